@@ -1,0 +1,35 @@
+#include "audio/PlaySound.h"
+
+#include "audio/Mp3Player.h"
+#include "shell/Alerts.h"
+#include "shell/LessonState.h"
+
+QString cueFileName(Cue cue)
+{
+    return cue == Cue::Right ? QStringLiteral("OK.mp3") : QStringLiteral("no.mp3");
+}
+
+QString wordSoundPath(const LessonState &state, const QString &spelling)
+{
+    return state.SoundDir + spelling + QStringLiteral(".mp3");
+}
+
+void PlaySound(Mp3Player &player, const LessonState &state)
+{
+    Mp3Info info{};
+    if (player.vbmp3_open(state.SoundFile, info) != -1)
+        player.vbmp3_play();
+}
+
+bool PlayCue(Cue cue, Mp3Player &player, Alerts &alerts, LessonState &state)
+{
+    player.vbmp3_close();
+    state.SoundFile = state.SoundDir + cueFileName(cue);
+    Mp3Info info{};
+    if (player.vbmp3_open(state.SoundFile, info) == 0) {
+        alerts.beep();
+        return false;
+    }
+    player.vbmp3_play();
+    return true;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Playing a word's pronunciation and the right/wrong answer cues.
+
+#include <QString>
+
+class Alerts;
+class Mp3Player;
+struct LessonState;
+
+enum class Cue { Right, Wrong };
+
+// "OK.mp3" or "no.mp3".
+QString cueFileName(Cue cue);
+
+// SoundDir + spelling + ".mp3".
+QString wordSoundPath(const LessonState &state, const QString &spelling);
+
+// Opens SoundFile and plays it; a file that cannot be opened stays silent.
+void PlaySound(Mp3Player &player, const LessonState &state);
+
+// The answer cue: close what plays, point SoundFile at the cue, open it. When
+// it cannot be opened, beep and return false: the caller ends its handler
+// there. Otherwise play it and return true.
+bool PlayCue(Cue cue, Mp3Player &player, Alerts &alerts, LessonState &state);

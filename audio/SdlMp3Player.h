@@ -1,0 +1,41 @@
+#pragma once
+// The player over SDL2_mixer. Without a sound device it falls back to SDL's
+// silent "dummy" output, so files still open and the drills go on unheard.
+
+#include "audio/Mp3Player.h"
+
+#include <QString>
+
+struct _Mix_Music;
+
+class SdlMp3Player final : public Mp3Player {
+public:
+    // Only files directly inside soundFolder are ever opened: a path that
+    // leads elsewhere (a spelling with "/" or "..") reports 0.
+    explicit SdlMp3Player(QString soundFolder);
+    ~SdlMp3Player() override;
+    SdlMp3Player(const SdlMp3Player &) = delete;
+    SdlMp3Player &operator=(const SdlMp3Player &) = delete;
+
+    void vbmp3_init() override;
+    std::int16_t vbmp3_open(const QString &path, Mp3Info &info) override;
+    void vbmp3_play() override;
+    void vbmp3_close() override;
+    void vbmp3_free() override;
+
+    bool isPlaying() const;
+    // The SDL audio driver in use ("dummy" when no device could be opened),
+    // empty while the player is released.
+    QString driverName() const;
+
+    // True when path names a file directly inside folder, with no ".." and
+    // no separator in its own name.
+    static bool liesDirectlyIn(const QString &path, const QString &folder);
+
+private:
+    bool ensureAudio();
+
+    QString soundFolder_;
+    _Mix_Music *music_ = nullptr;
+    bool audioOpen_ = false;
+};

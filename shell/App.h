@@ -1,0 +1,30 @@
+#pragma once
+// Puts the program together: the shared lesson state, the real player, message
+// boxes and random source, the screen switcher with every screen registered.
+
+#include "audio/SdlMp3Player.h"
+#include "shell/Alerts.h"
+#include "shell/FileDlg1.h"
+#include "shell/LessonState.h"
+#include "shell/Random.h"
+#include "shell/ScreenSwitcher.h"
+#include "shell/Services.h"
+
+class App {
+public:
+    explicit App(const QString &appDir);
+    // Shows the menu; the program then runs in the application's event loop.
+    void start();
+
+private:
+    LessonState lesson_;
+    SdlMp3Player player_;
+    QtAlerts alerts_;
+    ClockRandom random_;
+    MenuMemory menuMemory_;
+    ScreenSwitcher switcher_;
+    Services services_;
+};
+
+// Registers the menu and every exercise screen built into the program.
+void registerScreens(ScreenSwitcher &switcher, MenuMemory &menuMemory);

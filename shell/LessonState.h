@@ -1,0 +1,57 @@
+#pragma once
+// The one piece of program-wide state: the lesson in use, carried from the
+// menu to the exercise screens.
+
+#include <QString>
+#include <array>
+#include <stdexcept>
+
+class RandomSource;
+
+struct WordEntry {
+    QString Meaning;   // Japanese meaning, first line of a record
+    QString Spelling;  // English word, second line; also names its sound file
+};
+
+// Raised when an index into the word table leaves 0..60.
+class WordIndexError : public std::out_of_range {
+public:
+    explicit WordIndexError(int index);
+};
+
+// 61 entries, 0..60. A lesson occupies 1..WordCount; entry 0 is never used.
+// Every access checks its index before anything is read or written.
+class WordTable {
+public:
+    static constexpr int kFirst = 0;
+    static constexpr int kLast = 60;
+    static constexpr int kMaxWords = kLast;  // entry 0 is never used
+
+    WordEntry &operator()(int index);
+    const WordEntry &operator()(int index) const;
+
+private:
+    static void check(int index);
+    std::array<WordEntry, kLast + 1> entries_{};
+};
+
+struct LessonState {
+    WordTable Words;
+    int WordCount = 0;       // 0..60
+    QString LessonKey;       // "N1".."N22"; the loader appends ".dat" in place
+    QString LessonTitle;     // e.g. "Ｌｅｓｓｏｎ ３"
+    QString SoundDir;        // the program's folder followed by "/MDA/"
+    QString SoundFile;       // full path of the next sound
+};
+
+// Makes appDir the current folder and points SoundDir at its MDA folder.
+void InitPaths(LessonState &state, const QString &appDir);
+
+// Reseeds the random source and makes exactly WordCount swaps of two
+// independently drawn entries of 1..WordCount (not a uniform shuffle: some
+// orders are likelier than others, and that is how the drills have always
+// mixed their words).
+void ShuffleWords(LessonState &state, RandomSource &random);
+
+// Int(count × r) + 1 for a draw r in [0, 1): an index in 1..count.
+int drawIndex(int count, float r);

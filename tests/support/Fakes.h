@@ -1,0 +1,113 @@
+#pragma once
+// Stand-ins for the outside world, so a test drives a screen click by click
+// and tick by tick and sees every sound, box and beep it would cause.
+
+#include "audio/Mp3Player.h"
+#include "shell/Alerts.h"
+#include "shell/LessonState.h"
+#include "shell/Navigator.h"
+#include "shell/Random.h"
+#include "shell/Services.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <deque>
+
+// Records every call as a line ("open /x/MDA/OK.mp3", "play", "close",
+// "init", "free"). Files listed as missing fail to open.
+class FakePlayer final : public Mp3Player {
+public:
+    void vbmp3_init() override { calls << QStringLiteral("init"); }
+    std::int16_t vbmp3_open(const QString &path, Mp3Info &) override
+    {
+        calls << QStringLiteral("open ") + path;
+        openFile = missing.contains(QFileInfo(path).fileName()) ? QString() : path;
+        return openFile.isEmpty() ? 0 : 1;
+    }
+    void vbmp3_play() override
+    {
+        calls << QStringLiteral("play");
+        if (!openFile.isEmpty())
+            played << QFileInfo(openFile).fileName();
+    }
+    void vbmp3_close() override
+    {
+        calls << QStringLiteral("close");
+        openFile.clear();
+    }
+    void vbmp3_free() override
+    {
+        calls << QStringLiteral("free");
+        openFile.clear();
+    }
+
+    int count(const QString &call) const { return static_cast<int>(calls.count(call)); }
+
+    QStringList calls;
+    QStringList played;  // file names that really started
+    QSet<QString> missing;
+    QString openFile;
+};
+
+class RecordingAlerts final : public Alerts {
+public:
+    void message(const QString &text) override { messages << text; }
+    void beep() override { ++beeps; }
+
+    QStringList messages;
+    int beeps = 0;
+};
+
+// Hands out the queued values first, then a fixed value.
+class ScriptedRandom final : public RandomSource {
+public:
+    void seedFromClock() override { ++seeds; }
+    float next() override
+    {
+        if (values.empty())
+            return fallback;
+        const float value = values.front();
+        values.pop_front();
+        return value;
+    }
+
+    std::deque<float> values;
+    float fallback = 0.0f;
+    int seeds = 0;
+};
+
+// Records where a screen asked to go.
+class RecordingNavigator final : public Navigator {
+public:
+    void showMenu() override { requests << QStringLiteral("menu"); }
+    bool hasMode(int modeCode) const override { return available.contains(modeCode); }
+    void showMode(int modeCode) override { requests << QStringLiteral("mode %1").arg(modeCode); }
+    void quit() override { requests << QStringLiteral("quit"); }
+
+    QStringList requests;
+    QSet<int> available{0, 1, 2, 3, 4};
+};
+
+// Everything a screen needs, made of fakes. The lesson's sound folder is
+// "/fake/MDA/".
+struct FakeWorld {
+    LessonState lesson;
+    FakePlayer player;
+    RecordingAlerts alerts;
+    ScriptedRandom random;
+    RecordingNavigator nav;
+    Services services{lesson, player, alerts, random, nav, QStringLiteral("/fake")};
+
+    FakeWorld() { lesson.SoundDir = QStringLiteral("/fake/MDA/"); }
+
+    void setWords(const QList<QPair<QString, QString>> &words)
+    {
+        int i = 1;
+        for (const auto &[meaning, spelling] : words)
+            lesson.Words(i++) = WordEntry{meaning, spelling};
+        lesson.WordCount = static_cast<int>(words.size());
+    }
+};

@@ -1,0 +1,166 @@
+#include "tools/lesson/LessonTool.h"
+
+#include "shell/Cp932.h"
+#include "shell/LessonFile.h"
+#include "shell/MenuTables.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+namespace {
+
+constexpr int kLongestSpelling = 20;
+
+QString where(const QString &fileName, int word)
+{
+    return QStringLiteral("%1: word %2").arg(fileName).arg(word);
+}
+
+bool survivesCp932(const QString &text)
+{
+    const auto bytes = encodeCp932(text);
+    if (!bytes)
+        return false;
+    const auto back = decodeCp932(*bytes);
+    return back && *back == text;
+}
+
+} // namespace
+
+LessonText parseSource(const QByteArray &utf8, const QString &fileName)
+{
+    LessonText text;
+    const QString all = QString::fromUtf8(utf8);
+    if (all.toUtf8() != utf8)
+        text.problems << QStringLiteral("%1: not valid UTF-8 text").arg(fileName);
+    QStringList lines = all.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines[i];
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.size() != 2) {
+            text.problems << QStringLiteral("%1: line %2 should be a meaning and a spelling split by one TAB, "
+                                            "but has %3 TAB(s)")
+                                 .arg(fileName)
+                                 .arg(i + 1)
+                                 .arg(fields.size() - 1);
+            continue;
+        }
+        text.words.push_back(WordEntry{fields[0], fields[1]});
+    }
+    return text;
+}
+
+QByteArray formatSource(const std::vector<WordEntry> &words)
+{
+    QByteArray out;
+    for (const WordEntry &word : words)
+        out += word.Meaning.toUtf8() + '\t' + word.Spelling.toUtf8() + '\n';
+    return out;
+}
+
+LessonText readLesson(const QString &path)
+{
+    const QString fileName = QFileInfo(path).fileName();
+    if (path.endsWith(QStringLiteral(".dat"))) {
+        LessonRead read = readLessonFile(path);
+        LessonText text{std::move(read.words), {}};
+        if (read.error)
+            text.problems << QStringLiteral("%1: %2").arg(fileName, read.error->message());
+        return text;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return LessonText{{}, {QStringLiteral("%1: cannot be read").arg(path)}};
+    return parseSource(file.readAll(), fileName);
+}
+
+QString spellingProblem(const QString &spelling)
+{
+    if (spelling.isEmpty())
+        return QStringLiteral("the spelling is empty");
+    if (spelling.size() > kLongestSpelling)
+        return QStringLiteral("the spelling \"%1\" has %2 characters, more than %3")
+            .arg(spelling)
+            .arg(spelling.size())
+            .arg(kLongestSpelling);
+    if (spelling.front().isSpace() || spelling.back().isSpace())
+        return QStringLiteral("the spelling \"%1\" begins or ends with a blank").arg(spelling);
+    for (QChar first : {QLatin1Char('\''), QLatin1Char(' '), QLatin1Char('-')}) {
+        if (spelling.front() == first)
+            return QStringLiteral("the spelling \"%1\" begins with \"%2\"").arg(spelling, first);
+    }
+    if (spelling.contains(QLatin1Char('/')) || spelling.contains(QLatin1Char('\\')))
+        return QStringLiteral("the spelling \"%1\" holds a path separator").arg(spelling);
+    if (spelling.contains(QStringLiteral("..")))
+        return QStringLiteral("the spelling \"%1\" holds \"..\"").arg(spelling);
+    for (QChar ch : spelling) {
+        if (ch.category() == QChar::Other_Control)
+            return QStringLiteral("the spelling \"%1\" holds a control character").arg(spelling);
+    }
+    return {};
+}
+
+QStringList checkLesson(const QString &fileName, const std::vector<WordEntry> &words)
+{
+    QStringList problems;
+    const QString key = QFileInfo(fileName).completeBaseName();
+    if (const auto lesson = lessonByKey(key)) {
+        if (static_cast<int>(words.size()) != lesson->wordCount)
+            problems << QStringLiteral("%1: has %2 words, but its menu caption \"%3\" promises %4")
+                            .arg(fileName)
+                            .arg(words.size())
+                            .arg(lesson->caption)
+                            .arg(lesson->wordCount);
+    } else {
+        problems << QStringLiteral("%1: no lesson of the menu is called %2").arg(fileName, key);
+    }
+    if (static_cast<int>(words.size()) > WordTable::kMaxWords)
+        problems << QStringLiteral("%1: has %2 words; a lesson holds at most %3")
+                        .arg(fileName)
+                        .arg(words.size())
+                        .arg(WordTable::kMaxWords);
+
+    QSet<QString> seen;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const int number = static_cast<int>(i) + 1;
+        const WordEntry &word = words[i];
+        if (word.Meaning.trimmed().isEmpty())
+            problems << where(fileName, number) + QStringLiteral(": the meaning is empty");
+        if (const QString problem = spellingProblem(word.Spelling); !problem.isEmpty())
+            problems << where(fileName, number) + QStringLiteral(": ") + problem;
+        for (const QString *field : {&word.Meaning, &word.Spelling}) {
+            if (!survivesCp932(*field))
+                problems << where(fileName, number)
+                                + QStringLiteral(": \"%1\" has a character without a Shift_JIS (CP932) form")
+                                      .arg(*field);
+        }
+        if (seen.contains(word.Spelling))
+            problems << where(fileName, number)
+                            + QStringLiteral(": \"%1\" appears twice in this lesson").arg(word.Spelling);
+        seen.insert(word.Spelling);
+    }
+    return problems;
+}
+
+QStringList checkAcrossLessons(const std::map<QString, std::vector<WordEntry>> &lessons)
+{
+    QStringList problems;
+    // lower-case form -> first spelling seen and where
+    std::map<QString, std::pair<QString, QString>> firstSeen;
+    for (const auto &[fileName, words] : lessons) {
+        for (const WordEntry &word : words) {
+            const QString folded = word.Spelling.toLower();
+            auto [it, inserted] = firstSeen.try_emplace(folded, word.Spelling, fileName);
+            if (!inserted && it->second.first != word.Spelling)
+                problems << QStringLiteral("%1: \"%2\" differs from \"%3\" in %4 only in letter case; "
+                                           "their sound files would collide")
+                                .arg(fileName, word.Spelling, it->second.first, it->second.second);
+        }
+    }
+    return problems;
+}

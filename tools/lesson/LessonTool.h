@@ -1,0 +1,37 @@
+#pragma once
+// The lesson author's side of lesson files: readable UTF-8 sources (one word a
+// line, "meaning<TAB>spelling") and the checks every lesson must pass.
+
+#include "shell/LessonState.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <vector>
+
+struct LessonText {
+    std::vector<WordEntry> words;
+    QStringList problems;  // each names the file and the line or word
+};
+
+// Reads a source; every line must be a meaning and a spelling split by one TAB.
+LessonText parseSource(const QByteArray &utf8, const QString &fileName);
+
+// The source form of a lesson, also what "decode" prints.
+QByteArray formatSource(const std::vector<WordEntry> &words);
+
+// Reads a source (.txt) or a stored lesson (.dat) by its file name.
+LessonText readLesson(const QString &path);
+
+// Rules for one lesson: the word count its menu caption gives, sensible
+// spellings that can name a sound file, non-empty meanings, no repeats, and
+// text that survives the CP932 round trip.
+QStringList checkLesson(const QString &fileName, const std::vector<WordEntry> &words);
+
+// Rules across lessons: no two spellings that differ only in letter case,
+// since their sound files would collide on a case-insensitive file system.
+QStringList checkAcrossLessons(const std::map<QString, std::vector<WordEntry>> &lessons);
+
+// What is wrong with one spelling, or an empty text when it is fine.
+QString spellingProblem(const QString &spelling);
