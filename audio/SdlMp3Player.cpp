@@ -39,13 +39,11 @@ bool SdlMp3Player::ensureAudio()
     audioOpen_ = openMixer();
     if (!audioOpen_) {
         // No usable device (a headless machine, no sound card): carry on
-        // with SDL's silent output rather than stop the drills.
-        SDL_AudioQuit();
-        if (SDL_AudioInit("dummy") == 0) {
-            audioOpen_ = Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 2048) == 0;
-            if (!audioOpen_)
-                SDL_AudioQuit();
-        }
+        // with SDL's silent output rather than stop the drills. The hint is
+        // dropped again so the next start tries the real device first.
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        audioOpen_ = openMixer();
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     }
     if (audioOpen_)
         Mix_Init(MIX_INIT_MP3);

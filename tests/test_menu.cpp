@@ -1,0 +1,320 @@
+// The menu as a learner uses it, through the real screen switcher: choosing a
+// mode and a lesson, loading it, handing over, coming back, and every way a
+// Start can go wrong.
+
+#include "shell/FileDlg1.h"
+#include "shell/LessonFile.h"
+#include "shell/MenuTables.h"
+#include "shell/ScreenSwitcher.h"
+#include "support/Fakes.h"
+
+#include <QFrame>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+// Stands in for an exercise screen: remembers which mode it is.
+class StubExercise : public QWidget {
+public:
+    explicit StubExercise(int mode) : mode(mode) {}
+    int mode;
+};
+
+std::vector<WordEntry> wordsFor(const QString &key, int count)
+{
+    std::vector<WordEntry> words;
+    for (int i = 1; i <= count; ++i)
+        words.push_back({QStringLiteral("%1の意味%2").arg(key).arg(i), QStringLiteral("%1w%2").arg(key).arg(i)});
+    return words;
+}
+
+} // namespace
+
+class MenuTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir appDir;
+    std::unique_ptr<FakeWorld> world;
+    std::unique_ptr<ScreenSwitcher> switcher;
+    std::unique_ptr<Services> services;
+    MenuMemory memory;
+    int programEnds = 0;
+
+    // Lesson files of distinct sizes, so each test sees which one loaded.
+    void writeLesson(const QString &key, int count)
+    {
+        QFile file(appDir.filePath(QStringLiteral("Data/%1.dat").arg(key)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(*encodeLesson(wordsFor(key, count)));
+    }
+
+    FileDlg1 *menu() const { return dynamic_cast<FileDlg1 *>(switcher->current()); }
+    StubExercise *exercise() const { return dynamic_cast<StubExercise *>(switcher->current()); }
+
+    void start(int modeIndex, int lessonIndex)
+    {
+        if (modeIndex >= 0)
+            menu()->Option2[modeIndex]->click();
+        menu()->Command4->click();
+        menu()->Option1[lessonIndex]->click();
+        menu()->Command5->click();
+        switcher->settle();
+    }
+
+    void backToMenu()
+    {
+        world->player.vbmp3_free();
+        switcher->showMenu();
+        switcher->settle();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(QDir(appDir.path()).mkpath(QStringLiteral("Data")));
+        const int sizes[] = {30, 38, 44, 41, 42, 43, 46, 43, 42, 42, 31, 33, 29, 38, 34, 32, 35, 32, 33, 31, 53, 54};
+        for (int i = 0; i < kLessonOptionCount; ++i) {
+            if (i != 8)  // N9 stays missing
+                writeLesson(lessonOption(i)->key, sizes[i]);
+        }
+        QFile odd(appDir.filePath(QStringLiteral("Data/N8.dat")));
+        QVERIFY(odd.open(QIODevice::Append));
+        odd.write("x");
+    }
+
+    void init()
+    {
+        world = std::make_unique<FakeWorld>();
+        switcher = std::make_unique<ScreenSwitcher>([this] { ++programEnds; });
+        services = std::make_unique<Services>(Services{world->lesson, world->player, world->alerts, world->random,
+                                                       *switcher, appDir.path()});
+        switcher->setServices(services.get());
+        switcher->setMenuFactory([this](Services &s) { return std::make_unique<FileDlg1>(s, memory); });
+        for (int mode = 0; mode <= 4; ++mode)
+            switcher->setModeFactory(mode, [mode](Services &) { return std::make_unique<StubExercise>(mode); });
+        memory = MenuMemory{};
+        programEnds = 0;
+        switcher->showMenu();
+        switcher->settle();
+        QVERIFY(menu());
+    }
+
+    void cleanup()
+    {
+        switcher.reset();
+        services.reset();
+        world.reset();
+    }
+
+    void opensOnTheModePanelWithThePlayerReady()
+    {
+        QVERIFY(menu()->Frame5->isVisible());
+        QVERIFY(!menu()->Frame6->isVisible());
+        QVERIFY(!menu()->Command1->isVisible());
+        for (QPushButton *option : menu()->Option1 + menu()->Option2)
+            QVERIFY(!option->isChecked());
+        QCOMPARE(world->player.calls, QStringList{"init"});
+        QCOMPARE(world->lesson.SoundDir, QDir(appDir.path()).absolutePath() + QStringLiteral("/MDA/"));
+    }
+
+    void layoutFollowsTheTwipGrid()
+    {
+        QCOMPARE(menu()->surface()->size(), QSize(528, 437));
+        QCOMPARE(menu()->Frame5->geometry(), QRect(72, 48, 346, 353));
+        QCOMPARE(menu()->Frame6->geometry(), QRect(48, 8, 412, 422));
+        // Shown top to bottom in the order 0, 1, 4, 2, 3.
+        const int tops[] = {96, 136, 216, 256, 176};
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(menu()->Option2[i]->geometry(), QRect(48, tops[i], 257, 33));
+        QCOMPARE(menu()->Option1[10]->geometry(), QRect(16, 344, 185, 25));
+        QCOMPARE(menu()->Option1[11]->geometry(), QRect(216, 24, 185, 25));
+        QCOMPARE(menu()->Command1->toolTip(), QStringLiteral("メニューに戻る"));
+        QCOMPARE(menu()->endAction()->text(), QStringLiteral("終了(&E)"));
+        QCOMPARE(menu()->Option2[1]->text(), QStringLiteral("虫　食　い"));
+        QCOMPARE(menu()->Option1[21]->text(), QStringLiteral("重要単語　２（５４）"));
+    }
+
+    void lessonsLoadTheirOwnFiles_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("lesson");
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("words");
+        QTest::newRow("flash cards, lesson 1") << 0 << 0 << 2 << "N1" << "Ｌｅｓｓｏｎ １" << 30;
+        QTest::newRow("index 12") << 1 << 12 << 3 << "N13" << "基　本　単　語 1" << 29;
+        QTest::newRow("index 19") << 4 << 19 << 4 << "N20" << "基　本　単　語 2" << 31;
+        QTest::newRow("index 20") << 2 << 20 << 0 << "N21" << "基　本　単　語 2" << 53;
+        QTest::newRow("index 21") << 3 << 21 << 1 << "N22" << "基　本　単　語 2" << 54;
+    }
+
+    void lessonsLoadTheirOwnFiles()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, lesson);
+        QFETCH(int, screen);
+        QFETCH(QString, key);
+        QFETCH(QString, title);
+        QFETCH(int, words);
+        start(mode, lesson);
+        QVERIFY(exercise());
+        QCOMPARE(exercise()->mode, screen);
+        QCOMPARE(world->lesson.LessonKey, key + QStringLiteral(".dat"));
+        QCOMPARE(world->lesson.LessonTitle, title);
+        QCOMPARE(world->lesson.WordCount, words);
+        QCOMPARE(world->lesson.Words(1).Spelling, key + QStringLiteral("w1"));
+        QCOMPARE(world->lesson.Words(words).Spelling, key + QStringLiteral("w%1").arg(words));
+        QVERIFY(world->alerts.messages.isEmpty());
+    }
+
+    void theLastLessonClickedCounts()
+    {
+        menu()->Command4->click();
+        menu()->Option1[3]->click();
+        menu()->Option1[5]->click();
+        QCOMPARE(world->lesson.LessonKey, QStringLiteral("N6"));
+        QVERIFY(menu()->Option1[5]->isChecked() && !menu()->Option1[3]->isChecked());
+    }
+
+    void startWithoutAModeOpensPractice()
+    {
+        start(-1, 0);
+        QCOMPARE(exercise()->mode, 0);
+    }
+
+    void theModeIsKeptAcrossVisits()
+    {
+        start(1, 0);  // the quiz
+        QCOMPARE(exercise()->mode, 3);
+        backToMenu();
+        QCOMPARE(world->player.count("init"), 2);
+        QVERIFY(!menu()->Option2[1]->isChecked());
+        start(-1, 2);
+        QCOMPARE(exercise()->mode, 3);
+        QCOMPARE(world->lesson.WordCount, 44);
+        // Entries past a shorter lesson keep what the longer one left there.
+        backToMenu();
+        start(-1, 0);
+        QCOMPARE(world->lesson.WordCount, 30);
+        QCOMPARE(world->lesson.Words(44).Spelling, QStringLiteral("N3w44"));
+        QCOMPARE(world->lesson.Words(0).Spelling, QString());
+    }
+
+    void thePictureButtonGoesBackAndReleasesThePlayer()
+    {
+        menu()->Option2[3]->click();
+        menu()->Command4->click();
+        menu()->Option1[4]->click();
+        QVERIFY(menu()->Command1->isVisible());
+        menu()->Command1->click();
+        QVERIFY(menu()->Frame5->isVisible());
+        QVERIFY(!menu()->Frame6->isVisible());
+        QVERIFY(!menu()->Command1->isVisible());
+        QCOMPARE(world->player.calls.last(), QStringLiteral("free"));
+        QCOMPARE(memory.SelectedMode, std::optional<int>(1));
+        QCOMPARE(world->lesson.LessonKey, QStringLiteral("N5"));
+        menu()->Command4->click();
+        menu()->Command5->click();
+        switcher->settle();
+        QCOMPARE(exercise()->mode, 1);
+    }
+
+    void aBadLessonLeavesTheLoadedOneAlone_data()
+    {
+        QTest::addColumn<int>("lesson");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing") << 8
+                                 << QStringLiteral("レッスンファイル「N9.dat」が見つかりません。\rレッスンを選び直して下さい。");
+        QTest::newRow("cut short") << 7
+                                   << QStringLiteral("レッスンファイル「N8.dat」は 44 語目の途中で終わっています。\r"
+                                                     "レッスンを選び直して下さい。");
+    }
+
+    void aBadLessonLeavesTheLoadedOneAlone()
+    {
+        QFETCH(int, lesson);
+        QFETCH(QString, message);
+        start(2, 1);
+        QCOMPARE(world->lesson.WordCount, 38);
+        backToMenu();
+        const QString titleBefore = world->lesson.LessonTitle;
+        start(-1, lesson);
+        QVERIFY(menu());
+        QCOMPARE(world->alerts.messages, QStringList{message});
+        QVERIFY(menu()->Frame6->isVisible());
+        QCOMPARE(world->lesson.WordCount, 38);
+        QCOMPARE(world->lesson.Words(1).Spelling, QStringLiteral("N2w1"));
+        QCOMPARE(world->lesson.Words(38).Spelling, QStringLiteral("N2w38"));
+        QCOMPARE(world->lesson.LessonKey, lessonOption(lesson)->key);
+        QVERIFY(world->lesson.LessonTitle != titleBefore || lesson == 1);
+        // A good lesson still loads afterwards.
+        menu()->Option1[0]->click();
+        menu()->Command5->click();
+        switcher->settle();
+        QCOMPARE(exercise()->mode, 0);
+        QCOMPARE(world->lesson.WordCount, 30);
+    }
+
+    void startWithoutALessonAsksForOne()
+    {
+        menu()->Command4->click();
+        menu()->Command5->click();
+        QVERIFY(!switcher->hasPendingSwitch());
+        QCOMPARE(world->alerts.messages, QStringList{"レッスンを選んでから Start をクリックして下さい。"});
+        QVERIFY(menu()->Frame6->isVisible());
+        QVERIFY(world->lesson.LessonKey.isEmpty());
+    }
+
+    void aModeWithoutItsScreenSaysSo()
+    {
+        // A switcher that has no screen for the game.
+        auto limited = std::make_unique<ScreenSwitcher>([this] { ++programEnds; });
+        Services limitedServices{world->lesson, world->player, world->alerts, world->random, *limited, appDir.path()};
+        limited->setServices(&limitedServices);
+        limited->setMenuFactory([this](Services &s) { return std::make_unique<FileDlg1>(s, memory); });
+        limited->showMenu();
+        limited->settle();
+        auto *limitedMenu = dynamic_cast<FileDlg1 *>(limited->current());
+        limitedMenu->Option2[4]->click();
+        limitedMenu->Command4->click();
+        limitedMenu->Option1[0]->click();
+        limitedMenu->Command5->click();
+        QVERIFY(!limited->hasPendingSwitch());
+        QCOMPARE(world->alerts.messages, QStringList{"「間違い探し」はまだ準備中です。\r別の練習を選んで下さい。"});
+        QVERIFY(limitedMenu->Frame6->isVisible());
+        QCOMPARE(world->lesson.WordCount, 0);
+    }
+
+    void endingReleasesThePlayerAndEndsFromEitherPanel_data()
+    {
+        QTest::addColumn<bool>("lessonPanel");
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("menu item, mode panel") << false << false;
+        QTest::newRow("menu item, lesson panel") << true << false;
+        QTest::newRow("close box") << true << true;
+    }
+
+    void endingReleasesThePlayerAndEndsFromEitherPanel()
+    {
+        QFETCH(bool, lessonPanel);
+        QFETCH(bool, closeBox);
+        if (lessonPanel)
+            menu()->Command4->click();
+        if (closeBox)
+            menu()->close();
+        else
+            menu()->endAction()->trigger();
+        QCOMPARE(world->player.calls.last(), QStringLiteral("free"));
+        QCOMPARE(programEnds, 0);
+        switcher->settle();
+        QCOMPARE(programEnds, 1);
+        QVERIFY(!switcher->current());
+    }
+};
+
+QTEST_MAIN(MenuTest)
+#include "test_menu.moc"

@@ -1,0 +1,169 @@
+// The player over SDL2_mixer (silent "dummy" driver), and the word and cue
+// sequences the screens share.
+
+#include "audio/PlaySound.h"
+#include "audio/SdlMp3Player.h"
+#include "support/Fakes.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class PlayerTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString mda;
+
+    QString sound(const QString &name) const { return mda + QLatin1Char('/') + name; }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("MDA/sub")));
+        mda = dir.filePath(QStringLiteral("MDA"));
+        QVERIFY(QFile::copy(QStringLiteral(WORDMILL_SOURCE_DIR "/tests/fixtures/tone.mp3"), sound("tone.mp3")));
+        QVERIFY(QFile::copy(QStringLiteral(WORDMILL_SOURCE_DIR "/tests/fixtures/tone.mp3"), sound("sub/tone.mp3")));
+        QVERIFY(QFile::copy(QStringLiteral(WORDMILL_SOURCE_DIR "/tests/fixtures/tone.mp3"),
+                            dir.filePath(QStringLiteral("outside.mp3"))));
+        QFile junk(sound("junk.mp3"));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("this is not an MP3 file at all");
+    }
+
+    void openReportsWhetherAFileCanBePlayed_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("a real MP3") << "tone.mp3" << true;
+        QTest::newRow("missing") << "absent.mp3" << false;
+        QTest::newRow("not an MP3") << "junk.mp3" << false;
+        QTest::newRow("parent folder") << "../outside.mp3" << false;
+        QTest::newRow("a folder below") << "sub/tone.mp3" << false;
+        QTest::newRow("dots in a name") << "a..b.mp3" << false;
+    }
+
+    void openReportsWhetherAFileCanBePlayed()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, opens);
+        SdlMp3Player player(mda);
+        player.vbmp3_init();
+        Mp3Info info;
+        std::memset(&info, 0x5A, sizeof info);
+        const std::int16_t status = player.vbmp3_open(sound(name), info);
+        QCOMPARE(status != 0, opens);
+        QVERIFY(status != -1);
+        QCOMPARE(info.title[0], '\0');
+        player.vbmp3_play();
+        QCOMPARE(player.isPlaying(), opens);
+    }
+
+    void aFailedOpenNeverReplaysTheLastSound()
+    {
+        SdlMp3Player player(mda);
+        player.vbmp3_init();
+        Mp3Info info{};
+        QVERIFY(player.vbmp3_open(sound("tone.mp3"), info) != 0);
+        player.vbmp3_play();
+        QVERIFY(player.isPlaying());
+        QCOMPARE(player.vbmp3_open(sound("absent.mp3"), info), std::int16_t(0));
+        QVERIFY(!player.isPlaying());
+        player.vbmp3_play();
+        QVERIFY(!player.isPlaying());
+    }
+
+    void playReturnsAtOnceAndCloseStops()
+    {
+        SdlMp3Player player(mda);
+        player.vbmp3_init();
+        player.vbmp3_init();  // twice is harmless
+        Mp3Info info{};
+        QVERIFY(player.vbmp3_open(sound("tone.mp3"), info) != 0);
+        QElapsedTimer clock;
+        clock.start();
+        player.vbmp3_play();
+        QVERIFY(clock.elapsed() < 150);  // the tone lasts 300 ms
+        QVERIFY(player.isPlaying());
+        player.vbmp3_close();
+        QVERIFY(!player.isPlaying());
+    }
+
+    void everyCallWorksAfterFreeWithoutANewInit()
+    {
+        SdlMp3Player player(mda);
+        player.vbmp3_init();
+        player.vbmp3_free();
+        player.vbmp3_free();
+        QVERIFY(player.driverName().isEmpty());
+        Mp3Info info{};
+        QVERIFY(player.vbmp3_open(sound("tone.mp3"), info) != 0);
+        player.vbmp3_play();
+        QVERIFY(player.isPlaying());
+        QVERIFY(!player.driverName().isEmpty());
+        player.vbmp3_close();
+        player.vbmp3_free();
+    }
+
+    void withoutADeviceThePlayerGoesOnSilently()
+    {
+        // A driver that does not exist stands for a machine with no sound.
+        const QByteArray before = qgetenv("SDL_AUDIODRIVER");
+        qputenv("SDL_AUDIODRIVER", "no-such-driver");
+        SdlMp3Player player(mda);
+        player.vbmp3_init();
+        Mp3Info info{};
+        const std::int16_t status = player.vbmp3_open(sound("tone.mp3"), info);
+        player.vbmp3_play();
+        qputenv("SDL_AUDIODRIVER", before);
+        QVERIFY(status != 0);
+        QCOMPARE(player.driverName(), QStringLiteral("dummy"));
+        player.vbmp3_free();
+    }
+
+    void playSoundOpensWithoutClosingFirst()
+    {
+        FakeWorld world;
+        world.lesson.SoundFile = wordSoundPath(world.lesson, QStringLiteral("o'clock"));
+        PlaySound(world.player, world.lesson);
+        QCOMPARE(world.player.calls, (QStringList{"open /fake/MDA/o'clock.mp3", "play"}));
+        QCOMPARE(world.player.played, QStringList{"o'clock.mp3"});
+        // A file that cannot be opened stays silent, and nothing beeps.
+        world.player.missing.insert(QStringLiteral("gone.mp3"));
+        world.lesson.SoundFile = wordSoundPath(world.lesson, QStringLiteral("gone"));
+        PlaySound(world.player, world.lesson);
+        QCOMPARE(world.player.played, QStringList{"o'clock.mp3"});
+        QCOMPARE(world.alerts.beeps, 0);
+    }
+
+    void theCueClosesOpensAndPlaysOrBeeps_data()
+    {
+        QTest::addColumn<int>("cue");
+        QTest::addColumn<bool>("missing");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("right") << int(Cue::Right) << false << "OK.mp3";
+        QTest::newRow("wrong") << int(Cue::Wrong) << false << "no.mp3";
+        QTest::newRow("right, file missing") << int(Cue::Right) << true << "OK.mp3";
+        QTest::newRow("wrong, file missing") << int(Cue::Wrong) << true << "no.mp3";
+    }
+
+    void theCueClosesOpensAndPlaysOrBeeps()
+    {
+        QFETCH(int, cue);
+        QFETCH(bool, missing);
+        QFETCH(QString, file);
+        FakeWorld world;
+        if (missing)
+            world.player.missing.insert(file);
+        const bool played = PlayCue(static_cast<Cue>(cue), world.player, world.alerts, world.lesson);
+        QCOMPARE(played, !missing);
+        QCOMPARE(world.lesson.SoundFile, QStringLiteral("/fake/MDA/") + file);
+        QStringList expected{"close", "open /fake/MDA/" + file};
+        if (!missing)
+            expected << "play";
+        QCOMPARE(world.player.calls, expected);
+        QCOMPARE(world.alerts.beeps, missing ? 1 : 0);
+    }
+};
+
+QTEST_APPLESS_MAIN(PlayerTest)
+#include "test_player.moc"

@@ -1,0 +1,47 @@
+// A played file really comes out: SDL's "disk" driver writes what a speaker
+// would get to a file, and the tone must be in it.
+
+#include "audio/SdlMp3Player.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cstdlib>
+
+class PlayerOutputTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aPlayedToneReachesTheOutput()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("MDA")));
+        const QString mda = dir.filePath(QStringLiteral("MDA"));
+        QVERIFY(QFile::copy(QStringLiteral(WORDMILL_SOURCE_DIR "/tests/fixtures/tone.mp3"), mda + "/tone.mp3"));
+        const QString output = dir.filePath(QStringLiteral("speaker.raw"));
+        qputenv("SDL_AUDIODRIVER", "disk");
+        qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(output));
+
+        SdlMp3Player player(mda);
+        player.vbmp3_init();
+        QCOMPARE(player.driverName(), QStringLiteral("disk"));
+        Mp3Info info{};
+        QVERIFY(player.vbmp3_open(mda + "/tone.mp3", info) != 0);
+        player.vbmp3_play();
+        QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 5000);
+        player.vbmp3_free();
+
+        QFile raw(output);
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        const QByteArray bytes = raw.readAll();
+        // Signed 16-bit samples, as the mixer was opened.
+        const auto *samples = reinterpret_cast<const qint16 *>(bytes.constData());
+        int peak = 0;
+        for (qsizetype i = 0; i < bytes.size() / 2; ++i)
+            peak = std::max(peak, std::abs(int(samples[i])));
+        QVERIFY2(bytes.size() > 44100, qPrintable(QString::number(bytes.size())));
+        QVERIFY2(peak > 3000, qPrintable(QStringLiteral("peak %1").arg(peak)));
+    }
+};
+
+QTEST_GUILESS_MAIN(PlayerOutputTest)
+#include "test_player_output.moc"
