@@ -36,9 +36,13 @@ QPushButton *makeOptionButton(QWidget *parent, const QString &caption, const QRe
     button->setCheckable(true);
     button->setGeometry(rect);
     button->setFont(font);
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::Button, colour);
-    button->setPalette(palette);
+    // Raised while free, sunk in and a shade darker while chosen, so the
+    // choice is plain at a glance.
+    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border: 2px outset %2; }"
+                                         "QPushButton:checked { background-color: %3; border: 2px inset %4; }"
+                                         "QPushButton:focus { outline: none; }")
+                              .arg(colour.name(), colour.darker(140).name(), colour.darker(118).name(),
+                                   colour.darker(190).name()));
     return button;
 }
 
