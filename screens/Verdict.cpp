@@ -1,0 +1,38 @@
+#include "screens/Verdict.h"
+
+#include "shell/Alerts.h"
+#include "shell/Navigator.h"
+#include "shell/NumberText.h"
+#include "shell/Services.h"
+
+#include <cmath>
+
+int verdictScore(int right, int total)
+{
+    if (total == 0)
+        return 0;
+    const double quotient = static_cast<double>(right) / static_cast<double>(total);
+    return static_cast<int>(std::floor(quotient * 100.0));
+}
+
+QString verdictMessage(int score)
+{
+    const QChar cr(u'\r');
+    const QString scoreLine = QStringLiteral("あなたは＜＜＜＜ ") + numberText(score) + QStringLiteral(" 点");
+    if (score < kPassMark) {
+        return scoreLine + QStringLiteral(" ＞＞＞＞です") + cr
+               + cr
+               + QStringLiteral("＊＊＊ もう一度練習して下さい。 ＊＊＊");
+    }
+    return scoreLine + QStringLiteral(" ＞＞＞＞点です") + cr
+           + cr
+           + QStringLiteral("＊＊＊＊＊＊＊ 合格です ＊＊＊＊＊＊＊") + cr
+           + cr
+           + QStringLiteral(" §§§§  次は単語のテストです §§§§  ");
+}
+
+void ShowVerdict(int right, int total, Services &services)
+{
+    services.alerts.message(verdictMessage(verdictScore(right, total)));
+    services.nav.showMenu();
+}
