@@ -78,6 +78,8 @@ private slots:
         QTest::newRow("dot dot") << "猫" << "c..at" << "\"..\"";
         QTest::newRow("control") << "猫" << QStringLiteral("c\x01t") << "control character";
         QTest::newRow("no Shift_JIS form") << "😀" << "smile" << "without a Shift_JIS";
+        QTest::newRow("a cue's name") << "いいえ" << "no" << "answer cue no.mp3";
+        QTest::newRow("a cue's name in other case") << "オーケー" << "ok" << "answer cue OK.mp3";
         QTest::newRow("repeated") << "猫" << "dog" << "appears twice";
     }
 

@@ -1,5 +1,6 @@
 #include "tools/lesson/LessonTool.h"
 
+#include "audio/PlaySound.h"
 #include "shell/Cp932.h"
 #include "shell/LessonFile.h"
 #include "shell/MenuTables.h"
@@ -101,6 +102,13 @@ QString spellingProblem(const QString &spelling)
     for (QChar ch : spelling) {
         if (ch.category() == QChar::Other_Control)
             return QStringLiteral("the spelling \"%1\" holds a control character").arg(spelling);
+    }
+    // A word's sound file must not be one of the answer cues.
+    for (Cue cue : {Cue::Right, Cue::Wrong}) {
+        const QString cueFile = cueFileName(cue);
+        if ((spelling + QStringLiteral(".mp3")).compare(cueFile, Qt::CaseInsensitive) == 0)
+            return QStringLiteral("the spelling \"%1\" would share its sound file with the answer cue %2")
+                .arg(spelling, cueFile);
     }
     return {};
 }
