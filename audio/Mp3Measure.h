@@ -1,0 +1,28 @@
+#pragma once
+// Decodes whole MP3 files through SDL2_mixer to tell how long they last and
+// how loud they get; the media checks use it to catch broken or silent files.
+
+#include <QString>
+#include <optional>
+
+struct SoundMeasure {
+    double seconds = 0;  // playing time
+    double peak = 0;     // largest sample, 0..1 of full scale
+};
+
+class Mp3Meter {
+public:
+    // Opens SDL's audio on the silent "dummy" driver for as long as the
+    // meter lives; nothing else may have audio open meanwhile.
+    Mp3Meter();
+    ~Mp3Meter();
+    Mp3Meter(const Mp3Meter &) = delete;
+    Mp3Meter &operator=(const Mp3Meter &) = delete;
+
+    bool ready() const { return ready_; }
+    // Nothing when the file cannot be decoded.
+    std::optional<SoundMeasure> measure(const QString &path) const;
+
+private:
+    bool ready_ = false;
+};

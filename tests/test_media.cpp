@@ -1,0 +1,112 @@
+// The shipped media: a playable, audible recording of every word and of both
+// answer cues, and every picture in the size its screen expects.
+
+#include "audio/Mp3Measure.h"
+#include "audio/PlaySound.h"
+#include "shell/MenuTables.h"
+#include "tools/lesson/LessonTool.h"
+
+#include <QImage>
+#include <QSet>
+#include <QtTest>
+
+namespace {
+
+const QString kSounds = QStringLiteral(WORDMILL_BUILD_DIR "/MDA/");
+
+QStringList everySoundFile()
+{
+    QSet<QString> files{cueFileName(Cue::Right), cueFileName(Cue::Wrong)};
+    for (int i = 0; i < kLessonOptionCount; ++i) {
+        const LessonText lesson =
+            readLesson(QStringLiteral(WORDMILL_SOURCE_DIR "/data/lessons/") + lessonOption(i)->key + ".txt");
+        for (const WordEntry &word : lesson.words)
+            files.insert(word.Spelling + QStringLiteral(".mp3"));
+    }
+    QStringList sorted(files.begin(), files.end());
+    sorted.sort();
+    return sorted;
+}
+
+} // namespace
+
+class MediaTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyWordAndCueHasAnAudibleRecording()
+    {
+        const QStringList files = everySoundFile();
+        QVERIFY(files.size() > 700);
+        const Mp3Meter meter;
+        QVERIFY(meter.ready());
+        for (const QString &file : files) {
+            const auto measure = meter.measure(kSounds + file);
+            QVERIFY2(measure, qPrintable(file + " is missing or does not decode"));
+            QVERIFY2(measure->seconds >= 0.15 && measure->seconds <= 2.5,
+                     qPrintable(QStringLiteral("%1 lasts %2 s").arg(file).arg(measure->seconds)));
+            QVERIFY2(measure->peak >= 0.1, qPrintable(QStringLiteral("%1 peaks at %2").arg(file).arg(measure->peak)));
+        }
+    }
+
+    void measuringRefusesWhatIsNoSound()
+    {
+        QTemporaryDir dir;
+        QFile junk(dir.filePath(QStringLiteral("junk.mp3")));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(4096, 'x'));
+        junk.close();
+        const Mp3Meter meter;
+        QVERIFY(!meter.measure(junk.fileName()));
+        QVERIFY(!meter.measure(dir.filePath(QStringLiteral("absent.mp3"))));
+        const auto tone = meter.measure(QStringLiteral(WORDMILL_SOURCE_DIR "/tests/fixtures/tone.mp3"));
+        QVERIFY(tone);
+        QVERIFY(tone->seconds > 0.25 && tone->seconds < 0.45);
+    }
+
+    void everyPictureHasItsSize_data()
+    {
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("menu background") << "menu_background.jpg" << QSize(741, 600);
+        QTest::newRow("practice background") << "practice_background.jpg" << QSize(680, 520);
+        QTest::newRow("test background") << "test_background.jpg" << QSize(660, 520);
+        QTest::newRow("flash-card background") << "flash_background.jpg" << QSize(1024, 756);
+        QTest::newRow("quiz background") << "quiz_background.jpg" << QSize(800, 600);
+        QTest::newRow("game background") << "game_background.jpg" << QSize(560, 380);
+        QTest::newRow("return door") << "door.png" << QSize(32, 32);
+        QTest::newRow("loudspeaker") << "speaker.png" << QSize(32, 32);
+        QTest::newRow("left triangle") << "arrow_left.png" << QSize(27, 27);
+        QTest::newRow("right triangle") << "arrow_right.png" << QSize(27, 27);
+        QTest::newRow("icon") << "app_icon.png" << QSize(32, 32);
+    }
+
+    void everyPictureHasItsSize()
+    {
+        QFETCH(QString, picture);
+        QFETCH(QSize, size);
+        // Read from the resources compiled into the program, as the screens do.
+        const QImage image(QStringLiteral(":/assets/") + picture);
+        QVERIFY2(!image.isNull(), qPrintable(picture));
+        QCOMPARE(image.size(), size);
+    }
+
+    void backgroundsCoverTheirScreens()
+    {
+        // Client areas in pixels; the practice, test and game pictures must
+        // be at least as large, the others are drawn at their own size.
+        const QList<QPair<QString, QSize>> screens{{"practice_background.jpg", {640, 473}},
+                                                   {"test_background.jpg", {609, 484}},
+                                                   {"game_background.jpg", {522, 344}},
+                                                   {"quiz_background.jpg", {574, 435}},
+                                                   {"flash_background.jpg", {589, 364}},
+                                                   {"menu_background.jpg", {528, 437}}};
+        for (const auto &[picture, client] : screens) {
+            const QImage image(QStringLiteral(":/assets/") + picture);
+            QVERIFY2(image.width() >= client.width() && image.height() >= client.height(), qPrintable(picture));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(MediaTest)
+#include "test_media.moc"
