@@ -7,6 +7,7 @@
 #include "tools/lesson/LessonTool.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -59,6 +60,29 @@ private slots:
                 QCOMPARE(built.words[k].Meaning, source.words[k].Meaning);
                 QCOMPARE(built.words[k].Spelling, source.words[k].Spelling);
             }
+        }
+    }
+
+    void decodeThenEncodeGivesTheSameBytes()
+    {
+        QTemporaryDir dir;
+        for (int i = 0; i < kLessonOptionCount; ++i) {
+            const QString built = kBuilt + lessonOption(i)->key + QStringLiteral(".dat");
+            QProcess decode;
+            decode.start(kTool, {QStringLiteral("decode"), built});
+            QVERIFY(decode.waitForFinished(60000));
+            QCOMPARE(decode.exitCode(), 0);
+            const QString text = dir.filePath(QStringLiteral("lesson.txt"));
+            const QString again = dir.filePath(QStringLiteral("again.dat"));
+            QFile source(text);
+            QVERIFY(source.open(QIODevice::WriteOnly));
+            source.write(decode.readAllStandardOutput());
+            source.close();
+            QCOMPARE(QProcess::execute(kTool, {QStringLiteral("encode"), text, again}), 0);
+            QFile a(built);
+            QFile b(again);
+            QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+            QVERIFY2(a.readAll() == b.readAll(), qPrintable(built));
         }
     }
 
