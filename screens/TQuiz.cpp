@@ -4,6 +4,7 @@
 #include "audio/PlaySound.h"
 #include "screens/QuizRules.h"
 #include "screens/Verdict.h"
+#include "shell/Controls.h"
 #include "shell/Geometry.h"
 #include "shell/LessonState.h"
 #include "shell/Navigator.h"
@@ -57,25 +58,6 @@ constexpr int kLetterSideTwips = 588;
 constexpr QRect kWordLabelRect = twipsRect(3900, 1080, 600, 1200);
 
 const QString kInstruction = QStringLiteral("□に当てはまるアルファベットをクリック！！");
-
-QLabel *makeLabel(QWidget *parent, const QString &text, const QRect &rect, const QColor &colour, const QFont &font)
-{
-    auto *label = new QLabel(text, parent);
-    label->setGeometry(rect);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
-}
-
-void setBackground(QWidget *widget, const QColor &colour)
-{
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
-}
 
 } // namespace
 
@@ -141,14 +123,11 @@ TQuiz::TQuiz(Services &services)
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
 
     // The start panel, made last so it lies above the letter buttons.
-    Frame1 = new QFrame(form);
-    Frame1->setFrameShape(QFrame::NoFrame);
-    Frame1->setGeometry(twipsRect(1200, 1920, 5892, 3612));
-    setBackground(Frame1, rgb(192, 255, 255));
+    Frame1 = makePanel(form, twipsRect(1200, 1920, 5892, 3612), rgb(192, 255, 255));
 
     Label5 = makeLabel(Frame1, QStringLiteral("速さを選びＳｔａｒｔボタンをクリックして下さい。"),
                        twipsRect(360, 360, 5088, 276), windowText, layoutFont(Face::PMincho, 13.8));
-    setBackground(Label5, rgb(255, 255, 0));
+    fillBackground(Label5, rgb(255, 255, 0));
     Label5->adjustSize();
 
     auto *speeds = new QButtonGroup(this);

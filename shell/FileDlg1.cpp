@@ -2,6 +2,7 @@
 
 #include "audio/Mp3Player.h"
 #include "shell/Alerts.h"
+#include "shell/Controls.h"
 #include "shell/Geometry.h"
 #include "shell/LessonFile.h"
 #include "shell/LessonState.h"
@@ -15,18 +16,6 @@
 #include <QPushButton>
 
 namespace {
-
-QFrame *makePanel(QWidget *parent, const QRect &rect, const QColor &colour)
-{
-    auto *frame = new QFrame(parent);
-    frame->setFrameShape(QFrame::NoFrame);
-    frame->setGeometry(rect);
-    frame->setAutoFillBackground(true);
-    QPalette palette = frame->palette();
-    palette.setColor(QPalette::Window, colour);
-    frame->setPalette(palette);
-    return frame;
-}
 
 // An option drawn as a button that stays pressed while it is chosen.
 QPushButton *makeOptionButton(QWidget *parent, const QString &caption, const QRect &rect,
