@@ -115,11 +115,7 @@ TQuiz::TQuiz(Services &services)
     }
     connect(letters, &QButtonGroup::idClicked, this, [this](int index) { Command1_Click(index); });
 
-    Command2 = new QPushButton(form);
-    Command2->setGeometry(twipsRect(3120, 5760, 495, 495));
-    Command2->setIcon(QIcon(QStringLiteral(":/assets/door.png")));
-    Command2->setIconSize(QSize(32, 32));
-    Command2->setToolTip(QStringLiteral("メニューに戻る"));
+    Command2 = makeReturnButton(form, twipsRect(3120, 5760, 495, 495));
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
 
     // The start panel, made last so it lies above the letter buttons.

@@ -1,7 +1,9 @@
 #include "shell/Controls.h"
 
 #include <QFrame>
+#include <QIcon>
 #include <QLabel>
+#include <QPushButton>
 
 void fillBackground(QWidget *widget, const QColor &colour)
 {
@@ -30,4 +32,14 @@ QLabel *makeLabel(QWidget *parent, const QString &text, const QRect &rect, const
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
     return label;
+}
+
+QPushButton *makeReturnButton(QWidget *parent, const QRect &rect)
+{
+    auto *button = new QPushButton(parent);
+    button->setGeometry(rect);
+    button->setIcon(QIcon(QStringLiteral(":/assets/door.png")));
+    button->setIconSize(QSize(32, 32));
+    button->setToolTip(QStringLiteral("メニューに戻る"));
+    return button;
 }

@@ -9,6 +9,7 @@
 
 class QFrame;
 class QLabel;
+class QPushButton;
 class QWidget;
 
 // Paints the widget's whole area in one colour behind its contents.
@@ -20,3 +21,6 @@ QFrame *makePanel(QWidget *parent, const QRect &rect, const QColor &colour);
 // A label with transparent background, in the given text colour and font.
 QLabel *makeLabel(QWidget *parent, const QString &text, const QRect &rect, const QColor &colour,
                   const QFont &font);
+
+// The open-door picture button that leads back to the menu.
+QPushButton *makeReturnButton(QWidget *parent, const QRect &rect);

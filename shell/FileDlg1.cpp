@@ -88,11 +88,7 @@ FileDlg1::FileDlg1(Services &services, MenuMemory &memory)
     Command5->setFont(layoutFont(Face::PMincho, 16.2, true));
     connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
 
-    Command1 = new QPushButton(form);
-    Command1->setGeometry(twipsRect(7200, 5520, 495, 612));
-    Command1->setIcon(QIcon(QStringLiteral(":/assets/door.png")));
-    Command1->setIconSize(QSize(32, 32));
-    Command1->setToolTip(QStringLiteral("メニューに戻る"));
+    Command1 = makeReturnButton(form, twipsRect(7200, 5520, 495, 612));
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
 
     Frame5->show();

@@ -645,7 +645,7 @@ struct TextSpot {
     double minimum;   // lowest acceptable contrast anywhere in the area
 };
 
-struct PictureSpec {
+struct ExpectedPicture {
     const char *file;
     int width, height;
     std::vector<TextSpot> texts; // texts drawn straight onto this picture
@@ -656,7 +656,7 @@ struct PictureSpec {
 const QRgb kYellow = qRgb(255, 255, 0), kRed = qRgb(255, 0, 0), kBlue = qRgb(0, 0, 255),
            kDarkBlue = qRgb(0, 0, 192), kBlack = qRgb(0, 0, 0);
 
-std::vector<PictureSpec> pictureSpecs()
+std::vector<ExpectedPicture> expectedPictures()
 {
     return {
         {"menu_background.jpg", 741, 600, {}},
@@ -693,21 +693,21 @@ std::vector<PictureSpec> pictureSpecs()
 bool checkPictures(const QDir &dir)
 {
     bool ok = true;
-    for (const PictureSpec &spec : pictureSpecs()) {
-        const QString path = dir.filePath(QString::fromLatin1(spec.file));
+    for (const ExpectedPicture &expected : expectedPictures()) {
+        const QString path = dir.filePath(QString::fromLatin1(expected.file));
         QImage img(path);
         if (img.isNull()) {
-            std::printf("FAIL %s: cannot be read\n", spec.file);
+            std::printf("FAIL %s: cannot be read\n", expected.file);
             ok = false;
             continue;
         }
-        if (img.width() != spec.width || img.height() != spec.height) {
-            std::printf("FAIL %s: %dx%d, expected %dx%d\n", spec.file, img.width(), img.height(),
-                        spec.width, spec.height);
+        if (img.width() != expected.width || img.height() != expected.height) {
+            std::printf("FAIL %s: %dx%d, expected %dx%d\n", expected.file, img.width(), img.height(),
+                        expected.width, expected.height);
             ok = false;
             continue;
         }
-        const bool isPng = QString::fromLatin1(spec.file).endsWith(QLatin1String(".png"));
+        const bool isPng = QString::fromLatin1(expected.file).endsWith(QLatin1String(".png"));
         if (isPng) {
             // Small pictures sit on buttons: corners must be see-through and
             // the drawing must not be empty.
@@ -718,14 +718,14 @@ bool checkPictures(const QDir &dir)
                     opaque += qAlpha(img.pixel(x, y)) > 128;
             const double cover = double(opaque) / (img.width() * img.height());
             const bool good = img.hasAlphaChannel() && cornerClear && cover > 0.15;
-            std::printf("%s %s: %dx%d, %.0f%% drawn%s\n", good ? "ok  " : "FAIL", spec.file,
+            std::printf("%s %s: %dx%d, %.0f%% drawn%s\n", good ? "ok  " : "FAIL", expected.file,
                         img.width(), img.height(), cover * 100,
                         cornerClear ? "" : ", corner not transparent");
             ok = ok && good;
             continue;
         }
-        std::printf("ok   %s: %dx%d\n", spec.file, img.width(), img.height());
-        for (const TextSpot &t : spec.texts) {
+        std::printf("ok   %s: %dx%d\n", expected.file, img.width(), img.height());
+        for (const TextSpot &t : expected.texts) {
             double worst = 1e9, sum = 0;
             int n = 0;
             for (int y = t.area.top(); y <= t.area.bottom(); ++y)
