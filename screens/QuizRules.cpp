@@ -1,7 +1,8 @@
 #include "screens/QuizRules.h"
 
+#include "shell/LessonState.h"
+
 #include <algorithm>
-#include <cmath>
 
 namespace QuizRules {
 
@@ -33,8 +34,7 @@ int hiddenPosition(const QString &word, float r)
     const int n = static_cast<int>(word.size());
     if (n == 0)
         return 0;
-    int position = static_cast<int>(std::floor(static_cast<double>(r) * static_cast<double>(n))) + 1;
-    position = std::clamp(position, 1, n);
+    int position = drawIndex(n, r);
 
     // Each test once, each on the position the one before left.
     if (slotAt(word, position) == u'\'')
