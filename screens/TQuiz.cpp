@@ -3,6 +3,7 @@
 #include "audio/Mp3Player.h"
 #include "audio/PlaySound.h"
 #include "screens/QuizRules.h"
+#include "screens/StartPanel.h"
 #include "screens/Verdict.h"
 #include "shell/Controls.h"
 #include "shell/Geometry.h"
@@ -17,7 +18,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTimer>
 
 #include <algorithm>
@@ -119,35 +119,23 @@ TQuiz::TQuiz(Services &services)
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
 
     // The start panel, made last so it lies above the letter buttons.
-    Frame1 = makePanel(form, twipsRect(1200, 1920, 5892, 3612), rgb(192, 255, 255));
-
-    Label5 = makeLabel(Frame1, QStringLiteral("速さを選びＳｔａｒｔボタンをクリックして下さい。"),
-                       twipsRect(360, 360, 5088, 276), windowText, layoutFont(Face::PMincho, 13.8));
-    fillBackground(Label5, rgb(255, 255, 0));
-    Label5->adjustSize();
-
-    auto *speeds = new QButtonGroup(this);
-    for (std::size_t i = 0; i < kSpeeds.size(); ++i) {
-        auto *option = new QRadioButton(QString::fromUtf16(kSpeeds[i].caption), Frame1);
-        option->setGeometry(twipsRect(360, kSpeeds[i].topTwips, 2652, 372));
-        option->setFont(layoutFont(Face::PMincho, 16.8, true));
-        speeds->addButton(option, static_cast<int>(i));
-        Option1.push_back(option);
-    }
-    Option1[kDefaultSpeed]->setChecked(true);
-    connect(speeds, &QButtonGroup::idClicked, this, [this](int index) { Option1_Click(index); });
+    StartPanelLook look{twipsRect(1200, 1920, 5892, 3612), twipsRect(360, 360, 5088, 276),
+                        layoutFont(Face::PMincho, 13.8), {}, kDefaultSpeed, QStringLiteral("Start"),
+                        twipsRect(240, 2760, 3252, 492), layoutFont(Face::Mincho, 24)};
+    for (std::size_t i = 0; i < kSpeeds.size(); ++i)
+        look.options[i] = {QString::fromUtf16(kSpeeds[i].caption), twipsRect(360, kSpeeds[i].topTwips, 2652, 372),
+                           layoutFont(Face::PMincho, 16.8, true)};
+    const StartPanel panel = makeStartPanel(
+        form, look, [this](int index) { Option1_Click(index); }, [this] { Command3_Click(); });
+    Frame1 = panel.frame;
+    Label5 = panel.instruction;
+    Option1 = panel.options;
+    Command3 = panel.start;
 
     Label7 = makeLabel(Frame1, kInstruction, twipsRect(3240, 960, 2412, 2052), rgb(255, 0, 0),
                        layoutFont(Face::Mincho, 16.2, true));
     Label7->setWordWrap(true);
     Label7->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-
-    Command3 = new QPushButton(QStringLiteral("Start"), Frame1);
-    Command3->setGeometry(twipsRect(240, 2760, 3252, 492));
-    Command3->setFont(layoutFont(Face::Mincho, 24));
-    connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
-
-    Frame1->raise();
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);

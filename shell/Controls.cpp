@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 void fillBackground(QWidget *widget, const QColor &colour)
@@ -34,12 +35,34 @@ QLabel *makeLabel(QWidget *parent, const QString &text, const QRect &rect, const
     return label;
 }
 
-QPushButton *makeReturnButton(QWidget *parent, const QRect &rect)
+QPushButton *makePictureButton(QWidget *parent, const QRect &rect, const QString &picture, const QString &tooltip)
 {
     auto *button = new QPushButton(parent);
     button->setGeometry(rect);
-    button->setIcon(QIcon(QStringLiteral(":/assets/door.png")));
+    button->setIcon(QIcon(picture));
     button->setIconSize(QSize(32, 32));
-    button->setToolTip(QStringLiteral("メニューに戻る"));
+    button->setToolTip(tooltip);
     return button;
+}
+
+QPushButton *makeReturnButton(QWidget *parent, const QRect &rect)
+{
+    return makePictureButton(parent, rect, QStringLiteral(":/assets/door.png"), QStringLiteral("メニューに戻る"));
+}
+
+QPushButton *makeSpeakerButton(QWidget *parent, const QRect &rect)
+{
+    return makePictureButton(parent, rect, QStringLiteral(":/assets/speaker.png"), QStringLiteral("発音"));
+}
+
+QLineEdit *makeWordBox(QWidget *parent, const QRect &rect, const QFont &font)
+{
+    auto *box = new QLineEdit(parent);
+    box->setGeometry(rect);
+    box->setFont(font);
+    // Without this attribute the toolkit hands no key to an input method for
+    // the box; the hints tell a platform keyboard to offer plain Latin keys.
+    box->setAttribute(Qt::WA_InputMethodEnabled, false);
+    box->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    return box;
 }

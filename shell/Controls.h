@@ -9,6 +9,7 @@
 
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -22,5 +23,16 @@ QFrame *makePanel(QWidget *parent, const QRect &rect, const QColor &colour);
 QLabel *makeLabel(QWidget *parent, const QString &text, const QRect &rect, const QColor &colour,
                   const QFont &font);
 
+// A push button that shows a 32 × 32 picture and no text, with a tooltip.
+QPushButton *makePictureButton(QWidget *parent, const QRect &rect, const QString &picture, const QString &tooltip);
+
 // The open-door picture button that leads back to the menu.
 QPushButton *makeReturnButton(QWidget *parent, const QRect &rect);
+
+// The loudspeaker picture button that plays the word's recording.
+QPushButton *makeSpeakerButton(QWidget *parent, const QRect &rect);
+
+// A one-line box for typing English words. A Japanese input method stays off
+// in it, so the learner always types the half-width letters the words are
+// compared with.
+QLineEdit *makeWordBox(QWidget *parent, const QRect &rect, const QFont &font);

@@ -1,0 +1,49 @@
+#pragma once
+// The start panel of the timed screens (flash cards, quiz, game): a light
+// cyan frame with a yellow instruction, three speed options of which one is
+// chosen at start, and a Start button. Each screen gives its own positions,
+// captions and fonts; the panel is made and wired the same way everywhere.
+
+#include <QFont>
+#include <QRect>
+#include <QString>
+#include <QVector>
+#include <array>
+#include <functional>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+
+struct StartPanelLook {
+    struct Option {
+        QString caption;
+        QRect rect;  // pixels, relative to the panel
+        QFont font;
+    };
+    QRect panel;        // pixels, relative to the screen's surface
+    QRect instruction;  // pixels, relative to the panel; the label sizes itself to its text
+    QFont instructionFont;
+    std::array<Option, 3> options;
+    int chosen = 1;     // option chosen when the screen opens
+    QString startCaption;
+    QRect start;        // pixels, relative to the panel
+    QFont startFont;
+};
+
+struct StartPanel {
+    QFrame *frame = nullptr;
+    QLabel *instruction = nullptr;
+    QVector<QRadioButton *> options;  // 0..2
+    QPushButton *start = nullptr;
+};
+
+// The instruction every start panel shows.
+QString startPanelInstruction();
+
+// Makes the panel on `parent`, raised above what is already there. A click on
+// option i calls onOption(i); a click on Start calls onStart().
+StartPanel makeStartPanel(QWidget *parent, const StartPanelLook &look, std::function<void(int)> onOption,
+                          std::function<void()> onStart);
