@@ -115,7 +115,7 @@ private slots:
         // A lesson of the right length with one bad word in it.
         std::vector<WordEntry> words;
         for (int k = 1; k < 30; ++k)
-            words.push_back({QStringLiteral("意味"), QStringLiteral("word%1").arg(k)});
+            words.push_back({QStringLiteral("意味%1").arg(k), QStringLiteral("word%1").arg(k)});
         words.push_back({meaning, spelling == QStringLiteral("dog") ? QStringLiteral("word1") : spelling});
         const QStringList problems = checkLesson(QStringLiteral("N1.txt"), words);
         QCOMPARE(problems.size(), 1);
@@ -136,6 +136,73 @@ private slots:
         QCOMPARE(clash.size(), 1);
         QVERIFY(clash[0].contains(QStringLiteral("only in letter case")));
         QVERIFY(checkAcrossLessons({{QStringLiteral("N1.txt"), few}, {QStringLiteral("N21.txt"), few}}).isEmpty());
+    }
+
+    void noTwoWordsOfALessonShareASense_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("shared");  // empty: the two may stand in one lesson
+        QTest::newRow("same meaning") << "大きい" << "大きい" << "大きい";
+        QTest::newRow("one part of several") << "幸せな、うれしい" << "うれしい" << "うれしい";
+        QTest::newRow("parts in another order") << "話す、しゃべる" << "伝える、話す" << "話す";
+        QTest::newRow("full-width comma") << "家，家庭" << "家" << "家";
+        QTest::newRow("half-width comma and blanks") << "家 , 家庭" << "家庭" << "家庭";
+        QTest::newRow("half-width ideographic comma") << QStringLiteral("外へ\uFF64離れて") << "離れて" << "離れて";
+        QTest::newRow("full-width and half-width letters") << "ＴＶ、テレビ" << "TV" << "TV";
+        QTest::newRow("full-width and half-width kana") << QStringLiteral("\uFF83\uFF9A\uFF8B\uFF9E") << "テレビ" << "テレビ";
+        QTest::newRow("both wave dashes") << "～もまた" << QStringLiteral("\u301Cもまた") << "~もまた";
+        QTest::newRow("ideographic space") << QStringLiteral("赤い\u3000、赤") << "赤" << "赤";
+        QTest::newRow("full-width and half-width brackets") << "（数が）多くの" << "(数が)多くの" << "(数が)多くの";
+        QTest::newRow("a bracketed note makes it another sense") << "（数が）多くの" << "（量が）多くの、ずっと" << "";
+        QTest::newRow("a note against no note") << "～の上に（接して）" << "～の上に" << "";
+        QTest::newRow("a comma inside a note does not split") << "（地点、時刻）～で" << "時刻）～で" << "";
+        QTest::newRow("a part is not a sense of a longer part") << "～まで（ずっと）" << "～へ、～まで" << "";
+        QTest::newRow("empty parts are no senses") << "赤、" << "、青" << "";
+    }
+
+    void noTwoWordsOfALessonShareASense()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, shared);
+        std::vector<WordEntry> words;
+        for (int k = 1; k <= 30; ++k)
+            words.push_back({QStringLiteral("意味%1").arg(k), QStringLiteral("word%1").arg(k)});
+        words[4].Meaning = first;
+        words[20].Meaning = second;
+        const QStringList problems = sharedSenseProblems(QStringLiteral("N1.txt"), words);
+        if (shared.isEmpty()) {
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+            return;
+        }
+        QCOMPARE(problems.size(), 1);
+        QVERIFY2(problems[0].startsWith(QStringLiteral("N1.txt: words 5 and 21 (\"word5\", \"word21\") share the sense \"")
+                                        + shared + QLatin1Char('"')),
+                 qPrintable(problems[0]));
+    }
+
+    void everyPairSharingASenseIsNamed()
+    {
+        const std::vector<WordEntry> words{{QStringLiteral("話す"), QStringLiteral("speak")},
+                                           {QStringLiteral("話す、しゃべる"), QStringLiteral("talk")},
+                                           {QStringLiteral("言う"), QStringLiteral("say")},
+                                           {QStringLiteral("伝える、話す"), QStringLiteral("tell")}};
+        const QStringList problems = sharedSenseProblems(QStringLiteral("N16.txt"), words);
+        QCOMPARE(problems.size(), 3);
+        QVERIFY(problems[0].startsWith(QStringLiteral("N16.txt: words 1 and 2 ")));
+        QVERIFY(problems[1].startsWith(QStringLiteral("N16.txt: words 1 and 4 ")));
+        QVERIFY(problems[2].startsWith(QStringLiteral("N16.txt: words 2 and 4 ")));
+        // The lesson check applies the rule.
+        std::vector<WordEntry> lesson;
+        for (int k = 1; k <= 32; ++k)
+            lesson.push_back({QStringLiteral("意味%1").arg(k), QStringLiteral("word%1").arg(k)});
+        for (std::size_t k = 0; k < words.size(); ++k)
+            lesson[k] = words[k];
+        QCOMPARE(checkLesson(QStringLiteral("N16.txt"), lesson), problems);
+
+        QCOMPARE(meaningSenses(QStringLiteral("（数が）多くの、とても")),
+                 QStringList({QStringLiteral("(数が)多くの"), QStringLiteral("とても")}));
     }
 
     void sourcesMustSplitEachLineByOneTab()

@@ -152,6 +152,7 @@ QStringList checkLesson(const QString &fileName, const std::vector<WordEntry> &w
                             + QStringLiteral(": \"%1\" appears twice in this lesson").arg(word.Spelling);
         seen.insert(word.Spelling);
     }
+    problems += sharedSenseProblems(fileName, words);
     return problems;
 }
 
@@ -168,6 +169,61 @@ QStringList checkAcrossLessons(const std::map<QString, std::vector<WordEntry>> &
                 problems << QStringLiteral("%1: \"%2\" differs from \"%3\" in %4 only in letter case; "
                                            "their sound files would collide")
                                 .arg(fileName, word.Spelling, it->second.first, it->second.second);
+        }
+    }
+    return problems;
+}
+
+QStringList meaningSenses(const QString &meaning)
+{
+    QString text = meaning.normalized(QString::NormalizationForm_KC);
+    text.replace(QChar(0x301C), QLatin1Char('~'));  // WAVE DASH, which NFKC leaves alone
+    QStringList senses;
+    QString sense;
+    int depth = 0;
+    const auto finish = [&] {
+        const QString done = sense.simplified();
+        if (!done.isEmpty())
+            senses << done;
+        sense.clear();
+    };
+    for (QChar ch : text) {
+        if (ch == QLatin1Char('(') || ch == QLatin1Char('[') || ch == QChar(0x300C))
+            ++depth;
+        else if ((ch == QLatin1Char(')') || ch == QLatin1Char(']') || ch == QChar(0x300D)) && depth > 0)
+            --depth;
+        if (depth == 0 && (ch == QLatin1Char(',') || ch == QChar(0x3001))) {
+            finish();
+            continue;
+        }
+        sense += ch;
+    }
+    finish();
+    return senses;
+}
+
+QStringList sharedSenseProblems(const QString &fileName, const std::vector<WordEntry> &words)
+{
+    QStringList problems;
+    std::vector<QStringList> senses;
+    senses.reserve(words.size());
+    for (const WordEntry &word : words)
+        senses.push_back(meaningSenses(word.Meaning));
+    for (std::size_t a = 0; a < words.size(); ++a) {
+        for (std::size_t b = a + 1; b < words.size(); ++b) {
+            QStringList shared;
+            for (const QString &sense : senses[a]) {
+                if (senses[b].contains(sense) && !shared.contains(sense))
+                    shared << sense;
+            }
+            if (shared.isEmpty())
+                continue;
+            problems << QStringLiteral("%1: words %2 and %3 (\"%4\", \"%5\") share the sense \"%6\"; "
+                                       "the test shows only the meaning, so both would fit")
+                            .arg(fileName)
+                            .arg(a + 1)
+                            .arg(b + 1)
+                            .arg(words[a].Spelling, words[b].Spelling, shared.join(QStringLiteral("\", \"")));
         }
     }
     return problems;
