@@ -105,6 +105,8 @@ private slots:
         QTest::newRow("a cue's name") << "いいえ" << "no" << "answer cue no.mp3";
         QTest::newRow("a cue's name in other case") << "オーケー" << "ok" << "answer cue OK.mp3";
         QTest::newRow("repeated") << "猫" << "dog" << "appears twice";
+        QTest::newRow("meaning too wide") << "あいうえおかきくけこさしす" << "cat" << "13 full-width characters wide";
+        QTest::newRow("meaning too wide with half-width") << "あいうえおかきくけこさしx" << "cat" << "12.5 full-width";
     }
 
     void theCheckCatchesBadLessons()
@@ -203,6 +205,25 @@ private slots:
 
         QCOMPARE(meaningSenses(QStringLiteral("（数が）多くの、とても")),
                  QStringList({QStringLiteral("(数が)多くの"), QStringLiteral("とても")}));
+    }
+
+    void meaningsUpToTwelveFullWidthCharactersFit_data()
+    {
+        QTest::addColumn<QString>("meaning");
+        QTest::addColumn<int>("halves");
+        QTest::newRow("twelve full-width") << "家庭、わが家、家に（へ）" << 24;
+        QTest::newRow("half-width letters and blank") << "（主語が I で）" << 15;
+        QTest::newRow("half-width katakana") << QStringLiteral("\uFF83\uFF9A\uFF8B\uFF9E") << 4;
+        QTest::newRow("full-width digits") << "１０番目（の）" << 14;
+    }
+
+    void meaningsUpToTwelveFullWidthCharactersFit()
+    {
+        QFETCH(QString, meaning);
+        QFETCH(int, halves);
+        QCOMPARE(meaningWidthInHalves(meaning), halves);
+        const std::vector<WordEntry> words{{meaning, QStringLiteral("word")}};
+        QCOMPARE(meaningWidthProblems(QStringLiteral("N1.txt"), words).isEmpty(), halves <= 24);
     }
 
     void sourcesMustSplitEachLineByOneTab()

@@ -153,6 +153,7 @@ QStringList checkLesson(const QString &fileName, const std::vector<WordEntry> &w
         seen.insert(word.Spelling);
     }
     problems += sharedSenseProblems(fileName, words);
+    problems += meaningWidthProblems(fileName, words);
     return problems;
 }
 
@@ -225,6 +226,33 @@ QStringList sharedSenseProblems(const QString &fileName, const std::vector<WordE
                             .arg(b + 1)
                             .arg(words[a].Spelling, words[b].Spelling, shared.join(QStringLiteral("\", \"")));
         }
+    }
+    return problems;
+}
+
+int meaningWidthInHalves(const QString &meaning)
+{
+    int halves = 0;
+    for (QChar ch : meaning) {
+        const char16_t code = ch.unicode();
+        const bool halfWidth = code < 0x0100 || (code >= 0xFF61 && code <= 0xFF9F);
+        halves += halfWidth ? 1 : 2;
+    }
+    return halves;
+}
+
+QStringList meaningWidthProblems(const QString &fileName, const std::vector<WordEntry> &words)
+{
+    QStringList problems;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const int halves = meaningWidthInHalves(words[i].Meaning);
+        if (halves > kWidestMeaningHalves)
+            problems << where(fileName, static_cast<int>(i) + 1)
+                            + QStringLiteral(": the meaning \"%1\" is %2 full-width characters wide; "
+                                             "at most %3 fit on every screen")
+                                  .arg(words[i].Meaning)
+                                  .arg(halves / 2.0)
+                                  .arg(kWidestMeaningHalves / 2);
     }
     return problems;
 }

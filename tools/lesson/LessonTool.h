@@ -47,3 +47,10 @@ QStringList meaningSenses(const QString &meaning);
 // two words may share a sense, or a learner who knows both words could give
 // the other one and be marked wrong.
 QStringList sharedSenseProblems(const QString &fileName, const std::vector<WordEntry> &words);
+
+// The narrowest place a meaning is shown is the find-the-mistake screen: 30 pt
+// from 16 px in a window 522 px wide, room for 12 full-width characters
+// (a half-width character counts as half of one).
+constexpr int kWidestMeaningHalves = 24;
+int meaningWidthInHalves(const QString &meaning);
+QStringList meaningWidthProblems(const QString &fileName, const std::vector<WordEntry> &words);
