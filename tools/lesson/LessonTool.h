@@ -25,8 +25,10 @@ QByteArray formatSource(const std::vector<WordEntry> &words);
 LessonText readLesson(const QString &path);
 
 // Rules for one lesson: the word count its menu caption gives, sensible
-// spellings that can name a sound file, non-empty meanings, no repeats, and
-// text that survives the CP932 round trip.
+// spellings that can name a sound file, non-empty meanings, no repeats,
+// text that survives the CP932 round trip, no sense shared by two words
+// (sharedSenseProblems) and meanings that fit every screen
+// (meaningWidthProblems).
 QStringList checkLesson(const QString &fileName, const std::vector<WordEntry> &words);
 
 // Rules across lessons: no two spellings that differ only in letter case,
