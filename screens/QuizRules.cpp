@@ -1,55 +1,6 @@
 #include "screens/QuizRules.h"
 
-#include "shell/LessonState.h"
-
-#include <algorithm>
-
 namespace QuizRules {
-
-QStringList letterSlots(const QString &word)
-{
-    QStringList cells(std::max<qsizetype>(kMinLetterSlots, word.size() + 1));
-    for (qsizetype k = 0; k < word.size(); ++k)
-        cells[k + 1] = word.at(k);
-    return cells;
-}
-
-namespace {
-
-bool isAsciiLetter(QChar c)
-{
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-}
-
-// Slot k of the word; slot 0 is always empty.
-QChar slotAt(const QString &word, int position)
-{
-    return position >= 1 ? word.at(position - 1) : QChar();
-}
-
-} // namespace
-
-int hiddenPosition(const QString &word, float r)
-{
-    const int n = static_cast<int>(word.size());
-    if (n == 0)
-        return 0;
-    int position = drawIndex(n, r);
-
-    // Each test once, each on the position the one before left.
-    if (slotAt(word, position) == u'\'')
-        --position;
-    if (slotAt(word, position) == u' ')
-        --position;
-    if (slotAt(word, position) == u'-')
-        --position;
-
-    if (position == 0) {
-        const auto letter = std::find_if(word.cbegin(), word.cend(), isAsciiLetter);
-        position = letter == word.cend() ? 1 : static_cast<int>(letter - word.cbegin()) + 1;
-    }
-    return position;
-}
 
 double wordFontSize(int length)
 {

@@ -1,5 +1,6 @@
 // The screens built into the program, by the mode code the menu hands over.
 
+#include "screens/TMACHI.h"
 #include "screens/TQuiz.h"
 #include "shell/App.h"
 
@@ -10,5 +11,8 @@ void registerScreens(ScreenSwitcher &switcher, MenuMemory &menuMemory)
     });
     switcher.setModeFactory(ModeCode::Quiz, [](Services &services) -> std::unique_ptr<QWidget> {
         return std::make_unique<TQuiz>(services);
+    });
+    switcher.setModeFactory(ModeCode::Game, [](Services &services) -> std::unique_ptr<QWidget> {
+        return std::make_unique<TMACHI>(services);
     });
 }

@@ -178,7 +178,7 @@ void TQuiz::NextQuestion()
 
     PressedLetter.clear();
     HiddenLetter.clear();
-    Letters = QStringList(QuizRules::kMinLetterSlots);
+    Letters = QStringList(kMinLetterSlots);
     Answered = 0;
     setWordText(QString());
     setFittedText(Label3, QString());
@@ -201,8 +201,8 @@ void TQuiz::NextQuestion()
     if (!Timer1->isActive())
         Timer1->start();
 
-    Letters = QuizRules::letterSlots(entry.Spelling);
-    const int hidePos = QuizRules::hiddenPosition(entry.Spelling, services_.random.next());
+    Letters = letterSlots(entry.Spelling);
+    const int hidePos = letterPosition(entry.Spelling, services_.random.next());
     if (hidePos > 0) {
         HiddenLetter = Letters[hidePos];
         Letters[hidePos] = QStringLiteral("□");

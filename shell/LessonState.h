@@ -3,6 +3,7 @@
 // menu to the exercise screens.
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <stdexcept>
 
@@ -55,3 +56,20 @@ void ShuffleWords(LessonState &state, RandomSource &random);
 
 // Int(count × r) + 1 for a draw r in [0, 1): an index in 1..count.
 int drawIndex(int count, float r);
+
+// Slots 0..20 always exist when a word is taken apart letter by letter; a
+// longer word gets as many as it needs.
+constexpr int kMinLetterSlots = 21;
+
+// Slot 0 empty, slot k the k-th character of the word, every other slot
+// empty; at least kMinLetterSlots slots.
+QStringList letterSlots(const QString &word);
+
+// The position 1..n of the character a drill picks in a word of n
+// characters (the quiz hides it, the game replaces it), for a draw
+// 0 <= r < 1: drawIndex(n, r), then one step back each, in this order, when
+// the position is on an apostrophe, then on a blank, then on a hyphen. A
+// position that falls to 0 moves forward to the word's first letter A–Z or
+// a–z (to position 1 when it has none), so the picked character is always
+// one the learner sees. 0 for an empty word, which has nothing to pick.
+int letterPosition(const QString &word, float r);

@@ -73,8 +73,6 @@ class TestQuiz : public QObject {
 private slots:
     void initTestCase() { installFontSubstitutions(); }
 
-    void hiddenPosition_data();
-    void hiddenPosition();
     void wordFontSize_data();
     void wordFontSize();
     void rightLetter_data();
@@ -100,37 +98,6 @@ private slots:
     void leavingReleasesThePlayer();
     void menuHandsOverToTheQuizAndBack();
 };
-
-void TestQuiz::hiddenPosition_data()
-{
-    QTest::addColumn<QString>("word");
-    QTest::addColumn<int>("drawn");  // floor(r × n) + 1
-    QTest::addColumn<int>("hidden");
-
-    QTest::newRow("letter stays") << "apple" << 3 << 3;
-    QTest::newRow("first letter") << "apple" << 1 << 1;
-    QTest::newRow("apostrophe steps back") << "don't" << 4 << 3;
-    QTest::newRow("blank steps back") << "ice cream" << 4 << 3;
-    QTest::newRow("hyphen steps back") << "T-shirt" << 2 << 1;
-    QTest::newRow("blank before hyphen hides the blank") << "x -ray" << 3 << 2;
-    QTest::newRow("apostrophe then blank") << "rock 'n' roll" << 6 << 4;
-    QTest::newRow("apostrophe then hyphen") << "a-'b" << 3 << 1;
-    QTest::newRow("hyphen then apostrophe is not retested") << "a'-b" << 3 << 2;
-    QTest::newRow("two blanks step back once") << "a  b" << 3 << 2;
-    QTest::newRow("leading apostrophe moves to first letter") << "'tis" << 1 << 2;
-    QTest::newRow("leading hyphen moves to first letter") << "-ism" << 1 << 2;
-    QTest::newRow("leading blank and hyphen move to first letter") << " -x" << 1 << 3;
-    QTest::newRow("hyphen onto leading blank hides the blank") << " -x" << 2 << 1;
-    QTest::newRow("no letter at all") << "'" << 1 << 1;
-}
-
-void TestQuiz::hiddenPosition()
-{
-    QFETCH(QString, word);
-    QFETCH(int, drawn);
-    QFETCH(int, hidden);
-    QCOMPARE(QuizRules::hiddenPosition(word, drawFor(drawn, static_cast<int>(word.size()))), hidden);
-}
 
 void TestQuiz::wordFontSize_data()
 {

@@ -1,0 +1,815 @@
+// The find-the-mistake game: its planting and click rules by table, and the
+// screen driven click by click and tick by tick with a scripted random
+// source, a fake player and recorded boxes.
+
+#include "screens/GameRules.h"
+#include "screens/TMACHI.h"
+#include "screens/Verdict.h"
+#include "shell/App.h"
+#include "shell/Geometry.h"
+#include "support/Fakes.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using WordList = QList<QPair<QString, QString>>;
+
+// A draw that makes floor(r × length) + 1 come out as `position`.
+float drawFor(int position, int length)
+{
+    return (static_cast<float>(position) - 0.5f) / static_cast<float>(length);
+}
+
+// A draw that makes 97 + floor(r × 26) come out as `letter`.
+float letterDraw(QChar letter)
+{
+    return drawFor(letter.unicode() - u'a' + 1, 26);
+}
+
+struct Plant {
+    int position;  // 1-based position drawn
+    QChar letter;  // letter drawn
+};
+
+// A game on `words` whose load-time shuffle leaves them in order (every entry
+// swapped with itself), followed by the planting draws of each word shown;
+// once those run out every draw is 0: the first character, replaced by "a"
+// (by "c" when it is "a").
+struct GameRun {
+    FakeWorld world;
+    std::unique_ptr<TMACHI> game;
+
+    explicit GameRun(const WordList &words, const QList<QPair<int, Plant>> &plants = {})
+    {
+        world.setWords(words);
+        const int n = static_cast<int>(words.size());
+        for (int k = 1; k <= n; ++k) {
+            world.random.values.push_back(drawFor(k, n));
+            world.random.values.push_back(drawFor(k, n));
+        }
+        for (const auto &[length, plant] : plants) {
+            world.random.values.push_back(drawFor(plant.position, length));
+            world.random.values.push_back(letterDraw(plant.letter));
+        }
+        game = std::make_unique<TMACHI>(world.services);
+    }
+
+    TMACHI &g() { return *game; }
+    void ticks(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            game->Timer1_Timer();
+    }
+    // The word as the letter labels show it.
+    QString shown() const
+    {
+        QString word;
+        for (const QLabel *label : game->Label1)
+            if (!label->isHidden())
+                word += label->text();
+        return word;
+    }
+    int visibleLetters() const
+    {
+        int count = 0;
+        for (const QLabel *label : game->Label1)
+            count += label->isHidden() ? 0 : 1;
+        return count;
+    }
+    QString spellingAsked() const { return world.lesson.Words(game->questionIndex()).Spelling; }
+};
+
+WordList wordsOf(const QStringList &spellings)
+{
+    WordList list;
+    for (int i = 0; i < spellings.size(); ++i)
+        list.append({QStringLiteral("語%1").arg(i + 1), spellings[i]});
+    return list;
+}
+
+WordList oneWord(const QString &spelling)
+{
+    return wordsOf({spelling});
+}
+
+} // namespace
+
+class TestGame : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { installFontSubstitutions(); }
+
+    void planting_data();
+    void planting();
+    void plantedLetterIsAlwaysAnotherLowerCaseLetter();
+    void letterLefts();
+    void labelAt_data();
+    void labelAt();
+
+    void startPanelBeforeStart();
+    void startShowsTheFirstWordWithItsPlantedLetter();
+    void fifteenLettersEachJudgedByItsIndex_data();
+    void fifteenLettersEachJudgedByItsIndex();
+    void longWordsAreSkippedAndNotCounted_data();
+    void longWordsAreSkippedAndNotCounted();
+    void unansweredWordIsRevealedThenReplaced_data();
+    void unansweredWordIsRevealedThenReplaced();
+    void answerStaysUpFourTicksWhenRightThreeWhenWrong_data();
+    void answerStaysUpFourTicksWhenRightThreeWhenWrong();
+    void clickDuringTheReveal_data();
+    void clickDuringTheReveal();
+    void missingCueLeavesTheWordToItsReveal_data();
+    void missingCueLeavesTheWordToItsReveal();
+    void verdictOverTheWordsAsked_data();
+    void verdictOverTheWordsAsked();
+    void nothingRunsAfterTheVerdict();
+    void clickInAnOverlapGoesToTheNearerLetter_data();
+    void clickInAnOverlapGoesToTheNearerLetter();
+    void leavingReleasesThePlayer_data();
+    void leavingReleasesThePlayer();
+    void menuHandsOverToTheGameAndBack();
+};
+
+void TestGame::planting_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<int>("drawnPosition");
+    QTest::addColumn<QChar>("drawnLetter");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QChar>("letter");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("another letter stays") << "cat" << 2 << QChar('u') << 2 << QChar('u') << "cut";
+    QTest::newRow("e drawn as e moves to g") << "red" << 2 << QChar('e') << 2 << QChar('g') << "rgd";
+    QTest::newRow("x drawn as x moves to z") << "box" << 3 << QChar('x') << 3 << QChar('z') << "boz";
+    QTest::newRow("y drawn as y becomes s") << "day" << 3 << QChar('y') << 3 << QChar('s') << "das";
+    QTest::newRow("z drawn as z becomes t") << "zoo" << 1 << QChar('z') << 1 << QChar('t') << "too";
+    QTest::newRow("capital Z drawn as z stays z") << "Zoo" << 1 << QChar('z') << 1 << QChar('z') << "zoo";
+    QTest::newRow("capital replaced by lower case") << "Japan" << 1 << QChar('k') << 1 << QChar('k') << "kapan";
+    QTest::newRow("o'clock moves from 2 to 1") << "o'clock" << 2 << QChar('a') << 1 << QChar('a') << "a'clock";
+    QTest::newRow("blank steps back") << "ice cream" << 4 << QChar('e') << 3 << QChar('g') << "icg cream";
+    QTest::newRow("hyphen steps back") << "T-shirt" << 2 << QChar('b') << 1 << QChar('b') << "b-shirt";
+    QTest::newRow("blank before hyphen is replaced") << "x -ray" << 3 << QChar('q') << 2 << QChar('q') << "xq-ray";
+    QTest::newRow("leading apostrophe moves to first letter") << "'tis" << 1 << QChar('t') << 2 << QChar('v') << "'vis";
+    QTest::newRow("leading blank and hyphen move to first letter") << " -x" << 1 << QChar('m') << 3 << QChar('m') << " -m";
+    QTest::newRow("last of fifteen") << "abcdefghijklmno" << 15 << QChar('o') << 15 << QChar('q') << "abcdefghijklmnq";
+}
+
+void TestGame::planting()
+{
+    QFETCH(QString, word);
+    QFETCH(int, drawnPosition);
+    QFETCH(QChar, drawnLetter);
+    QFETCH(int, position);
+    QFETCH(QChar, letter);
+    QFETCH(QString, shown);
+
+    const GameRules::Planting planting =
+        GameRules::plantMistake(word, drawFor(drawnPosition, static_cast<int>(word.size())), letterDraw(drawnLetter));
+    QCOMPARE(planting.position, position);
+    QCOMPARE(planting.letter, letter);
+    QCOMPARE(GameRules::plantedWord(word, planting), shown);
+}
+
+void TestGame::plantedLetterIsAlwaysAnotherLowerCaseLetter()
+{
+    // Every character a word may hold, against every letter the draw can give,
+    // and the extreme draws.
+    const QString characters = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ' -");
+    QList<float> draws{0.0f, std::nextafter(1.0f, 0.0f)};
+    for (QChar c = u'a'; c <= u'z'; c = QChar(c.unicode() + 1))
+        draws << letterDraw(c);
+    for (QChar replaced : characters) {
+        for (float r : draws) {
+            const QChar planted = GameRules::wrongLetter(replaced, r);
+            QVERIFY2(planted >= u'a' && planted <= u'z', qPrintable(QString(replaced)));
+            QVERIFY2(planted != replaced, qPrintable(QString(replaced)));
+        }
+    }
+    QCOMPARE(GameRules::wrongLetter(u'q', 0.0f), QChar(u'a'));
+    QCOMPARE(GameRules::wrongLetter(u'q', std::nextafter(1.0f, 0.0f)), QChar(u'z'));
+}
+
+void TestGame::letterLefts()
+{
+    const QList<int> lefts{12, 492, 972, 1452, 1932, 2472, 2952, 3372, 3852, 4332, 4812, 5292, 5772, 6252, 6732};
+    for (int i = 0; i < lefts.size(); ++i)
+        QCOMPARE(GameRules::letterLeftTwips(i), lefts[i]);
+    QCOMPARE(GameRules::letterLeftTwips(-1), -1);
+    QCOMPARE(GameRules::letterLeftTwips(15), -1);
+    QVERIFY(GameRules::fitsLetterLabels(QStringLiteral("abcdefghijklmno")));
+    QVERIFY(!GameRules::fitsLetterLabels(QStringLiteral("abcdefghijklmnop")));
+}
+
+void TestGame::labelAt_data()
+{
+    QTest::addColumn<QVector<QRect>>("labels");
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<int>("index");
+
+    // A wide letter at 0..55 reaches over a narrow one at 32..50.
+    const QVector<QRect> wideThenNarrow{QRect(0, 0, 56, 66), QRect(32, 0, 19, 66), QRect(64, 0, 30, 66)};
+    QTest::newRow("only the first") << wideThenNarrow << QPoint(10, 30) << 0;
+    QTest::newRow("overlap nearer the narrow one") << wideThenNarrow << QPoint(45, 30) << 1;
+    QTest::newRow("overlap nearer the wide one") << wideThenNarrow << QPoint(33, 30) << 0;
+    QTest::newRow("right part of the wide one") << wideThenNarrow << QPoint(53, 30) << 0;
+    QTest::newRow("between labels") << wideThenNarrow << QPoint(60, 30) << -1;
+    QTest::newRow("below every label") << wideThenNarrow << QPoint(40, 80) << -1;
+    QTest::newRow("hidden label passed over")
+        << QVector<QRect>{QRect(0, 0, 56, 66), QRect()} << QPoint(45, 30) << 0;
+    QTest::newRow("tie goes to the left one")
+        << QVector<QRect>{QRect(0, 0, 40, 66), QRect(20, 0, 40, 66)} << QPoint(29, 30) << 0;
+    QTest::newRow("no labels") << QVector<QRect>{} << QPoint(1, 1) << -1;
+}
+
+void TestGame::labelAt()
+{
+    QFETCH(QVector<QRect>, labels);
+    QFETCH(QPoint, point);
+    QFETCH(int, index);
+    QCOMPARE(GameRules::labelAt(labels, point), index);
+}
+
+void TestGame::startPanelBeforeStart()
+{
+    GameRun run(oneWord(QStringLiteral("apple")));
+    TMACHI &game = run.g();
+
+    QVERIFY(game.windowTitle().isEmpty());
+    QCOMPARE(game.endAction()->text(), QStringLiteral("終了"));
+    QCOMPARE(game.surface()->size(), QSize(twipsToPixels(7836), twipsToPixels(5160)));
+    QCOMPARE(game.secondsPerQuestion(), 5);
+    QCOMPARE(game.wordsAsked(), 1);
+    QCOMPARE(run.world.random.seeds, 1);  // shuffled once at load
+
+    QVERIFY(!game.Frame1->isHidden());
+    QCOMPARE(game.Frame1->geometry(), twipsRect(840, 960, 5892, 3612));
+    QCOMPARE(game.Label8->text(), QStringLiteral("速さを選びＳｔａｒｔボタンをクリックして下さい。"));
+    QCOMPARE(game.Option1[0]->text(), QStringLiteral("  高\u3000速（３秒）"));
+    QCOMPARE(game.Option1[1]->text(), QStringLiteral("\u3000中\u3000速（５秒）"));
+    QCOMPARE(game.Option1[2]->text(), QStringLiteral("\u3000低\u3000速（８秒）"));
+    QVERIFY(game.Option1[1]->isChecked() && !game.Option1[0]->isChecked() && !game.Option1[2]->isChecked());
+    QCOMPARE(game.Option1[2]->geometry(), twipsRect(720, 2160, 2532, 372));
+    QCOMPARE(game.Command2->text(), QStringLiteral("Ｓｔａｒｔ"));
+    QCOMPARE(game.Command2->geometry(), twipsRect(360, 2760, 3132, 492));
+
+    QCOMPARE(game.Label1.size(), 15);
+    for (QLabel *label : game.Label1)
+        QVERIFY(label->isHidden());
+    QVERIFY(!game.Label2->isHidden() && game.Label2->text().isEmpty());
+    QVERIFY(game.Label3->isHidden() && game.Label6->isHidden() && game.Label7->isHidden());
+    QVERIFY(game.Label5[0]->isHidden() && game.Label5[1]->isHidden());
+    QCOMPARE(game.Label5[0]->text(), QStringLiteral("残り"));
+    QCOMPARE(game.Label5[1]->text(), QStringLiteral("秒"));
+    QCOMPARE(game.Label7->text(), QStringLiteral("間違えを探しその文字をクリック！！"));
+    QCOMPARE(game.Command1->toolTip(), QStringLiteral("メニューに戻る"));
+    QCOMPARE(game.Command1->geometry(), twipsRect(2880, 3960, 495, 495));
+    QVERIFY(!game.Timer1->isActive());
+    QCOMPARE(game.Timer1->interval(), 1000);
+
+    // The start panel lies above the letter row, and the picture button,
+    // which stands inside the panel's area, above the panel.
+    QWidget *form = game.surface();
+    QWidget *top = form->childAt(twipsRect(2472, 2520, 100, 100).center());
+    QVERIFY(top == game.Frame1 || game.Frame1->isAncestorOf(top));
+    QCOMPARE(form->childAt(game.Command1->geometry().center()), game.Command1);
+
+    // Ticks and clicks before Start do nothing.
+    run.ticks(2);
+    game.Label1_Click(0);
+    QVERIFY(run.world.player.calls.isEmpty());
+    QCOMPARE(game.questionIndex(), 0);
+}
+
+void TestGame::startShowsTheFirstWordWithItsPlantedLetter()
+{
+    FakeWorld world;
+    world.setWords({{QStringLiteral("りんご"), QStringLiteral("apple")}, {QStringLiteral("ねこ"), QStringLiteral("cat")}});
+    // The shuffle swaps 1 with 2, then 2 with 2; "cat" gets an "o" for its "a".
+    world.random.values = {0.1f, 0.9f, 0.9f, 0.9f, drawFor(2, 3), letterDraw(u'o')};
+    TMACHI game(world.services);
+
+    game.Option1[0]->click();
+    game.Command2->click();
+
+    QVERIFY(game.Frame1->isHidden());
+    QVERIFY(!game.Label3->isHidden() && !game.Label7->isHidden());
+    QVERIFY(!game.Label5[0]->isHidden() && !game.Label5[1]->isHidden());
+    QCOMPARE(game.questionIndex(), 1);
+    QCOMPARE(game.Label2->text(), QStringLiteral("ねこ"));
+    QCOMPARE(game.Label3->text(), QStringLiteral(" 3"));
+    QCOMPARE(game.mistakePos(), 2);
+    QCOMPARE(game.letters().mid(0, 5), (QStringList{"", "c", "o", "t", ""}));
+    QCOMPARE(game.letters().size(), 21);
+
+    // One character a label, in the labels of their own index only.
+    for (int i = 0; i < 15; ++i)
+        QCOMPARE(game.Label1[i]->isHidden(), i >= 3);
+    QCOMPARE(game.Label1[0]->text(), QStringLiteral("c"));
+    QCOMPARE(game.Label1[1]->text(), QStringLiteral("o"));
+    QCOMPARE(game.Label1[2]->text(), QStringLiteral("t"));
+    QCOMPARE(game.Label1[2]->pos(), twipsRect(972, 2520, 828, 996).topLeft());
+    QCOMPARE(game.Label1[0]->font().pixelSize(), layoutFont(Face::PMincho, 49.8, true).pixelSize());
+    QVERIFY(game.Label1[0]->font().bold());
+    QCOMPARE(game.Label1[0]->palette().color(QPalette::WindowText), QColor(0, 0, 192));
+    QVERIFY(game.Label6->isHidden());
+
+    QCOMPARE(world.lesson.SoundFile, QStringLiteral("/fake/MDA/cat.mp3"));
+    QCOMPARE(world.player.played, QStringList{QStringLiteral("cat.mp3")});
+    QVERIFY(game.Timer1->isActive());
+    QVERIFY(world.random.values.empty());  // two draws for the word, no more
+}
+
+void TestGame::fifteenLettersEachJudgedByItsIndex_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<int>("planted");  // 1-based position
+    QTest::addColumn<int>("clicked");  // label index
+    QTest::addColumn<bool>("right");
+
+    const QString fifteen = QStringLiteral("abcdefghijklmno");
+    for (int clicked = 0; clicked < 15; ++clicked)
+        QTest::addRow("planted 15, label %d", clicked) << fifteen << 15 << clicked << (clicked == 14);
+    QTest::newRow("planted 1, label 0") << fifteen << 1 << 0 << true;
+    QTest::newRow("planted 8, label 7") << fifteen << 8 << 7 << true;
+    QTest::newRow("planted 8, label 8") << fifteen << 8 << 8 << false;
+    QTest::newRow("the blank is a label of its own") << "ice cream" << 7 << 3 << false;
+    QTest::newRow("the hyphen is a label of its own") << "T-shirt" << 5 << 1 << false;
+    QTest::newRow("beside the hyphen") << "T-shirt" << 5 << 4 << true;
+}
+
+void TestGame::fifteenLettersEachJudgedByItsIndex()
+{
+    QFETCH(QString, word);
+    QFETCH(int, planted);
+    QFETCH(int, clicked);
+    QFETCH(bool, right);
+
+    const int length = static_cast<int>(word.size());
+    GameRun run(oneWord(word), {{length, {planted, u'z'}}});
+    TMACHI &game = run.g();
+    game.Command2_Click();
+
+    QCOMPARE(run.visibleLetters(), length);
+    QString expected = word;
+    expected[planted - 1] = u'z';
+    QCOMPARE(run.shown(), expected);
+    for (int i = 0; i < length; ++i)
+        QCOMPARE(game.Label1[i]->pos(), twipsRect(GameRules::letterLeftTwips(i), 2520, 828, 996).topLeft());
+    run.world.player.calls.clear();
+
+    game.Label1_Click(clicked);
+
+    QCOMPARE(game.clickedIndex(), clicked);
+    QCOMPARE(game.correctCount(), right ? 1 : 0);
+    const QString cue = right ? QStringLiteral("OK.mp3") : QStringLiteral("no.mp3");
+    QCOMPARE(run.world.player.calls,
+             QStringList({QStringLiteral("close"), QStringLiteral("open /fake/MDA/") + cue, QStringLiteral("play")}));
+    QCOMPARE(run.visibleLetters(), 0);
+    QVERIFY(!game.Label6->isHidden());
+    QCOMPARE(game.Label6->text(), word);
+    QVERIFY(game.surface()->rect().contains(game.Label6->geometry()));
+}
+
+void TestGame::longWordsAreSkippedAndNotCounted_data()
+{
+    QTest::addColumn<QStringList>("spellings");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<int>("wordsAsked");
+
+    const QString w15 = QStringLiteral("abcdefghijklmno");
+    const QString w16 = QStringLiteral("abcdefghijklmnop");
+    const QString w20 = QStringLiteral("internationalization").left(20);
+
+    QTest::newRow("15 shown, 16 skipped") << QStringList{w15, w16, "cat"} << QStringList{w15, "cat"} << 2;
+    QTest::newRow("several in a row") << QStringList{"dog", w16, w20, w16, "cat"} << QStringList{"dog", "cat"} << 2;
+    QTest::newRow("first word long") << QStringList{w16, "dog"} << QStringList{"dog"} << 1;
+    QTest::newRow("last words long") << QStringList{"dog", "cat", w16, w20} << QStringList{"dog", "cat"} << 2;
+    QTest::newRow("only long words") << QStringList{w16, w20} << QStringList{} << 0;
+    QTest::newRow("empty lesson") << QStringList{} << QStringList{} << 0;
+}
+
+void TestGame::longWordsAreSkippedAndNotCounted()
+{
+    QFETCH(QStringList, spellings);
+    QFETCH(QStringList, asked);
+    QFETCH(int, wordsAsked);
+
+    GameRun run(wordsOf(spellings));  // every word gets its first letter replaced
+    TMACHI &game = run.g();
+    QCOMPARE(game.wordsAsked(), spellings.size());
+    game.Command2_Click();
+
+    QStringList seen;
+    for (int guard = 0; guard < 10 && run.world.alerts.messages.isEmpty(); ++guard) {
+        seen << run.spellingAsked();
+        QCOMPARE(run.visibleLetters(), run.spellingAsked().size());
+        game.Label1_Click(0);  // right: the first letter was replaced
+        run.ticks(GameRules::kRightAnswerTicks);
+    }
+
+    QCOMPARE(seen, asked);
+    QCOMPARE(game.wordsAsked(), wordsAsked);
+    QCOMPARE(game.correctCount(), asked.size());
+    // All right, or nothing to ask: a full score, or 0 and the try-again text.
+    QCOMPARE(run.world.alerts.messages, QStringList{verdictMessage(wordsAsked > 0 ? 100 : 0)});
+    QCOMPARE(run.world.nav.requests, QStringList{QStringLiteral("menu")});
+    QVERIFY(!game.Timer1->isActive());
+}
+
+void TestGame::unansweredWordIsRevealedThenReplaced_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QStringList>("shown");  // the countdown at the start, then after each tick to the reveal
+
+    QTest::newRow("fast") << 0 << QStringList{" 3", " 2", " 1", " 0"};
+    QTest::newRow("medium") << 1 << QStringList{" 5", " 4", " 3", " 2", " 1", " 0"};
+    QTest::newRow("slow") << 2 << QStringList{" 8", " 7", " 6", " 5", " 4", " 3", " 2", " 1", " 0"};
+}
+
+void TestGame::unansweredWordIsRevealedThenReplaced()
+{
+    QFETCH(int, option);
+    QFETCH(QStringList, shown);
+
+    GameRun run(wordsOf({"dog", "cat"}), {{3, {2, u'u'}}});
+    TMACHI &game = run.g();
+    game.Option1_Click(option);
+    game.Command2_Click();
+    QCOMPARE(game.Label3->text(), shown.first());
+    for (int i = 1; i < shown.size(); ++i) {
+        QVERIFY(game.Label6->isHidden());
+        run.ticks(1);
+        QCOMPARE(game.Label3->text(), shown[i]);
+    }
+
+    // At 0: the word is spoken again and its spelling shown; the letters,
+    // wrong one included, stay.
+    QVERIFY(game.revealed());
+    QVERIFY(!game.answered());
+    QCOMPARE(game.Label6->text(), QStringLiteral("dog"));
+    QVERIFY(!game.Label6->isHidden());
+    QCOMPARE(run.shown(), QStringLiteral("dug"));
+    QCOMPARE(run.world.player.played, (QStringList{"dog.mp3", "dog.mp3"}));
+
+    // Four ticks later the next word, with its full time.
+    for (const char *countdown : {" 3", " 2", " 1"}) {
+        run.ticks(1);
+        QCOMPARE(game.Label3->text(), QString::fromLatin1(countdown));
+        QCOMPARE(game.questionIndex(), 1);
+    }
+    run.ticks(1);
+    QCOMPARE(game.questionIndex(), 2);
+    QCOMPARE(game.Label3->text(), shown.first());
+    QVERIFY(game.Label6->isHidden());
+    QVERIFY(!game.revealed());
+    QCOMPARE(run.shown(), QStringLiteral("aat"));
+    QCOMPARE(game.correctCount(), 0);
+    QVERIFY(run.world.alerts.messages.isEmpty());
+}
+
+void TestGame::answerStaysUpFourTicksWhenRightThreeWhenWrong_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::addColumn<int>("clicked");
+    QTest::addColumn<int>("counted");
+    QTest::addColumn<QStringList>("after");  // the countdown after each tick until the next word
+
+    QTest::newRow("right at 3 s") << 0 << 1 << 1 << QStringList{" 3", " 2", " 1", " 3"};
+    QTest::newRow("wrong at 3 s") << 0 << 0 << 0 << QStringList{" 2", " 1", " 3"};
+    QTest::newRow("right at 8 s") << 2 << 1 << 1 << QStringList{" 3", " 2", " 1", " 8"};
+    QTest::newRow("wrong at 8 s") << 2 << 2 << 0 << QStringList{" 2", " 1", " 8"};
+}
+
+void TestGame::answerStaysUpFourTicksWhenRightThreeWhenWrong()
+{
+    QFETCH(int, option);
+    QFETCH(int, clicked);
+    QFETCH(int, counted);
+    QFETCH(QStringList, after);
+
+    GameRun run(wordsOf({"dog", "cat"}), {{3, {2, u'u'}}});
+    TMACHI &game = run.g();
+    game.Option1_Click(option);
+    game.Command2_Click();
+    run.ticks(1);
+    const QString countdown = game.Label3->text();
+
+    game.Label1_Click(clicked);
+    QVERIFY(game.answered());
+    QCOMPARE(game.correctCount(), counted);
+    QCOMPARE(game.Label3->text(), countdown);  // the click leaves the countdown label alone
+    QCOMPARE(game.Label6->text(), QStringLiteral("dog"));
+
+    // The letters are gone: a second click does nothing.
+    game.Label1_Click(1);
+    QCOMPARE(game.correctCount(), counted);
+    QCOMPARE(run.world.player.count(QStringLiteral("close")), 1);
+
+    for (int i = 0; i < after.size(); ++i) {
+        QCOMPARE(game.questionIndex(), 1);
+        run.ticks(1);
+        QCOMPARE(game.Label3->text(), after[i]);
+    }
+    QCOMPARE(game.questionIndex(), 2);
+    QVERIFY(!game.answered());
+    QVERIFY(game.Label6->isHidden());
+    QCOMPARE(run.visibleLetters(), 3);
+    QCOMPARE(game.correctCount(), counted);
+}
+
+void TestGame::clickDuringTheReveal_data()
+{
+    QTest::addColumn<int>("clicked");
+    QTest::addColumn<int>("counted");
+    QTest::addColumn<int>("ticksToNext");
+
+    QTest::newRow("right") << 2 << 1 << 4;
+    QTest::newRow("wrong") << 0 << 0 << 3;
+}
+
+void TestGame::clickDuringTheReveal()
+{
+    QFETCH(int, clicked);
+    QFETCH(int, counted);
+    QFETCH(int, ticksToNext);
+
+    GameRun run(wordsOf({"dog", "cat"}), {{3, {3, u'x'}}});
+    TMACHI &game = run.g();
+    game.Option1_Click(0);
+    game.Command2_Click();
+    run.ticks(3 + 2);  // revealed at 0, then two of its four ticks
+    QVERIFY(game.revealed());
+    QCOMPARE(game.secondsLeft(), 2);
+    QCOMPARE(run.shown(), QStringLiteral("dox"));
+
+    game.Label1_Click(clicked);
+
+    QVERIFY(game.answered());
+    QCOMPARE(game.correctCount(), counted);
+    QCOMPARE(run.world.player.played.last(), counted ? QStringLiteral("OK.mp3") : QStringLiteral("no.mp3"));
+    QCOMPARE(run.visibleLetters(), 0);
+    // The answer's own time, not what was left of the reveal.
+    run.ticks(ticksToNext - 1);
+    QCOMPARE(game.questionIndex(), 1);
+    run.ticks(1);
+    QCOMPARE(game.questionIndex(), 2);
+    QCOMPARE(game.correctCount(), counted);
+}
+
+void TestGame::missingCueLeavesTheWordToItsReveal_data()
+{
+    QTest::addColumn<QString>("missing");
+    QTest::addColumn<int>("clicked");
+
+    QTest::newRow("OK.mp3, right click") << "OK.mp3" << 0;
+    QTest::newRow("no.mp3, wrong click") << "no.mp3" << 1;
+}
+
+void TestGame::missingCueLeavesTheWordToItsReveal()
+{
+    QFETCH(QString, missing);
+    QFETCH(int, clicked);
+
+    GameRun run(wordsOf({"dog", "cat"}), {{3, {1, u'b'}}});
+    TMACHI &game = run.g();
+    game.Option1_Click(0);
+    game.Command2_Click();
+    run.world.player.missing.insert(missing);
+
+    game.Label1_Click(clicked);
+    QCOMPARE(run.world.alerts.beeps, 1);
+    QVERIFY(!game.answered());
+    QCOMPARE(game.correctCount(), 0);
+    QCOMPARE(run.visibleLetters(), 0);  // hidden before the judging: no second try
+    QVERIFY(game.Label6->isHidden());
+    game.Label1_Click(0);
+    QCOMPARE(run.world.alerts.beeps, 1);
+
+    // The countdown runs on to the reveal, then four ticks to the next word.
+    run.ticks(3);
+    QVERIFY(game.revealed());
+    QCOMPARE(game.Label6->text(), QStringLiteral("dog"));
+    QVERIFY(!game.Label6->isHidden());
+    QCOMPARE(run.visibleLetters(), 0);
+    run.ticks(3);
+    QCOMPARE(game.questionIndex(), 1);
+    run.ticks(1);
+    QCOMPARE(game.questionIndex(), 2);
+    QCOMPARE(run.visibleLetters(), 3);
+    QCOMPARE(game.correctCount(), 0);
+}
+
+void TestGame::verdictOverTheWordsAsked_data()
+{
+    QTest::addColumn<int>("words");
+    QTest::addColumn<int>("longWords");
+    QTest::addColumn<int>("right");
+    QTest::addColumn<int>("score");
+
+    QTest::newRow("24 of 30") << 30 << 0 << 24 << 80;
+    QTest::newRow("19 of 24, 6 long words not counted") << 30 << 6 << 19 << 79;
+    QTest::newRow("15 of 19, one long word not counted") << 20 << 1 << 15 << 78;
+    QTest::newRow("a full table of 60") << 60 << 0 << 60 << 100;
+    QTest::newRow("none right") << 3 << 0 << 0 << 0;
+}
+
+void TestGame::verdictOverTheWordsAsked()
+{
+    QFETCH(int, words);
+    QFETCH(int, longWords);
+    QFETCH(int, right);
+    QFETCH(int, score);
+
+    // The long words stand every fifth place.
+    QStringList spellings;
+    for (int i = 0; i < words; ++i) {
+        const bool isLong = i % 5 == 4 && i / 5 < longWords;
+        spellings << (isLong ? QStringLiteral("abcdefghijklmnopq") : QStringLiteral("word"));
+    }
+    QCOMPARE(spellings.count(QStringLiteral("abcdefghijklmnopq")), longWords);
+    GameRun run(wordsOf(spellings));
+    TMACHI &game = run.g();
+    game.Option1_Click(0);
+    game.Command2_Click();
+
+    const int asked = words - longWords;
+    for (int i = 0; i < asked; ++i) {
+        QVERIFY(run.world.alerts.messages.isEmpty());
+        QCOMPARE(run.shown(), QStringLiteral("aord"));
+        if (i < right) {
+            game.Label1_Click(0);
+            run.ticks(GameRules::kRightAnswerTicks);
+        } else {
+            run.ticks(3 + GameRules::kRevealTicks);  // unanswered
+        }
+    }
+
+    QCOMPARE(game.wordsAsked(), asked);
+    QCOMPARE(game.correctCount(), right);
+    QCOMPARE(run.world.alerts.messages, QStringList{verdictMessage(score)});
+    QCOMPARE(run.world.nav.requests, QStringList{QStringLiteral("menu")});
+    QCOMPARE(run.world.player.count(QStringLiteral("free")), 0);
+}
+
+void TestGame::nothingRunsAfterTheVerdict()
+{
+    GameRun run(oneWord(QStringLiteral("cat")));
+    TMACHI &game = run.g();
+    game.Option1_Click(0);
+    game.Command2_Click();
+    run.ticks(3 + 4);
+    QCOMPARE(run.world.alerts.messages, QStringList{verdictMessage(0)});
+    QVERIFY(!game.Timer1->isActive());
+    const QStringList playerCalls = run.world.player.calls;
+
+    run.ticks(10);
+    game.Label1_Click(0);
+    game.Command2_Click();
+
+    QCOMPARE(run.world.alerts.messages.size(), 1);
+    QCOMPARE(run.world.nav.requests, QStringList{QStringLiteral("menu")});
+    QCOMPARE(run.world.player.calls, playerCalls);
+    QCOMPARE(game.questionIndex(), 2);
+    QCOMPARE(run.world.alerts.beeps, 0);
+}
+
+void TestGame::clickInAnOverlapGoesToTheNearerLetter_data()
+{
+    QTest::addColumn<bool>("nearerTheWide");
+    QTest::addColumn<int>("counted");
+
+    // "M" (replaced, so the right answer is label 0) is wide enough to reach
+    // under the "i" that lies above it.
+    QTest::newRow("nearer the wide letter") << true << 1;
+    QTest::newRow("nearer the narrow letter") << false << 0;
+}
+
+void TestGame::clickInAnOverlapGoesToTheNearerLetter()
+{
+    QFETCH(bool, nearerTheWide);
+    QFETCH(int, counted);
+
+    GameRun run(oneWord(QStringLiteral("Mix")), {{3, {1, u'm'}}});
+    TMACHI &game = run.g();
+    game.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&game));
+    game.Command2_Click();
+    QCOMPARE(run.shown(), QStringLiteral("mix"));
+
+    const QRect wide = game.Label1[0]->geometry();
+    const QRect narrow = game.Label1[1]->geometry();
+    QVERIFY2(wide.right() > narrow.left() + 4, "the wide letter reaches into its neighbour");
+    const int y = narrow.center().y();
+    // The leftmost and rightmost points of the overlap, each nearer one centre.
+    const int x = nearerTheWide ? narrow.left() : std::min(wide.right(), narrow.right());
+    const QPoint point(x, y);
+    QCOMPARE(qAbs(x - wide.center().x()) < qAbs(x - narrow.center().x()), nearerTheWide);
+
+    // The narrow letter lies on top there and takes the mouse events.
+    QWidget *under = game.surface()->childAt(point);
+    QCOMPARE(under, game.Label1[1]);
+    QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, under->mapFrom(game.surface(), point));
+
+    QCOMPARE(game.clickedIndex(), nearerTheWide ? 0 : 1);
+    QCOMPARE(game.correctCount(), counted);
+    QVERIFY(game.answered());
+
+    // A press on one letter and a release on another is no click.
+    GameRun again(oneWord(QStringLiteral("Mix")), {{3, {1, u'm'}}});
+    TMACHI &other = again.g();
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    other.Command2_Click();
+    QLabel *third = other.Label1[2];
+    QTest::mousePress(third, Qt::LeftButton, Qt::NoModifier, third->rect().center());
+    QTest::mouseRelease(other.Label1[0], Qt::LeftButton, Qt::NoModifier, QPoint(2, other.Label1[0]->height() / 2));
+    QVERIFY(!other.answered());
+    QTest::mouseClick(third, Qt::LeftButton, Qt::NoModifier, third->rect().center());
+    QVERIFY(other.answered());
+    QCOMPARE(other.clickedIndex(), 2);
+}
+
+void TestGame::leavingReleasesThePlayer_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("ticks");  // -1: before Start
+    QTest::addColumn<QString>("request");
+
+    QTest::newRow("return button before Start") << "button" << -1 << "menu";
+    QTest::newRow("return button during a word") << "button" << 1 << "menu";
+    QTest::newRow("return button during the reveal") << "button" << 6 << "menu";
+    QTest::newRow("menu item before Start") << "menu item" << -1 << "quit";
+    QTest::newRow("menu item during a word") << "menu item" << 0 << "quit";
+    QTest::newRow("close box during the reveal") << "close box" << 5 << "quit";
+}
+
+void TestGame::leavingReleasesThePlayer()
+{
+    QFETCH(QString, how);
+    QFETCH(int, ticks);
+    QFETCH(QString, request);
+
+    GameRun run(oneWord(QStringLiteral("cat")));
+    TMACHI &game = run.g();
+    game.show();
+    if (ticks >= 0) {
+        game.Command2_Click();
+        run.ticks(ticks);
+    }
+
+    if (how == QLatin1String("button"))
+        game.Command1->click();
+    else if (how == QLatin1String("menu item"))
+        game.endAction()->trigger();
+    else
+        game.close();
+
+    QCOMPARE(run.world.player.calls.last(), QStringLiteral("free"));
+    QCOMPARE(run.world.player.count(QStringLiteral("free")), 1);
+    QCOMPARE(run.world.nav.requests, QStringList{request});
+    QVERIFY(run.world.alerts.messages.isEmpty());  // the score is not reported
+}
+
+void TestGame::menuHandsOverToTheGameAndBack()
+{
+    FakeWorld world;
+    world.setWords(oneWord(QStringLiteral("dog")));
+    MenuMemory memory;
+    ScreenSwitcher switcher(nullptr);
+    Services services{world.lesson, world.player, world.alerts, world.random, switcher, world.services.appDir};
+    switcher.setServices(&services);
+    registerScreens(switcher, memory);
+    QVERIFY(switcher.hasMode(ModeCode::Game));
+
+    switcher.showMode(ModeCode::Game);
+    switcher.settle();
+    auto *game = dynamic_cast<TMACHI *>(switcher.current());
+    QVERIFY(game);
+    game->Command2_Click();
+    game->Label1_Click(0);  // every draw 0: the "d" was replaced
+    for (int i = 0; i < GameRules::kRightAnswerTicks; ++i)
+        game->Timer1_Timer();
+
+    QCOMPARE(world.alerts.messages, QStringList{verdictMessage(100)});
+    QVERIFY(switcher.hasPendingSwitch());
+    QVERIFY(game->isHidden());
+    switcher.settle();
+    QVERIFY(dynamic_cast<FileDlg1 *>(switcher.current()));
+    QCOMPARE(world.player.count(QStringLiteral("free")), 0);
+    QCOMPARE(world.player.calls.last(), QStringLiteral("init"));
+}
+
+QTEST_MAIN(TestGame)
+#include "test_game.moc"
