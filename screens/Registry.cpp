@@ -2,12 +2,16 @@
 
 #include "screens/TMACHI.h"
 #include "screens/TQuiz.h"
+#include "screens/TTest.h"
 #include "shell/App.h"
 
 void registerScreens(ScreenSwitcher &switcher, MenuMemory &menuMemory)
 {
     switcher.setMenuFactory([&menuMemory](Services &services) -> std::unique_ptr<QWidget> {
         return std::make_unique<FileDlg1>(services, menuMemory);
+    });
+    switcher.setModeFactory(ModeCode::Test, [](Services &services) -> std::unique_ptr<QWidget> {
+        return std::make_unique<TTest>(services);
     });
     switcher.setModeFactory(ModeCode::Quiz, [](Services &services) -> std::unique_ptr<QWidget> {
         return std::make_unique<TQuiz>(services);
