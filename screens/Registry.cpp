@@ -1,5 +1,6 @@
 // The screens built into the program, by the mode code the menu hands over.
 
+#include "screens/Flash.h"
 #include "screens/TQuiz.h"
 #include "shell/App.h"
 
@@ -7,6 +8,9 @@ void registerScreens(ScreenSwitcher &switcher, MenuMemory &menuMemory)
 {
     switcher.setMenuFactory([&menuMemory](Services &services) -> std::unique_ptr<QWidget> {
         return std::make_unique<FileDlg1>(services, menuMemory);
+    });
+    switcher.setModeFactory(ModeCode::Flash, [](Services &services) -> std::unique_ptr<QWidget> {
+        return std::make_unique<Flash>(services);
     });
     switcher.setModeFactory(ModeCode::Quiz, [](Services &services) -> std::unique_ptr<QWidget> {
         return std::make_unique<TQuiz>(services);
