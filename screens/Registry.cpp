@@ -1,5 +1,6 @@
 // The screens built into the program, by the mode code the menu hands over.
 
+#include "screens/Flash.h"
 #include "screens/TMACHI.h"
 #include "screens/TQuiz.h"
 #include "screens/TTest.h"
@@ -12,6 +13,9 @@ void registerScreens(ScreenSwitcher &switcher, MenuMemory &menuMemory)
     });
     switcher.setModeFactory(ModeCode::Test, [](Services &services) -> std::unique_ptr<QWidget> {
         return std::make_unique<TTest>(services);
+    });
+    switcher.setModeFactory(ModeCode::Flash, [](Services &services) -> std::unique_ptr<QWidget> {
+        return std::make_unique<Flash>(services);
     });
     switcher.setModeFactory(ModeCode::Quiz, [](Services &services) -> std::unique_ptr<QWidget> {
         return std::make_unique<TQuiz>(services);

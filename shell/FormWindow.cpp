@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
@@ -27,6 +28,11 @@ FormWindow::FormWindow(const Look &look)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(look.caption);
+    // No icon of its own, not even the program's; a screen that has one
+    // sets it after this.
+    QPixmap noIcon(16, 16);
+    noIcon.fill(Qt::transparent);
+    setWindowIcon(QIcon(noIcon));
     surface_ = new PictureSurface(look.background, QPixmap(look.picture), this);
     surface_->setFixedSize(twipsToPixels(look.clientTwips.width()), twipsToPixels(look.clientTwips.height()));
     setCentralWidget(surface_);
