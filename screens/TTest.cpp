@@ -45,11 +45,6 @@ TTest::TTest(Services &services)
                   QStringLiteral(":/assets/test_background.jpg"), QStringLiteral("終了(&E)")}),
       services_(services)
 {
-    // The window carries no icon of its own (not even the program's).
-    QPixmap noIcon(16, 16);
-    noIcon.fill(Qt::transparent);
-    setWindowIcon(QIcon(noIcon));
-
     QWidget *form = surface();
 
     // Labels first: they lie on the form surface below the box and buttons.
