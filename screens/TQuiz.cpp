@@ -66,10 +66,7 @@ TQuiz::TQuiz(Services &services)
                   QStringLiteral(":/assets/quiz_background.jpg"), QStringLiteral("終了(&E)")}),
       services_(services)
 {
-    // The window carries no icon of its own (not even the program's).
-    QPixmap noIcon(16, 16);
-    noIcon.fill(Qt::transparent);
-    setWindowIcon(QIcon(noIcon));
+    showNoWindowIcon();
 
     QWidget *form = surface();
     const QColor windowText = palette().color(QPalette::WindowText);

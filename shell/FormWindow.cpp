@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
@@ -34,6 +35,13 @@ FormWindow::FormWindow(const Look &look)
     connect(endAction_, &QAction::triggered, this, [this] { onEndRequested(); });
     // Keep the menu bar inside the window on every platform.
     menuBar()->setNativeMenuBar(false);
+}
+
+void FormWindow::showNoWindowIcon()
+{
+    QPixmap noIcon(16, 16);
+    noIcon.fill(Qt::transparent);
+    setWindowIcon(QIcon(noIcon));
 }
 
 void FormWindow::closeEvent(QCloseEvent *event)

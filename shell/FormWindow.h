@@ -41,6 +41,9 @@ public:
     QAction *endAction() const { return endAction_; }
 
 protected:
+    // For screens whose window carries no icon, not even the program's.
+    void showNoWindowIcon();
+
     // The menu item and the title-bar close box both end up here.
     virtual void onEndRequested() = 0;
 
