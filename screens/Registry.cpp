@@ -1,12 +1,16 @@
 // The screens built into the program, by the mode code the menu hands over.
 
 #include "screens/TQuiz.h"
+#include "screens/TStudy.h"
 #include "shell/App.h"
 
 void registerScreens(ScreenSwitcher &switcher, MenuMemory &menuMemory)
 {
     switcher.setMenuFactory([&menuMemory](Services &services) -> std::unique_ptr<QWidget> {
         return std::make_unique<FileDlg1>(services, menuMemory);
+    });
+    switcher.setModeFactory(ModeCode::Practice, [](Services &services) -> std::unique_ptr<QWidget> {
+        return std::make_unique<TStudy>(services);
     });
     switcher.setModeFactory(ModeCode::Quiz, [](Services &services) -> std::unique_ptr<QWidget> {
         return std::make_unique<TQuiz>(services);
