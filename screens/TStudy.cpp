@@ -66,14 +66,17 @@ TStudy::TStudy(Services &services)
     Label5 = makeGroundLabel(form, QStringLiteral("練習"), twipsRect(180, 2268, 744, 384), rgb(255, 128, 0),
                              windowText, layoutFont(Face::Mincho, 18));
     giveSingleBorder(Label5);
+    // The box is just the height of its text: centred, nothing of it is cut.
+    Label5->setAlignment(Qt::AlignCenter);
 
-    // The hint is greyed out, as a disabled label is; it starts left of the
+    // The hint is greyed out, as a disabled label is (in the classic grey
+    // text colour, which stays readable on yellow); it starts left of the
     // window, so its first blank lies outside.
     Label8 = makeGroundLabel(form, QStringLiteral("　「　’」は　Shiftキー　と　７"),
                              twipsRect(-480, 5880, 5190, 315), rgb(255, 255, 0), rgb(192, 0, 0),
                              layoutFont(Face::Mincho, 15.6, true));
     QPalette hint = Label8->palette();
-    hint.setColor(QPalette::Disabled, QPalette::WindowText, system.color(QPalette::Disabled, QPalette::WindowText));
+    hint.setColor(QPalette::Disabled, QPalette::WindowText, rgb(128, 128, 128));
     Label8->setPalette(hint);
     Label8->setEnabled(false);
 
