@@ -3,6 +3,7 @@
 #include "screens/Flash.h"
 #include "screens/TMACHI.h"
 #include "screens/TQuiz.h"
+#include "screens/TStudy.h"
 #include "screens/TTest.h"
 #include "shell/App.h"
 
@@ -10,6 +11,9 @@ void registerScreens(ScreenSwitcher &switcher, MenuMemory &menuMemory)
 {
     switcher.setMenuFactory([&menuMemory](Services &services) -> std::unique_ptr<QWidget> {
         return std::make_unique<FileDlg1>(services, menuMemory);
+    });
+    switcher.setModeFactory(ModeCode::Practice, [](Services &services) -> std::unique_ptr<QWidget> {
+        return std::make_unique<TStudy>(services);
     });
     switcher.setModeFactory(ModeCode::Test, [](Services &services) -> std::unique_ptr<QWidget> {
         return std::make_unique<TTest>(services);

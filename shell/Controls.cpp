@@ -2,9 +2,11 @@
 
 #include <QFrame>
 #include <QIcon>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 void fillBackground(QWidget *widget, const QColor &colour)
 {
@@ -45,6 +47,18 @@ QPushButton *makePictureButton(QWidget *parent, const QRect &rect, const QString
     return button;
 }
 
+QToolButton *makePictureBox(QWidget *parent, const QRect &rect, const QString &picture, const QString &tooltip)
+{
+    auto *box = new QToolButton(parent);
+    box->setGeometry(rect);
+    box->setAutoRaise(true);
+    box->setIcon(QIcon(picture));
+    box->setIconSize(rect.size());
+    box->setToolTip(tooltip);
+    box->setFocusPolicy(Qt::StrongFocus);
+    return box;
+}
+
 QPushButton *makeReturnButton(QWidget *parent, const QRect &rect)
 {
     return makePictureButton(parent, rect, QStringLiteral(":/assets/door.png"), QStringLiteral("メニューに戻る"));
@@ -55,13 +69,38 @@ QPushButton *makeSpeakerButton(QWidget *parent, const QRect &rect)
     return makePictureButton(parent, rect, QStringLiteral(":/assets/speaker.png"), QStringLiteral("発音"));
 }
 
+namespace {
+
+// A line box that no input method can write into. Turning the toolkit's
+// input-method attribute off is not enough for a line edit: it still answers
+// an input method's "enabled?" question with yes, so a Japanese input method
+// would stay on and compose full-width letters. This box says no, and drops
+// any composition that is sent to it anyway.
+class WordBox final : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    using QLineEdit::inputMethodQuery;
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override
+    {
+        if (query == Qt::ImEnabled)
+            return false;
+        return QLineEdit::inputMethodQuery(query);
+    }
+
+protected:
+    void inputMethodEvent(QInputMethodEvent *event) override { event->ignore(); }
+};
+
+} // namespace
+
 QLineEdit *makeWordBox(QWidget *parent, const QRect &rect, const QFont &font)
 {
-    auto *box = new QLineEdit(parent);
+    auto *box = new WordBox(parent);
     box->setGeometry(rect);
     box->setFont(font);
-    // Without this attribute the toolkit hands no key to an input method for
-    // the box; the hints tell a platform keyboard to offer plain Latin keys.
+    // The attribute keeps the toolkit from handing keys to an input method;
+    // the hints tell a platform keyboard to offer plain Latin keys.
     box->setAttribute(Qt::WA_InputMethodEnabled, false);
     box->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     return box;

@@ -11,6 +11,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 class QWidget;
 
 // Paints the widget's whole area in one colour behind its contents.
@@ -25,6 +26,11 @@ QLabel *makeLabel(QWidget *parent, const QString &text, const QRect &rect, const
 
 // A push button that shows a 32 × 32 picture and no text, with a tooltip.
 QPushButton *makePictureButton(QWidget *parent, const QRect &rect, const QString &picture, const QString &tooltip);
+
+// A picture that can be clicked, drawn without a button face (a face shows
+// only under the mouse), with a tooltip. The picture fills the box. It takes
+// the focus by the Tab key, as the other controls do.
+QToolButton *makePictureBox(QWidget *parent, const QRect &rect, const QString &picture, const QString &tooltip);
 
 // The open-door picture button that leads back to the menu.
 QPushButton *makeReturnButton(QWidget *parent, const QRect &rect);
