@@ -14,6 +14,21 @@ QString wordSoundPath(const LessonState &state, const QString &spelling)
     return state.SoundDir + spelling + QStringLiteral(".mp3");
 }
 
+QString soundFileNameProblem(const QString &fileName)
+{
+    if (fileName.isEmpty())
+        return QStringLiteral("is empty");
+    if (fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\')))
+        return QStringLiteral("holds a path separator");
+    if (fileName == QStringLiteral(".") || fileName == QStringLiteral(".."))
+        return QStringLiteral("names a folder, not a file");
+    for (QChar ch : fileName) {
+        if (ch.category() == QChar::Other_Control)
+            return QStringLiteral("holds a control character");
+    }
+    return {};
+}
+
 void PlaySound(Mp3Player &player, const LessonState &state)
 {
     Mp3Info info{};

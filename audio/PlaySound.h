@@ -15,6 +15,13 @@ QString cueFileName(Cue cue);
 // SoundDir + spelling + ".mp3".
 QString wordSoundPath(const LessonState &state, const QString &spelling);
 
+// The one rule for which names the player opens and the lesson check lets
+// through: a plain file name that stays directly in the sound folder, so no
+// path separator ("/" or "\\"), not "." or "..", and no control character.
+// Empty when the name is fine, else what is wrong ("holds a path separator").
+// Dots elsewhere are fine: "Mr..mp3" is the sound of "Mr.".
+QString soundFileNameProblem(const QString &fileName);
+
 // Opens SoundFile and plays it; a file that cannot be opened stays silent.
 void PlaySound(Mp3Player &player, const LessonState &state);
 

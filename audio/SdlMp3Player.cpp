@@ -1,5 +1,7 @@
 #include "audio/SdlMp3Player.h"
 
+#include "audio/PlaySound.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +13,9 @@ namespace {
 
 bool openMixer()
 {
+    // SDL would turn SIGINT and SIGTERM into a quit event that nobody reads;
+    // the program handles its signals itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
     if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
@@ -57,13 +62,14 @@ void SdlMp3Player::vbmp3_init()
 
 bool SdlMp3Player::liesDirectlyIn(const QString &path, const QString &folder)
 {
-    const QString dir = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    const QString full = QFileInfo(path).absoluteFilePath();
-    if (!full.startsWith(dir + QLatin1Char('/')))
+    // The name is whatever follows the last "/", as given; the rest must
+    // lead to the sound folder itself.
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0 || !soundFileNameProblem(path.mid(slash + 1)).isEmpty())
         return false;
-    const QString name = full.mid(dir.size() + 1);
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-        && !name.contains(QStringLiteral("..")) && QDir::cleanPath(full) == full;
+    const QString dir = path.left(slash).isEmpty() ? QStringLiteral("/") : path.left(slash);
+    return QDir::cleanPath(QFileInfo(dir).absoluteFilePath())
+        == QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
 }
 
 std::int16_t SdlMp3Player::vbmp3_open(const QString &path, Mp3Info &info)

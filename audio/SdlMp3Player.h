@@ -11,7 +11,7 @@ struct _Mix_Music;
 class SdlMp3Player final : public Mp3Player {
 public:
     // Only files directly inside soundFolder are ever opened: a path that
-    // leads elsewhere (a spelling with "/" or "..") reports 0.
+    // leads elsewhere, or whose name breaks soundFileNameProblem, reports 0.
     explicit SdlMp3Player(QString soundFolder);
     ~SdlMp3Player() override;
     SdlMp3Player(const SdlMp3Player &) = delete;
@@ -28,8 +28,8 @@ public:
     // empty while the player is released.
     QString driverName() const;
 
-    // True when path names a file directly inside folder, with no ".." and
-    // no separator in its own name.
+    // True when path is the folder followed by "/" and a name that passes
+    // soundFileNameProblem.
     static bool liesDirectlyIn(const QString &path, const QString &folder);
 
 private:

@@ -3,6 +3,7 @@
 // record what a learner would see and hear instead of blocking on a box.
 
 #include <QString>
+#include <vector>
 
 class Alerts {
 public:
@@ -13,10 +14,23 @@ public:
     virtual void beep() = 0;
 };
 
+class QMessageBox;
+
+// Boxes titled with the program's name.
 class QtAlerts final : public Alerts {
 public:
     void message(const QString &text) override;
     void beep() override;
+
+    // How many boxes are open, each with its own event loop on the stack.
+    int openBoxes() const { return static_cast<int>(open_.size()); }
+    // The program is ending: close every open box, and show none from now on
+    // (message returns at once).
+    void closeAll();
+
+private:
+    std::vector<QMessageBox *> open_;
+    bool closed_ = false;
 };
 
 // The box shows CR-separated lines as lines.

@@ -4,6 +4,7 @@
 
 #include "audio/SdlMp3Player.h"
 #include "shell/Alerts.h"
+#include "shell/EndSignals.h"
 #include "shell/FileDlg1.h"
 #include "shell/LessonState.h"
 #include "shell/Random.h"
@@ -16,6 +17,16 @@ public:
     // Shows the menu; the program then runs in the application's event loop.
     void start();
 
+    // SIGTERM, SIGINT and SIGHUP end the program as "終了" does: the player
+    // is released and the last screen closes, so the event loop returns 0.
+    // An open message box is closed first, and the end waits until the
+    // handler that opened it has returned, so no screen is destroyed under a
+    // handler that is still running.
+    void endFromOutside();
+
+    ScreenSwitcher &switcher() { return switcher_; }
+    SdlMp3Player &player() { return player_; }
+
 private:
     LessonState lesson_;
     SdlMp3Player player_;
@@ -24,6 +35,8 @@ private:
     MenuMemory menuMemory_;
     ScreenSwitcher switcher_;
     Services services_;
+    EndSignals endSignals_;
+    bool ending_ = false;
 };
 
 // Registers the menu and every exercise screen built into the program.

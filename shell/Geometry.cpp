@@ -31,3 +31,15 @@ void installFontSubstitutions()
     QFont::insertSubstitutions(faceFamily(Face::PMincho), {QStringLiteral("IPAPMincho"), QStringLiteral("IPA P明朝")});
     QFont::insertSubstitutions(faceFamily(Face::TimesNewRoman), {QStringLiteral("Liberation Serif")});
 }
+
+QString defaultFamily()
+{
+    return QStringLiteral("IPAPGothic");
+}
+
+void installDefaultFont()
+{
+    QFont font = QApplication::font();
+    font.setFamilies({defaultFamily(), QStringLiteral("IPA Pゴシック")});
+    QApplication::setFont(font);
+}

@@ -37,6 +37,12 @@ QFont layoutFont(Face face, double points, bool bold = false);
 // Liberation Serif). Call once before any screen is made.
 void installFontSubstitutions();
 
+// The face of everything the layouts leave to the toolkit (the lesson
+// options, message boxes, menu bars): IPA P Gothic, one face for Japanese
+// and Latin text alike, at the toolkit's own size.
+QString defaultFamily();
+void installDefaultFont();
+
 inline QColor rgb(int r, int g, int b)
 {
     return QColor(r, g, b);

@@ -13,10 +13,21 @@ QString messageForDisplay(const QString &text)
 
 void QtAlerts::message(const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(),
-                    messageForDisplay(text), QMessageBox::Ok);
+    if (closed_)
+        return;
+    // The program's name alone: windows get no name appended to their titles.
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), messageForDisplay(text), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
+    open_.push_back(&box);
     box.exec();
+    std::erase(open_, &box);
+}
+
+void QtAlerts::closeAll()
+{
+    closed_ = true;
+    for (QMessageBox *box : open_)
+        box->done(QMessageBox::Ok);
 }
 
 void QtAlerts::beep()

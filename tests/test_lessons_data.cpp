@@ -99,7 +99,6 @@ private slots:
         QTest::newRow("leading hyphen") << "猫" << "-cat" << "begins with \"-\"";
         QTest::newRow("path separator") << "猫" << "c/at" << "path separator";
         QTest::newRow("backslash") << "猫" << "c\\at" << "path separator";
-        QTest::newRow("dot dot") << "猫" << "c..at" << "\"..\"";
         QTest::newRow("control") << "猫" << QStringLiteral("c\x01t") << "control character";
         QTest::newRow("no Shift_JIS form") << "😀" << "smile" << "without a Shift_JIS";
         QTest::newRow("a cue's name") << "いいえ" << "no" << "answer cue no.mp3";

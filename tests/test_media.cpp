@@ -3,6 +3,8 @@
 
 #include "audio/Mp3Measure.h"
 #include "audio/PlaySound.h"
+#include "audio/SdlMp3Player.h"
+#include "shell/LessonState.h"
 #include "shell/MenuTables.h"
 #include "tools/lesson/LessonTool.h"
 
@@ -47,6 +49,33 @@ private slots:
                      qPrintable(QStringLiteral("%1 lasts %2 s").arg(file).arg(measure->seconds)));
             QVERIFY2(measure->peak >= 0.1, qPrintable(QStringLiteral("%1 peaks at %2").arg(file).arg(measure->peak)));
         }
+    }
+
+    void everyWordOpensTheWayTheScreensOpenIt()
+    {
+        // SoundDir as the menu sets it, then SoundDir + spelling + ".mp3"
+        // through the program's own player, as PlaySound hands it over.
+        LessonState state;
+        InitPaths(state, QStringLiteral(WORDMILL_BUILD_DIR));
+        SdlMp3Player player(QStringLiteral(WORDMILL_BUILD_DIR "/MDA"));
+        player.vbmp3_init();
+        int opened = 0;
+        for (int i = 0; i < kLessonOptionCount; ++i) {
+            const LessonText lesson =
+                readLesson(QStringLiteral(WORDMILL_SOURCE_DIR "/data/lessons/") + lessonOption(i)->key + ".txt");
+            for (const WordEntry &word : lesson.words) {
+                Mp3Info info{};
+                QVERIFY2(player.vbmp3_open(wordSoundPath(state, word.Spelling), info) != 0,
+                         qPrintable(lessonOption(i)->key + ": " + word.Spelling));
+                ++opened;
+            }
+        }
+        for (Cue cue : {Cue::Right, Cue::Wrong}) {
+            Mp3Info info{};
+            QVERIFY2(player.vbmp3_open(state.SoundDir + cueFileName(cue), info) != 0, qPrintable(cueFileName(cue)));
+        }
+        player.vbmp3_free();
+        QVERIFY(opened > 700);
     }
 
     void measuringRefusesWhatIsNoSound()

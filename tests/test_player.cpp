@@ -4,6 +4,7 @@
 #include "audio/PlaySound.h"
 #include "audio/SdlMp3Player.h"
 #include "support/Fakes.h"
+#include "tools/lesson/LessonTool.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -39,7 +40,7 @@ private slots:
         QTest::newRow("not an MP3") << "junk.mp3" << false;
         QTest::newRow("parent folder") << "../outside.mp3" << false;
         QTest::newRow("a folder below") << "sub/tone.mp3" << false;
-        QTest::newRow("dots in a name") << "a..b.mp3" << false;
+        QTest::newRow("the folder itself") << "." << false;
     }
 
     void openReportsWhetherAFileCanBePlayed()
@@ -56,6 +57,45 @@ private slots:
         QCOMPARE(info.title[0], '\0');
         player.vbmp3_play();
         QCOMPARE(player.isPlaying(), opens);
+    }
+
+    // One table through both sides of the sound-file rule: the lesson check
+    // lets a spelling through exactly when the player opens its recording.
+    // Every file is really there, so a refusal comes from the rule alone.
+    void theCheckAndThePlayerAgreeOnSpellings_data()
+    {
+        QTest::addColumn<QString>("spelling");
+        QTest::addColumn<bool>("plays");
+        QTest::newRow("plain") << "cat" << true;
+        QTest::newRow("ends in a dot") << "Mr." << true;
+        QTest::newRow("dots inside") << "a.m." << true;
+        QTest::newRow("two dots inside") << "c..at" << true;
+        QTest::newRow("apostrophe") << "o'clock" << true;
+        QTest::newRow("blank and hyphen") << "T-shirt shop" << true;
+        QTest::newRow("into the parent folder") << "../outside" << false;
+        QTest::newRow("into a folder below") << "sub/tone" << false;
+        QTest::newRow("backslash") << "a\\b" << false;
+        QTest::newRow("tab") << "a\tb" << false;
+        QTest::newRow("line break") << "a\nb" << false;
+        QTest::newRow("delete") << QStringLiteral("a\x7f" "b") << false;
+    }
+
+    void theCheckAndThePlayerAgreeOnSpellings()
+    {
+        QFETCH(QString, spelling);
+        QFETCH(bool, plays);
+        LessonState state;
+        state.SoundDir = mda + QLatin1Char('/');
+        const QString path = wordSoundPath(state, spelling);
+        if (!QFileInfo::exists(path))
+            QVERIFY(QFile::copy(QStringLiteral(WORDMILL_SOURCE_DIR "/tests/fixtures/tone.mp3"), path));
+
+        const QString problem = spellingProblem(spelling);
+        QVERIFY2(problem.isEmpty() == plays, qPrintable(problem));
+        SdlMp3Player player(mda);
+        Mp3Info info{};
+        QCOMPARE(player.vbmp3_open(path, info) != 0, plays);
+        player.vbmp3_free();
     }
 
     void aFailedOpenNeverReplaysTheLastSound()

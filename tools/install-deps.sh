@@ -6,8 +6,9 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev libsdl2-mixer-dev
-  fonts-ipafont-mincho fonts-liberation
-  xvfb xauth
+  fonts-ipafont-mincho fonts-ipafont-gothic fonts-liberation
+  xvfb xauth xdotool
+  desktop-file-utils appstream dpkg-dev
 )
 
 missing=()

@@ -95,14 +95,9 @@ QString spellingProblem(const QString &spelling)
         if (spelling.front() == first)
             return QStringLiteral("the spelling \"%1\" begins with \"%2\"").arg(spelling, first);
     }
-    if (spelling.contains(QLatin1Char('/')) || spelling.contains(QLatin1Char('\\')))
-        return QStringLiteral("the spelling \"%1\" holds a path separator").arg(spelling);
-    if (spelling.contains(QStringLiteral("..")))
-        return QStringLiteral("the spelling \"%1\" holds \"..\"").arg(spelling);
-    for (QChar ch : spelling) {
-        if (ch.category() == QChar::Other_Control)
-            return QStringLiteral("the spelling \"%1\" holds a control character").arg(spelling);
-    }
+    // The player opens exactly the names this rule lets through.
+    if (const QString problem = soundFileNameProblem(spelling + QStringLiteral(".mp3")); !problem.isEmpty())
+        return QStringLiteral("the sound file of the spelling \"%1\" %2").arg(spelling, problem);
     // A word's sound file must not be one of the answer cues.
     for (Cue cue : {Cue::Right, Cue::Wrong}) {
         const QString cueFile = cueFileName(cue);

@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# The real program in a real X window (Xvfb, driven by xdotool): the menu's
+# title is the program's name alone, a screen's title is exactly its caption,
+# a message box is titled with the program's name, and a signal ends the
+# program with exit status 0 within a second while a box is open or an
+# exercise is on screen.
+#   window_titles.sh PROGRAM
+set -u
+program=$1
+
+for tool in Xvfb xdotool; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIPPED: $tool is not installed (tools/install-deps.sh installs it)"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.05
+done
+export DISPLAY=":$(cat "$work/display")"
+unset QT_QPA_PLATFORM
+
+failures=0
+fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+
+# Waits up to 10 s for at least ${2:-1} visible windows of the program whose
+# title is exactly $1 and prints their ids.
+windows_named() {
+  local ids id
+  for _ in $(seq 200); do
+    ids=""
+    for id in $(xdotool search --onlyvisible --class Wordmill 2>/dev/null); do
+      [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && ids="$ids$id"$'\n'
+    done
+    if [ "$(printf '%s' "$ids" | grep -c .)" -ge "${2:-1}" ]; then
+      printf '%s' "$ids"
+      return 0
+    fi
+    sleep 0.05
+  done
+  return 1
+}
+
+titles() {
+  local id
+  for id in $(xdotool search --onlyvisible --class Wordmill 2>/dev/null); do
+    printf '"%s" ' "$(xdotool getwindowname "$id" 2>/dev/null)"
+  done
+}
+
+# Clicks at a point of the menu's client area, given in pixels from the top
+# left of the area under the menu bar (437 pixels high).
+menu_click() {
+  local geometry height
+  geometry=$(xdotool getwindowgeometry --shell "$menu")
+  height=$(echo "$geometry" | awk -F= '/^HEIGHT=/ {print $2}')
+  xdotool mousemove --window "$menu" "$1" $(( $2 + height - 437 )) click 1
+  sleep 0.3
+}
+
+# Sends signal $1 and expects exit status 0 within a second.
+end_with() {
+  local start status
+  start=$(date +%s%N)
+  kill "-$1" "$pid"
+  for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.02
+  done
+  kill -0 "$pid" 2>/dev/null && kill -KILL "$pid"
+  wait "$pid"
+  status=$?
+  local elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
+  if [ "$status" -ne 0 ] || [ "$elapsed_ms" -gt 1000 ]; then
+    fail "SIG$1 $2: exit status $status after $elapsed_ms ms"
+  else
+    echo "ok   SIG$1 $2: exit status 0 after $elapsed_ms ms"
+  fi
+}
+
+# 1. The menu is titled "Wordmill"; Start with no lesson chosen opens a box
+#    titled "Wordmill"; SIGTERM ends the program with the box open.
+"$program" &
+pid=$!
+if menu=$(windows_named Wordmill | head -n1); then
+  echo "ok   the menu is titled \"Wordmill\""
+  menu_click 260 368   # "start"
+  menu_click 256 400   # "Start", no lesson chosen
+  if windows_named Wordmill 2 >/dev/null; then
+    echo "ok   the message box is titled \"Wordmill\""
+  else
+    fail "no message box titled \"Wordmill\" (titles: $(titles))"
+  fi
+  end_with TERM "with a message box open"
+else
+  fail "no menu window titled \"Wordmill\""
+  kill -KILL "$pid"; wait "$pid"
+fi
+
+# 2. The quiz is titled "Quiz", nothing appended; SIGINT ends it there.
+"$program" &
+pid=$!
+if menu=$(windows_named Wordmill | head -n1); then
+  menu_click 248 200   # "虫　食　い"
+  menu_click 260 368   # "start"
+  menu_click 156 44    # lesson 1
+  menu_click 256 400   # "Start"
+  if windows_named Quiz >/dev/null; then
+    echo "ok   the quiz is titled \"Quiz\""
+  else
+    fail "no window titled exactly \"Quiz\" (titles: $(titles))"
+  fi
+  end_with INT "on the quiz"
+else
+  fail "no menu window titled \"Wordmill\""
+  kill -KILL "$pid"; wait "$pid"
+fi
+
+[ "$failures" -eq 0 ]
