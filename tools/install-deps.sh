@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libsdl2-mixer-dev
   fonts-ipafont-mincho fonts-liberation
   xvfb xauth
+  clang libclang-rt-14-dev
 )
 
 missing=()
