@@ -165,25 +165,13 @@ int FileDlg1::modeToOpen() const
 
 void FileDlg1::FTload()
 {
-    LessonState &lesson = services_.lesson;
-    const QString keyBefore = lesson.LessonKey;
-    lesson.LessonKey += QStringLiteral(".dat");
     QDir::setCurrent(services_.appDir);
-    const QString dataDir = services_.appDir + QStringLiteral("/Data/");
-
-    // Read into a table of its own and take it over only when the whole file
-    // is good, so a bad file leaves the lesson in memory as it was.
-    const LessonRead read = readLessonFile(dataDir + lesson.LessonKey);
-    if (read.error) {
-        lesson.LessonKey = keyBefore;
+    const auto error = loadLesson(services_.lesson, services_.appDir + QStringLiteral("/Data/"));
+    if (error) {
         Frame6->show();
-        services_.alerts.message(read.error->message() + QStringLiteral("\rレッスンを選び直して下さい。"));
+        services_.alerts.message(error->message() + QStringLiteral("\rレッスンを選び直して下さい。"));
         return;
     }
-    int index = 1;
-    for (const WordEntry &word : read.words)
-        lesson.Words(index++) = word;
-    lesson.WordCount = static_cast<int>(read.words.size());
     handOver();
 }
 

@@ -3,6 +3,7 @@
 #include "shell/Angoux.h"
 #include "shell/Cp932.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -84,6 +85,22 @@ LessonRead readLessonFile(const QString &path)
     if (file.error() != QFile::NoError)
         return LessonRead{{}, LessonLoadError{LessonLoadError::Kind::Unreadable, fileName, 0}};
     return parseLesson(bytes, fileName);
+}
+
+std::optional<LessonLoadError> loadLesson(LessonState &state, const QString &dataDir)
+{
+    // Read into a table of its own and take it over only when the whole file
+    // is good, so a bad file leaves the lesson in memory as it was.
+    const QString fileName = state.LessonKey + QStringLiteral(".dat");
+    LessonRead read = readLessonFile(QDir(dataDir).filePath(fileName));
+    if (read.error)
+        return read.error;
+    state.LessonKey = fileName;
+    int index = 1;
+    for (WordEntry &word : read.words)
+        state.Words(index++) = std::move(word);
+    state.WordCount = static_cast<int>(read.words.size());
+    return std::nullopt;
 }
 
 std::optional<QByteArray> encodeLesson(const std::vector<WordEntry> &words)

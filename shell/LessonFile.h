@@ -40,6 +40,13 @@ LessonRead parseLesson(const QByteArray &bytes, const QString &fileName);
 
 LessonRead readLessonFile(const QString &path);
 
+// The reading half of the menu's Start: appends ".dat" to LessonKey, reads
+// that file from dataDir and takes the whole lesson over into entries
+// 1..n and WordCount (entries above n keep what an earlier lesson left).
+// A file that cannot be loaded changes nothing, LessonKey included, and
+// gives its error instead.
+std::optional<LessonLoadError> loadLesson(LessonState &state, const QString &dataDir);
+
 // Writes a lesson as stored bytes: scrambled CP932 lines ending in CR LF.
 // Nothing when a text has no CP932 form.
 std::optional<QByteArray> encodeLesson(const std::vector<WordEntry> &words);

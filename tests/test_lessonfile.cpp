@@ -132,6 +132,60 @@ private slots:
         QCOMPARE(read.words[1].Spelling, QStringLiteral("twenty-one"));
         QVERIFY(!encodeLesson({{QStringLiteral("😀"), QStringLiteral("smile")}}));
     }
+
+    // The menu's loader over a lesson already in memory: a good file replaces
+    // entries 1..n and the count, a bad one changes nothing at all.
+    void loadingTakesAWholeLessonOrNothing_data()
+    {
+        QTest::addColumn<int>("records");  // -1: a folder, -2: a huge file
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("thirty after forty-six") << 30 << true;
+        QTest::newRow("exactly sixty") << 60 << true;
+        QTest::newRow("an empty lesson") << 0 << true;
+        QTest::newRow("sixty-one") << 61 << false;
+        QTest::newRow("a folder named like the file") << -1 << false;
+        QTest::newRow("3 GiB of nothing") << -2 << false;
+    }
+
+    void loadingTakesAWholeLessonOrNothing()
+    {
+        QFETCH(int, records);
+        QFETCH(bool, loads);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("N4.dat"));
+        if (records == -1) {
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("N4.dat")));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            if (records == -2)
+                QVERIFY(file.resize(qint64(3) << 30));  // sparse: nothing is written
+            else
+                file.write(lessonOf(records));
+        }
+
+        LessonState state;
+        for (int i = 1; i <= 60; ++i)
+            state.Words(i) = WordEntry{QStringLiteral("前%1").arg(i), QStringLiteral("old%1").arg(i)};
+        state.WordCount = 46;
+        state.LessonKey = QStringLiteral("N4");
+        QElapsedTimer clock;
+        clock.start();
+        const auto error = loadLesson(state, dir.path());
+        QVERIFY(clock.elapsed() < 2000);
+
+        QCOMPARE(!error, loads);
+        QCOMPARE(state.LessonKey, loads ? QStringLiteral("N4.dat") : QStringLiteral("N4"));
+        QCOMPARE(state.WordCount, loads ? records : 46);
+        QCOMPARE(state.Words(0).Spelling, QString());
+        for (int i = 1; i <= 60; ++i) {
+            const bool replaced = loads && i <= records;
+            QCOMPARE(state.Words(i).Spelling,
+                     replaced ? QStringLiteral("word%1").arg(i) : QStringLiteral("old%1").arg(i));
+        }
+        if (error)
+            QVERIFY(error->message().startsWith(QStringLiteral("レッスンファイル「N4.dat」")));
+    }
 };
 
 QTEST_APPLESS_MAIN(LessonFileTest)

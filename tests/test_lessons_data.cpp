@@ -233,6 +233,37 @@ private slots:
         QVERIFY(text.problems[0].startsWith(QStringLiteral("N3.txt: line 2")));
         QVERIFY(text.problems[1].startsWith(QStringLiteral("N3.txt: line 3")));
     }
+
+    void carriageReturnsOnlyEndLines_data()
+    {
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<int>("words");
+        QTest::addColumn<int>("badLine");  // 0: no problem
+        QTest::newRow("CR LF endings") << QByteArray("猫\tcat\r\n犬\tdog\r\n") << 2 << 0;
+        QTest::newRow("LF endings, last without") << QByteArray("猫\tcat\n犬\tdog") << 2 << 0;
+        QTest::newRow("CR CR LF") << QByteArray("猫\tcat\r\n犬\tdog\r\r\n") << 1 << 2;
+        QTest::newRow("CR inside a meaning") << QByteArray("猫\rの\tcat\n") << 0 << 1;
+        QTest::newRow("CR-only endings") << QByteArray("猫\tcat\r犬\tdog\r") << 0 << 1;
+    }
+
+    void carriageReturnsOnlyEndLines()
+    {
+        QFETCH(QByteArray, source);
+        QFETCH(int, words);
+        QFETCH(int, badLine);
+        const LessonText text = parseSource(source, QStringLiteral("N3.txt"));
+        QCOMPARE(static_cast<int>(text.words.size()), words);
+        if (badLine == 0) {
+            QCOMPARE(text.problems, QStringList());
+        } else {
+            QCOMPARE(text.problems.size(), 1);
+            QCOMPARE(text.problems[0],
+                     QStringLiteral("N3.txt: line %1 holds a carriage return inside it").arg(badLine));
+        }
+        // Whatever was read prints back as the same words.
+        QCOMPARE(static_cast<int>(parseSource(formatSource(text.words), QStringLiteral("N3.txt")).words.size()),
+                 words);
+    }
 };
 
 QTEST_APPLESS_MAIN(LessonsDataTest)

@@ -6,8 +6,71 @@
 #include "support/Fakes.h"
 #include "tools/lesson/LessonTool.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
+
+namespace {
+
+// Ways a sound file in MDA can be broken; each is made at test time, the
+// huge ones sparse, so nothing large is ever stored or written.
+enum class Broken {
+    CutInFirstFrame,
+    CutAfterSomeFrames,
+    ZeroBytes,
+    RandomBytes,
+    RenamedText,
+    HugeZeros,
+    HugeAfterARecording,
+    Folder,
+    NamedPipe,
+    DanglingLink,
+};
+
+bool makeBroken(Broken kind, const QString &path)
+{
+    const QString tone = QStringLiteral(WORDMILL_SOURCE_DIR "/tests/fixtures/tone.mp3");
+    QFile source(tone);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray recording = source.readAll();
+    QFile file(path);
+    auto write = [&file](const QByteArray &bytes) {
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    switch (kind) {
+    case Broken::CutInFirstFrame:
+        return write(recording.left(300));
+    case Broken::CutAfterSomeFrames:
+        return write(recording.left(recording.size() * 2 / 3));
+    case Broken::ZeroBytes:
+        return write({});
+    case Broken::RandomBytes: {
+        QByteArray noise(64 * 1024, Qt::Uninitialized);
+        QRandomGenerator random(20260101);
+        random.fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+        return write(noise);
+    }
+    case Broken::RenamedText: {
+        QFile text(QStringLiteral(WORDMILL_SOURCE_DIR "/data/lessons/N1.txt"));
+        return text.open(QIODevice::ReadOnly) && write(text.readAll());
+    }
+    case Broken::HugeZeros:
+        return write({}) && file.resize(qint64(4) << 30);
+    case Broken::HugeAfterARecording:
+        return write(recording) && file.resize(qint64(1) << 30);
+    case Broken::Folder:
+        return QDir().mkpath(path);
+    case Broken::NamedPipe:
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    case Broken::DanglingLink:
+        return QFile::link(path + QStringLiteral(".gone"), path);
+    }
+    return false;
+}
+
+} // namespace
 
 class PlayerTest : public QObject {
     Q_OBJECT
@@ -158,6 +221,59 @@ private slots:
         QVERIFY(status != 0);
         QCOMPARE(player.driverName(), QStringLiteral("dummy"));
         player.vbmp3_free();
+    }
+
+    void brokenFilesFailQuicklyAndQuietly_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("cut inside its first frame") << int(Broken::CutInFirstFrame) << false;
+        QTest::newRow("zero bytes") << int(Broken::ZeroBytes) << false;
+        QTest::newRow("random bytes") << int(Broken::RandomBytes) << false;
+        QTest::newRow("a text file renamed") << int(Broken::RenamedText) << false;
+        QTest::newRow("4 GiB of nothing") << int(Broken::HugeZeros) << false;
+        QTest::newRow("a folder named like a word") << int(Broken::Folder) << false;
+        QTest::newRow("a named pipe") << int(Broken::NamedPipe) << false;
+        QTest::newRow("a link to nothing") << int(Broken::DanglingLink) << false;
+        // Whole frames before the cut still make a (shorter) sound, as does a
+        // recording followed by a gigabyte of nothing: they open, and play.
+        QTest::newRow("cut after some frames") << int(Broken::CutAfterSomeFrames) << true;
+        QTest::newRow("1 GiB after a recording") << int(Broken::HugeAfterARecording) << true;
+    }
+
+    // The real player, through the word and cue sequences: a cue that cannot
+    // be opened beeps, a word that cannot be opened stays silent, and neither
+    // takes long, crashes or hangs.
+    void brokenFilesFailQuicklyAndQuietly()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, opens);
+        QTemporaryDir root;
+        const QString folder = root.filePath(QStringLiteral("MDA"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(makeBroken(static_cast<Broken>(kind), folder + QStringLiteral("/cat.mp3")));
+        QVERIFY(makeBroken(static_cast<Broken>(kind), folder + QLatin1Char('/') + cueFileName(Cue::Right)));
+
+        SdlMp3Player player(folder);
+        player.vbmp3_init();
+        RecordingAlerts alerts;
+        LessonState state;
+        state.SoundDir = folder + QLatin1Char('/');
+        QElapsedTimer clock;
+        clock.start();
+
+        state.SoundFile = wordSoundPath(state, QStringLiteral("cat"));
+        PlaySound(player, state);
+        QCOMPARE(player.isPlaying(), opens);
+        QCOMPARE(alerts.beeps, 0);
+
+        QCOMPARE(PlayCue(Cue::Right, player, alerts, state), opens);
+        QCOMPARE(player.isPlaying(), opens);
+        QCOMPARE(alerts.beeps, opens ? 0 : 1);
+
+        player.vbmp3_close();
+        player.vbmp3_free();
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QStringLiteral("took %1 ms").arg(clock.elapsed())));
     }
 
     void playSoundOpensWithoutClosingFirst()

@@ -42,6 +42,13 @@ LessonText parseSource(const QByteArray &utf8, const QString &fileName)
         QString line = lines[i];
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
+        // A field cannot keep a carriage return: "decode" ends every line in a
+        // bare LF, so one at the end of a spelling would not survive printing
+        // and reading back, and one inside a field is no part of a word.
+        if (line.contains(QLatin1Char('\r'))) {
+            text.problems << QStringLiteral("%1: line %2 holds a carriage return inside it").arg(fileName).arg(i + 1);
+            continue;
+        }
         const QStringList fields = line.split(QLatin1Char('\t'));
         if (fields.size() != 2) {
             text.problems << QStringLiteral("%1: line %2 should be a meaning and a spelling split by one TAB, "
