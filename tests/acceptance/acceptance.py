@@ -313,12 +313,273 @@ def scenario_game(build_dir, workdir):
         road.close()
 
 
+def scenario_sound(build_dir, workdir):
+    """With SDL's disk driver, the word and the cues reach the output when
+    they should: a sounding stretch begins at each question and each press."""
+    raw = os.path.join(workdir, "sound.raw")
+    road = Road(build_dir, workdir, env={"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": raw})
+    p = road.p
+    moments = []  # (what, seconds into the output)
+
+    def now():
+        return os.path.getsize(raw) / (sounds.RATE * sounds.CHANNELS * 2)
+    try:
+        road.open_mode("quiz", "N2")
+        road.expect_screen("Quiz")
+        # Nothing sounds before the first question.
+        quiet_until = now()
+        start_timed(road, QUIZ_FASTEST, "Start")
+        spellings = {s for _, s in LESSONS["N2"]}
+        for n in range(2):
+            masked = label_with(p, is_masked_word, f"question {n + 1}")
+            moments.append((f"the word of question {n + 1}", now()))
+            spelling = next(s for s in spellings if len(s) == len(masked)
+                            and all(a == b or a == "□" for a, b in zip(masked, s)))
+            time.sleep(0.6)  # let the word be heard before the cue cuts it
+            moments.append((f"the cue of question {n + 1}", now()))
+            p.key(spelling[masked.index("□")].lower())
+            label_with(p, lambda t: t == "GOOD !!", "GOOD !!")
+            spellings.discard(spelling)
+        road.p.dismiss_message()
+        road.end_from_menu()
+    finally:
+        road.close()
+    stretches = sounds.sounding_stretches(raw)
+    if any(a < quiet_until for a, _ in stretches):
+        raise Failure(f"sound before the first question: {stretches}")
+    for what, t in moments:
+        if not any(t - 0.5 <= a <= t + 0.6 for a, _ in stretches):
+            raise Failure(f"{what} at {t:.2f} s is not heard; sounding stretches: {stretches}")
+
+
+def scenario_no_device(build_dir, workdir):
+    """Started as a learner starts it on a machine without a sound device:
+    the drills go on, silently."""
+    road = Road(build_dir, workdir, env={"SDL_AUDIODRIVER": None})
+    try:
+        road.open_mode("quiz", "N2")
+        road.expect_screen("Quiz")
+        start_timed(road, QUIZ_FASTEST, "Start")
+        right = quiz_on(road, LESSONS["N2"])
+        expect_equal(road.p.dismiss_message(), verdict(right * 100 // 2), "the verdict")
+        road.end_from_menu()
+    finally:
+        road.close()
+
+
+# -- faults a learner can cause ------------------------------------------------
+
+def scenario_bad_lesson_files(build_dir, workdir):
+    """A lesson file removed, cut short or overwritten while the program
+    runs: a Japanese message, the lesson panel again, and the program goes on
+    with the next good lesson."""
+    road = Road(build_dir, workdir)
+    p = road.p
+    data = os.path.join(road.folder, "Data")
+    try:
+        os.remove(os.path.join(data, "N1.dat"))
+        road.open_mode("quiz", "N1")
+        text = p.dismiss_message()
+        if not text.endswith("レッスンを選び直して下さい。"):
+            raise Failure(f"a removed lesson says {text!r}")
+        road.expect_screen("Wordmill", ("push button", "Start"))
+
+        with open(os.path.join(data, "N2.dat"), "rb") as f:
+            whole = f.read()
+        second_line_end = whole.index(b"\n", whole.index(b"\n") + 1)
+        for name, damaged in (("cut inside its second record", whole[: second_line_end + 3]),
+                              ("random bytes", os.urandom(700)),
+                              ("three lines", b"a\r\nb\r\nc\r\n")):
+            with open(os.path.join(data, "N2.dat"), "wb") as f:
+                f.write(damaged)
+            p.click_named("check box", LESSON_OPTION["N2"])
+            p.click_named("push button", "Start")
+            box_or_screen = wait_until(f"a message or the quiz for a lesson file {name}",
+                                       lambda: p.find_all("alert") or [
+                                           w for w in p.mapped_windows() if p.caption(w) == "Quiz"])
+            if p.find_all("alert"):
+                p.dismiss_message()
+                road.expect_screen("Wordmill", ("push button", "Start"))
+            else:
+                raise Failure(f"a lesson file {name} opened the quiz: {box_or_screen}")
+
+        with open(os.path.join(data, "N2.dat"), "wb") as f:
+            f.write(whole)
+        p.click_named("check box", LESSON_OPTION["N2"])
+        p.click_named("push button", "Start")
+        road.expect_screen("Quiz")
+        p.click_twips(3120, 5760, 495, 495)  # the quiz's door
+        road.end_from_menu()
+    finally:
+        road.close()
+
+
+def scenario_missing_sounds(build_dir, workdir):
+    """No MDA folder at all: every press only beeps and is not judged, so
+    each question runs out and the verdict is 0; a missing "OK.mp3" in the
+    practice leaves the copied word in the box."""
+    road = Road(build_dir, workdir, sounds_list=None)
+    p = road.p
+    try:
+        road.open_mode("quiz", "N2")
+        road.expect_screen("Quiz")
+        start_timed(road, QUIZ_FASTEST, "Start")
+        for n in range(2):
+            masked = label_with(p, is_masked_word, f"question {n + 1}")
+            p.key("a", "e", "g", "i")
+            time.sleep(0.3)
+            if "GOOD !!" in p.texts():
+                raise Failure("a press was judged without its cue")
+            wait_until("the next question", lambda: masked not in p.texts(), timeout=5)
+        expect_equal(p.dismiss_message(), verdict(0), "the verdict with no sounds")
+        road.end_from_menu()
+    finally:
+        road.close()
+
+    road = Road(build_dir, workdir, sounds_list=[n for n in SOUNDS if n != "OK.mp3"])
+    p = road.p
+    try:
+        road.open_mode("practice", "N1")
+        road.expect_screen("Wordmill", PRACTICE_MARK)
+        meaning, spelling = meaning_shown(p, LESSONS["N1"], "the first word")
+        p.type(spelling)
+        time.sleep(0.3)
+        expect_equal(p.box_text(p.text_box()), spelling, "the box after a copy with no OK.mp3")
+        p.click_named("menu item", "終了(E)")
+        expect_exit_status(p, 0)
+    finally:
+        road.close()
+
+
+def scenario_fast_and_stray_input(build_dir, workdir):
+    """Clicks faster than any learner and keys pressed during the verdict:
+    one window at a time, one verdict, one menu."""
+    road = Road(build_dir, workdir)
+    p = road.p
+    try:
+        p.click_named("check box", MODE["quiz"])
+        p.click_named("push button", "start")
+        p.click_named("check box", LESSON_OPTION["N2"])
+        start = p.find("push button", "Start")
+        from learner import extents, xdotool
+        x, y, w, h = extents(start)
+        xdotool("mousemove", "--sync", x + w // 2, y + h // 2)
+        xdotool("click", "--repeat", 6, "--delay", 15, 1)
+        road.expect_screen("Quiz")
+        time.sleep(0.5)
+        if len(p.mapped_windows()) != 1:
+            raise Failure("a burst of clicks on Start opened more than one window")
+        start_timed(road, QUIZ_FASTEST, "Start")
+        for n in range(2):
+            label_with(p, is_masked_word, f"question {n + 1}")
+            p.key(*"abcdefghijklmnopqrstuvwxyz")
+            wait_until("the answer shown", lambda: not any(is_masked_word(t) for t in p.texts()))
+        p.message_box()
+        p.key(*"qwertyuiop")
+        time.sleep(1.5)  # ticks would have come in this time
+        boxes = p.find_all("alert")
+        if len(boxes) != 1 or len(p.mapped_windows()) != 2:
+            raise Failure(f"keys during the verdict: {len(boxes)} boxes, windows {p.mapped_windows()}")
+        p.dismiss_message()
+        road.end_from_menu()
+    finally:
+        road.close()
+
+
+def open_state(road, state):
+    """Brings a fresh program into one named state."""
+    p = road.p
+    if state == "menu":
+        return
+    if state == "menu lessons":
+        p.click_named("push button", "start")
+        p.find("push button", "Start")
+        return
+    mode, _, stage = state.partition(" ")
+    road.open_mode(mode, "N1")
+    if mode == "quiz":
+        road.expect_screen("Quiz")
+        if stage == "running":
+            start_timed(road, QUIZ_FASTEST, "Start")
+            label_with(p, is_masked_word, "a question")
+    elif mode == "flash":
+        road.expect_screen("フラッシュ")
+        if stage == "running":
+            start_timed(road, "\u3000低\u3000速（５秒）")
+            label_with(p, lambda t: t in {s for _, s in LESSONS["N1"]}, "a card")
+    elif mode == "game":
+        road.expect_screen("Wordmill", ("radio button", "  高\u3000速（３秒）"))
+        if stage == "running":
+            start_timed(road, "\u3000低\u3000速（８秒）")
+            wait_until("the letters", lambda: len(letter_labels(p)) >= 3)
+    elif mode == "practice":
+        road.expect_screen("Wordmill", PRACTICE_MARK)
+    elif mode == "test":
+        road.expect_screen("Wordmill", TEST_MARK)
+        if stage == "finished":
+            for n in range(3):
+                label_with(p, lambda t: t == f" {n + 1})", f"question {n + 1}")
+                p.key("Return")
+            p.dismiss_message()
+            p.find("push button", "もう一度練習する")
+
+
+CLOSE_STATES = ["menu", "menu lessons", "practice", "test", "test finished", "flash", "flash running",
+                "quiz", "quiz running", "game", "game running"]
+
+
+def scenario_close_box(build_dir, workdir):
+    """The title bar's close box ends the program cleanly in every state."""
+    for state in CLOSE_STATES:
+        road = Road(build_dir, workdir)
+        try:
+            open_state(road, state)
+            road.p.close_box(road.window)
+            try:
+                expect_exit_status(road.p, 0)
+            except Failure as failure:
+                raise Failure(f"close box in state {state!r}: {failure}")
+        finally:
+            road.close()
+
+
+def scenario_signals(build_dir, workdir):
+    """SIGTERM, SIGINT and SIGHUP end the program at once and cleanly, from a
+    screen at rest, a running game and an open message box."""
+    cases = [("menu", signal.SIGTERM), ("quiz running", signal.SIGINT), ("game running", signal.SIGTERM),
+             ("message", signal.SIGHUP), ("message", signal.SIGTERM)]
+    for state, signum in cases:
+        road = Road(build_dir, workdir)
+        try:
+            if state == "message":
+                road.open_mode("test", "N1")
+                road.expect_screen("Wordmill", TEST_MARK)
+                road.p.type("7")
+                road.p.message_box()
+            else:
+                open_state(road, state)
+            road.p.signal(signum)
+            try:
+                expect_exit_status(road.p, 0, timeout=1.0)
+            except Failure as failure:
+                raise Failure(f"{signal.Signals(signum).name} in state {state!r}: {failure}")
+        finally:
+            road.close()
+
+
 SCENARIOS = {
     "practice": scenario_practice,
     "test": scenario_test,
     "flash": scenario_flash,
     "quiz": scenario_quiz,
     "game": scenario_game,
+    "sound": scenario_sound,
+    "no-device": scenario_no_device,
+    "bad-lesson-files": scenario_bad_lesson_files,
+    "missing-sounds": scenario_missing_sounds,
+    "fast-and-stray-input": scenario_fast_and_stray_input,
+    "close-box": scenario_close_box,
+    "signals": scenario_signals,
 }
 
 
