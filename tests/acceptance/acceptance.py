@@ -272,9 +272,9 @@ def scenario_flash(build_dir, workdir):
 
 
 def letter_labels(p):
-    """The showing one-character labels of the game, left to right."""
+    """The showing one-character labels of the game's word, left to right."""
     from learner import extents
-    labels = [a for a in p.find_all("label") if len(a.name) == 1]
+    labels = [a for a in p.find_all("label") if len(a.name) == 1 and ord(a.name) < 128]
     return sorted(labels, key=lambda a: extents(a)[0])
 
 
@@ -299,7 +299,11 @@ def scenario_game(build_dir, workdir):
                         if len(diff) == 1:
                             return spelling, labels, diff[0]
                 return None
-            spelling, labels, index = wait_until(f"word {n + 1} with its planted letter", planted)
+            try:
+                spelling, labels, index = wait_until(f"word {n + 1} with its planted letter", planted)
+            except Failure:
+                print("shown:", [a.name for a in p.find_all("label")], flush=True)
+                raise
             if len(spelling) > 1 and right == n and n == 0:
                 p.click(labels[(index + 1) % len(labels)])  # a wrong letter
             else:
