@@ -1,0 +1,610 @@
+#!/usr/bin/env python3
+"""The learner's road through the real program: menu, each exercise mode on
+a small lesson run to its natural end, back to the menu, and out; then real
+sound through SDL's disk driver, and the faults a learner can cause.
+
+    acceptance.py BUILD_DIR [SCENARIO ...]
+
+BUILD_DIR holds the built wordmill, wordmill-lesson and MDA/. Needs an X
+server in DISPLAY and an accessibility bus (see run.sh). Prints one line per
+scenario and closes with "N passed, N failed".
+"""
+
+import os
+import signal
+import sys
+import tempfile
+import time
+import traceback
+
+from learner import Failure, Program, copy_program, wait_until
+import sounds
+
+CR = "\n"  # message boxes show the CR line breaks as lines
+
+# Small lessons: each word has a recording among the build's MP3s.
+LESSONS = {
+    "N1": [("犬", "dog"), ("ねこ", "cat"), ("本", "book")],
+    "N2": [("卵", "egg"), ("私は", "I")],
+}
+SOUNDS = ["dog.mp3", "cat.mp3", "book.mp3", "egg.mp3", "I.mp3", "OK.mp3", "no.mp3"]
+
+MODE = {
+    "practice": "単語の練習",
+    "test": "単語のテスト",
+    "flash": "フラッシュカード",
+    "quiz": "虫\u3000食\u3000い",
+    "game": "間違い探し",
+}
+LESSON_OPTION = {"N1": "曜日、月、季節 (30)", "N2": "方位、時間を表す語 (38)"}
+
+
+def verdict(score):
+    line = f"あなたは＜＜＜＜  {score} 点"
+    if score < 79:
+        return f"{line} ＞＞＞＞です{CR}{CR}＊＊＊ もう一度練習して下さい。 ＊＊＊"
+    return (f"{line} ＞＞＞＞点です{CR}{CR}＊＊＊＊＊＊＊ 合格です ＊＊＊＊＊＊＊{CR}{CR}"
+            " §§§§  次は単語のテストです §§§§  ")
+
+
+MENU_MARK = ("check box", "フラッシュカード")
+
+
+class Road:
+    """A program started from a fresh copy, with helpers for the menu."""
+
+    def __init__(self, build_dir, workdir, env=None, sounds_list=SOUNDS, lessons=LESSONS):
+        self.folder = tempfile.mkdtemp(dir=workdir)
+        copy_program(build_dir, self.folder, lessons, sounds_list)
+        base_env = {"SDL_AUDIODRIVER": "dummy"}
+        base_env.update(env or {})
+        for name, value in list(base_env.items()):
+            if value is None:
+                base_env.pop(name)
+                os.environ.pop(name, None)
+        self.p = Program(self.folder, base_env)
+        self.window = self.expect_screen("Wordmill", MENU_MARK)
+
+    def expect_screen(self, caption, mark=None, timeout=15.0):
+        """Waits for exactly one program window with this caption (and, when
+        given, a showing control (role, name) that tells it from another
+        screen of the same caption); gives it the keyboard."""
+        def probe():
+            windows = self.p.mapped_windows()
+            if len(windows) != 1 or self.p.caption(windows[0]) != caption:
+                return None
+            if mark is not None and not self.p.find_all(*mark):
+                return None
+            return windows[0]
+        try:
+            window = wait_until(f"the window {caption!r}", probe, timeout)
+        except Failure:
+            shown = [(w, self.p.caption(w)) for w in self.p.mapped_windows()]
+            raise Failure(f"expected one window {caption!r} showing {mark}, mapped: {shown}")
+        self.p.focus(window)
+        self.window = window
+        return window
+
+    def expect_menu(self):
+        return self.expect_screen("Wordmill", MENU_MARK)
+
+    def open_mode(self, mode, lesson):
+        self.p.click_named("check box", MODE[mode])
+        self.p.click_named("push button", "start")
+        self.p.click_named("check box", LESSON_OPTION[lesson])
+        self.p.click_named("push button", "Start")
+
+    def end_from_menu(self):
+        """The menu's "終了(&E)": the program ends with status 0."""
+        self.expect_menu()
+        self.p.click_named("menu item", "終了(E)")
+        expect_exit_status(self.p, 0)
+
+    def close(self):
+        self.p.kill()
+        check_sanitizer_report(self.p.log_text())
+
+
+def expect_exit_status(p, expected, timeout=10.0):
+    status = p.wait_exit(timeout)
+    if status != expected:
+        raise Failure(f"exit status {status}, expected {expected}")
+
+
+def check_sanitizer_report(log):
+    for marker in ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"):
+        if marker in log:
+            raise Failure("the sanitizers reported a fault:\n" + log[-4000:])
+
+
+def label_with(p, predicate, what, timeout=10.0):
+    return wait_until(what, lambda: next((t for t in p.texts() if predicate(t)), None), timeout)
+
+
+def expect_equal(actual, expected, what):
+    if actual != expected:
+        raise Failure(f"{what}: expected {expected!r}, got {actual!r}")
+
+
+def meaning_shown(p, words, what):
+    """The (meaning, spelling) of the lesson word whose meaning is on show."""
+    meanings = dict(words)
+    shown = label_with(p, lambda t: t in meanings, what)
+    return shown, meanings[shown]
+
+
+# -- scenarios: each mode to its natural end -------------------------------
+
+def is_masked_word(text):
+    return "□" in text and all(c == "□" or ord(c) < 128 for c in text)
+
+
+def quiz_on(road, words, wrong_first=False):
+    """Answers every question of a running quiz by reading the hidden slot:
+    the first one wrong when asked, the others right. Returns the number of
+    right answers."""
+    p = road.p
+    spellings = {s for _, s in words}
+    right = 0
+    for n in range(len(words)):
+        masked = label_with(p, is_masked_word, f"question {n + 1}")
+        spelling = next(s for s in spellings if len(s) == len(masked)
+                        and all(a == b or a == "□" for a, b in zip(masked, s)))
+        hidden = spelling[masked.index("□")]
+        if wrong_first and n == 0:
+            p.key("z" if hidden.lower() != "z" else "y")
+            label_with(p, lambda t: t == spelling, "the word shown after a wrong letter")
+        else:
+            p.key(hidden.lower())
+            label_with(p, lambda t: t == "GOOD !!", "GOOD !! after the right letter")
+            right += 1
+        spellings.discard(spelling)
+    return right
+
+
+def start_timed(road, fastest, start="Ｓｔａｒｔ"):
+    road.p.click_named("radio button", fastest)
+    road.p.click_named("push button", start)
+
+
+QUIZ_FASTEST = "\u3000高\u3000速（２秒）"
+PRACTICE_MARK = ("label", "練習")
+TEST_MARK = ("label", "答")
+NEXT_WORD = (4440, 2052, 408, 408)  # the practice's right triangle, twips
+TEST_DOOR = (4200, 3840, 615, 615)
+
+
+def scenario_quiz(build_dir, workdir):
+    road = Road(build_dir, workdir)
+    try:
+        road.open_mode("quiz", "N2")
+        road.expect_screen("Quiz")
+        start_timed(road, QUIZ_FASTEST, "Start")
+        right = quiz_on(road, LESSONS["N2"], wrong_first=True)
+        expect_equal(road.p.dismiss_message(), verdict(right * 100 // 2), "the quiz verdict")
+        road.end_from_menu()
+    finally:
+        road.close()
+
+
+def scenario_practice(build_dir, workdir):
+    """Copy every word, step to the end, and go on into the quiz."""
+    road = Road(build_dir, workdir)
+    p = road.p
+    words = LESSONS["N1"]
+    try:
+        road.open_mode("practice", "N1")
+        road.expect_screen("Wordmill", PRACTICE_MARK)
+        label_with(p, lambda t: t == "Ｌｅｓｓｏｎ １", "the lesson title")
+        seen = []
+        for n in range(1, len(words) + 1):
+            label_with(p, lambda t: t == f" {n})", f"the number of word {n}")
+            meaning, spelling = meaning_shown(p, words, f"the meaning of word {n}")
+            label_with(p, lambda t: t == spelling, "the spelling to copy")
+            p.type(spelling)
+            # A right copy empties the box and shows the same word again.
+            wait_until("the box emptied after a right copy", lambda: p.box_text(p.text_box()) == "")
+            seen.append(spelling)
+            p.click_twips(*NEXT_WORD)
+        expect_equal(p.dismiss_message(), "これで単語の練習は終わりです。", "the end of the practice")
+        road.expect_screen("Quiz")
+        if sorted(seen) != sorted(s for _, s in words):
+            raise Failure(f"the practice showed {seen}")
+        start_timed(road, QUIZ_FASTEST, "Start")
+        right = quiz_on(road, words)
+        expect_equal(p.dismiss_message(), verdict(right * 100 // len(words)), "the quiz verdict")
+        road.end_from_menu()
+    finally:
+        road.close()
+
+
+def scenario_test(build_dir, workdir):
+    """The 7 key's hint, one wrong and two right answers, the score, the
+    finished state, the door back to the menu."""
+    road = Road(build_dir, workdir)
+    p = road.p
+    words = LESSONS["N1"]
+    try:
+        road.open_mode("test", "N1")
+        road.expect_screen("Wordmill", TEST_MARK)
+        p.type("7")
+        expect_equal(p.dismiss_message(), " ' はShiftキーと７を同時に押してください！", "the hint for 7")
+        road.expect_screen("Wordmill", TEST_MARK)
+        expect_equal(p.box_text(p.text_box()), "", "the box after a refused 7")
+        marks = []
+        for n in range(1, len(words) + 1):
+            label_with(p, lambda t: t == f" {n})", f"question {n}")
+            meaning, spelling = meaning_shown(p, words, f"the meaning of question {n}")
+            p.type("wrong" if n == 1 else spelling)
+            p.key("Return")
+            marks.append(("×  " if n == 1 else "〇  ") + spelling)
+            label_with(p, lambda t: t == marks[-1], f"the result of question {n}")
+        expect_equal(p.dismiss_message(), f"あなたの点数は {CR} 66 点です", "the score")
+        p.find("push button", "もう一度練習する")
+        if p.find_all("push button", "ＯＫ(Enter)"):
+            raise Failure("the OK button is still there after the last answer")
+        p.click_twips(*TEST_DOOR)
+        road.end_from_menu()
+    finally:
+        road.close()
+
+
+def scenario_flash(build_dir, workdir):
+    """Every card once at the fastest speed, then back to the menu by itself."""
+    road = Road(build_dir, workdir)
+    p = road.p
+    words = LESSONS["N1"]
+    try:
+        road.open_mode("flash", "N1")
+        road.expect_screen("フラッシュ")
+        start_timed(road, "\u3000高\u3000速（2秒）")
+        seen = set()
+
+        def back_at_menu():
+            seen.update(t for t in p.texts() if t in {s for _, s in words})
+            windows = p.mapped_windows()
+            return len(windows) == 1 and p.caption(windows[0]) == "Wordmill" and p.find_all(*MENU_MARK)
+        wait_until("the menu after the last card", back_at_menu, timeout=20, interval=0.1)
+        expect_equal(sorted(seen), sorted(s for _, s in words), "the cards shown")
+        road.end_from_menu()
+    finally:
+        road.close()
+
+
+def letter_labels(p):
+    """The showing one-character labels of the game's word, left to right."""
+    from learner import extents
+    labels = [a for a in p.find_all("label") if len(a.name) == 1 and ord(a.name) < 128]
+    return sorted(labels, key=lambda a: extents(a)[0])
+
+
+def scenario_game(build_dir, workdir):
+    """Find the planted letter in every word, one word wrong on purpose."""
+    road = Road(build_dir, workdir)
+    p = road.p
+    words = LESSONS["N2"]
+    try:
+        road.open_mode("game", "N2")
+        road.expect_screen("Wordmill", ("radio button", "  高\u3000速（３秒）"))
+        start_timed(road, "  高\u3000速（３秒）")
+        left = {s for _, s in words}
+        right = 0
+        for n in range(len(words)):
+            def planted():
+                labels = letter_labels(p)
+                shown = "".join(a.name for a in labels)
+                for spelling in left:
+                    if len(spelling) == len(shown):
+                        diff = [i for i, (a, b) in enumerate(zip(shown, spelling)) if a != b]
+                        if len(diff) == 1:
+                            return spelling, labels, diff[0]
+                return None
+            try:
+                spelling, labels, index = wait_until(f"word {n + 1} with its planted letter", planted)
+            except Failure:
+                print("shown:", [a.name for a in p.find_all("label")], flush=True)
+                raise
+            if len(spelling) > 1 and right == n and n == 0:
+                p.click(labels[(index + 1) % len(labels)])  # a wrong letter
+            else:
+                p.click(labels[index])
+                right += 1
+            label_with(p, lambda t: t == spelling, "the answer shown after the click")
+            left.discard(spelling)
+        expect_equal(p.dismiss_message(), verdict(right * 100 // len(words)), "the game's verdict")
+        road.end_from_menu()
+    finally:
+        road.close()
+
+
+def scenario_sound(build_dir, workdir):
+    """With SDL's disk driver, the word and the cues reach the output when
+    they should: a sounding stretch begins at each question and each press."""
+    raw = os.path.join(workdir, "sound.raw")
+    road = Road(build_dir, workdir, env={"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": raw})
+    p = road.p
+    moments = []  # (what, seconds into the output)
+
+    def now():
+        return os.path.getsize(raw) / (sounds.RATE * sounds.CHANNELS * 2)
+    try:
+        road.open_mode("quiz", "N2")
+        road.expect_screen("Quiz")
+        # Nothing sounds before the first question.
+        quiet_until = now()
+        start_timed(road, QUIZ_FASTEST, "Start")
+        spellings = {s for _, s in LESSONS["N2"]}
+        for n in range(2):
+            masked = label_with(p, is_masked_word, f"question {n + 1}")
+            moments.append((f"the word of question {n + 1}", now()))
+            spelling = next(s for s in spellings if len(s) == len(masked)
+                            and all(a == b or a == "□" for a, b in zip(masked, s)))
+            time.sleep(0.6)  # let the word be heard before the cue cuts it
+            moments.append((f"the cue of question {n + 1}", now()))
+            p.key(spelling[masked.index("□")].lower())
+            label_with(p, lambda t: t == "GOOD !!", "GOOD !!")
+            spellings.discard(spelling)
+        road.p.dismiss_message()
+        road.end_from_menu()
+    finally:
+        road.close()
+    stretches = sounds.sounding_stretches(raw)
+    if any(a < quiet_until for a, _ in stretches):
+        raise Failure(f"sound before the first question: {stretches}")
+    for what, t in moments:
+        if not any(t - 0.5 <= a <= t + 0.6 for a, _ in stretches):
+            raise Failure(f"{what} at {t:.2f} s is not heard; sounding stretches: {stretches}")
+
+
+def scenario_no_device(build_dir, workdir):
+    """Started as a learner starts it on a machine without a sound device:
+    the drills go on, silently."""
+    road = Road(build_dir, workdir, env={"SDL_AUDIODRIVER": None})
+    try:
+        road.open_mode("quiz", "N2")
+        road.expect_screen("Quiz")
+        start_timed(road, QUIZ_FASTEST, "Start")
+        right = quiz_on(road, LESSONS["N2"])
+        expect_equal(road.p.dismiss_message(), verdict(right * 100 // 2), "the verdict")
+        road.end_from_menu()
+    finally:
+        road.close()
+
+
+# -- faults a learner can cause ------------------------------------------------
+
+def scenario_bad_lesson_files(build_dir, workdir):
+    """A lesson file removed, cut short or overwritten while the program
+    runs: a Japanese message, the lesson panel again, and the program goes on
+    with the next good lesson."""
+    road = Road(build_dir, workdir)
+    p = road.p
+    data = os.path.join(road.folder, "Data")
+    try:
+        os.remove(os.path.join(data, "N1.dat"))
+        road.open_mode("quiz", "N1")
+        text = p.dismiss_message()
+        if not text.endswith("レッスンを選び直して下さい。"):
+            raise Failure(f"a removed lesson says {text!r}")
+        road.expect_screen("Wordmill", ("push button", "Start"))
+
+        with open(os.path.join(data, "N2.dat"), "rb") as f:
+            whole = f.read()
+        second_line_end = whole.index(b"\n", whole.index(b"\n") + 1)
+        for name, damaged in (("cut inside its second record", whole[: second_line_end + 3]),
+                              ("random bytes", os.urandom(700)),
+                              ("three lines", b"a\r\nb\r\nc\r\n")):
+            with open(os.path.join(data, "N2.dat"), "wb") as f:
+                f.write(damaged)
+            p.click_named("check box", LESSON_OPTION["N2"])
+            p.click_named("push button", "Start")
+            box_or_screen = wait_until(f"a message or the quiz for a lesson file {name}",
+                                       lambda: p.find_all("alert") or [
+                                           w for w in p.mapped_windows() if p.caption(w) == "Quiz"])
+            if p.find_all("alert"):
+                p.dismiss_message()
+                road.expect_screen("Wordmill", ("push button", "Start"))
+            else:
+                raise Failure(f"a lesson file {name} opened the quiz: {box_or_screen}")
+
+        with open(os.path.join(data, "N2.dat"), "wb") as f:
+            f.write(whole)
+        p.click_named("check box", LESSON_OPTION["N2"])
+        p.click_named("push button", "Start")
+        road.expect_screen("Quiz")
+        p.click_twips(3120, 5760, 495, 495)  # the quiz's door
+        road.end_from_menu()
+    finally:
+        road.close()
+
+
+def scenario_missing_sounds(build_dir, workdir):
+    """No MDA folder at all: every press only beeps and is not judged, so
+    each question runs out and the verdict is 0; a missing "OK.mp3" in the
+    practice leaves the copied word in the box."""
+    road = Road(build_dir, workdir, sounds_list=None)
+    p = road.p
+    try:
+        road.open_mode("quiz", "N2")
+        road.expect_screen("Quiz")
+        start_timed(road, QUIZ_FASTEST, "Start")
+        for n in range(2):
+            masked = label_with(p, is_masked_word, f"question {n + 1}")
+            p.key("a", "e", "g", "i")
+            time.sleep(0.3)
+            if "GOOD !!" in p.texts():
+                raise Failure("a press was judged without its cue")
+            wait_until("the next question", lambda: masked not in p.texts(), timeout=5)
+        expect_equal(p.dismiss_message(), verdict(0), "the verdict with no sounds")
+        road.end_from_menu()
+    finally:
+        road.close()
+
+    road = Road(build_dir, workdir, sounds_list=[n for n in SOUNDS if n != "OK.mp3"])
+    p = road.p
+    try:
+        road.open_mode("practice", "N1")
+        road.expect_screen("Wordmill", PRACTICE_MARK)
+        meaning, spelling = meaning_shown(p, LESSONS["N1"], "the first word")
+        p.type(spelling)
+        time.sleep(0.3)
+        expect_equal(p.box_text(p.text_box()), spelling, "the box after a copy with no OK.mp3")
+        p.click_named("menu item", "終了(E)")
+        expect_exit_status(p, 0)
+    finally:
+        road.close()
+
+
+def scenario_fast_and_stray_input(build_dir, workdir):
+    """Clicks faster than any learner and keys pressed during the verdict:
+    one window at a time, one verdict, one menu."""
+    road = Road(build_dir, workdir)
+    p = road.p
+    try:
+        p.click_named("check box", MODE["quiz"])
+        p.click_named("push button", "start")
+        p.click_named("check box", LESSON_OPTION["N2"])
+        start = p.find("push button", "Start")
+        from learner import extents, xdotool
+        x, y, w, h = extents(start)
+        xdotool("mousemove", "--sync", x + w // 2, y + h // 2)
+        xdotool("click", "--repeat", 6, "--delay", 15, 1)
+        road.expect_screen("Quiz")
+        time.sleep(0.5)
+        if len(p.mapped_windows()) != 1:
+            raise Failure("a burst of clicks on Start opened more than one window")
+        start_timed(road, QUIZ_FASTEST, "Start")
+        for n in range(2):
+            label_with(p, is_masked_word, f"question {n + 1}")
+            p.key(*"abcdefghijklmnopqrstuvwxyz")
+            wait_until("the answer shown", lambda: not any(is_masked_word(t) for t in p.texts()))
+        p.message_box()
+        p.key(*"qwertyuiop")
+        time.sleep(1.5)  # ticks would have come in this time
+        boxes = p.find_all("alert")
+        if len(boxes) != 1 or len(p.mapped_windows()) != 2:
+            raise Failure(f"keys during the verdict: {len(boxes)} boxes, windows {p.mapped_windows()}")
+        p.dismiss_message()
+        road.end_from_menu()
+    finally:
+        road.close()
+
+
+def open_state(road, state):
+    """Brings a fresh program into one named state."""
+    p = road.p
+    if state == "menu":
+        return
+    if state == "menu lessons":
+        p.click_named("push button", "start")
+        p.find("push button", "Start")
+        return
+    mode, _, stage = state.partition(" ")
+    road.open_mode(mode, "N1")
+    if mode == "quiz":
+        road.expect_screen("Quiz")
+        if stage == "running":
+            start_timed(road, QUIZ_FASTEST, "Start")
+            label_with(p, is_masked_word, "a question")
+    elif mode == "flash":
+        road.expect_screen("フラッシュ")
+        if stage == "running":
+            start_timed(road, "\u3000低\u3000速（５秒）")
+            label_with(p, lambda t: t in {s for _, s in LESSONS["N1"]}, "a card")
+    elif mode == "game":
+        road.expect_screen("Wordmill", ("radio button", "  高\u3000速（３秒）"))
+        if stage == "running":
+            start_timed(road, "\u3000低\u3000速（８秒）")
+            wait_until("the letters", lambda: len(letter_labels(p)) >= 3)
+    elif mode == "practice":
+        road.expect_screen("Wordmill", PRACTICE_MARK)
+    elif mode == "test":
+        road.expect_screen("Wordmill", TEST_MARK)
+        if stage == "finished":
+            for n in range(3):
+                label_with(p, lambda t: t == f" {n + 1})", f"question {n + 1}")
+                p.key("Return")
+            p.dismiss_message()
+            p.find("push button", "もう一度練習する")
+
+
+CLOSE_STATES = ["menu", "menu lessons", "practice", "test", "test finished", "flash", "flash running",
+                "quiz", "quiz running", "game", "game running"]
+
+
+def scenario_close_box(build_dir, workdir):
+    """The title bar's close box ends the program cleanly in every state."""
+    for state in CLOSE_STATES:
+        road = Road(build_dir, workdir)
+        try:
+            open_state(road, state)
+            road.p.close_box(road.window)
+            try:
+                expect_exit_status(road.p, 0)
+            except Failure as failure:
+                raise Failure(f"close box in state {state!r}: {failure}")
+        finally:
+            road.close()
+
+
+def scenario_signals(build_dir, workdir):
+    """SIGTERM, SIGINT and SIGHUP end the program at once and cleanly, from a
+    screen at rest, a running game and an open message box."""
+    cases = [("menu", signal.SIGTERM), ("quiz running", signal.SIGINT), ("game running", signal.SIGTERM),
+             ("message", signal.SIGHUP), ("message", signal.SIGTERM)]
+    for state, signum in cases:
+        road = Road(build_dir, workdir)
+        try:
+            if state == "message":
+                road.open_mode("test", "N1")
+                road.expect_screen("Wordmill", TEST_MARK)
+                road.p.type("7")
+                road.p.message_box()
+            else:
+                open_state(road, state)
+            road.p.signal(signum)
+            try:
+                expect_exit_status(road.p, 0, timeout=1.0)
+            except Failure as failure:
+                raise Failure(f"{signal.Signals(signum).name} in state {state!r}: {failure}")
+        finally:
+            road.close()
+
+
+SCENARIOS = {
+    "practice": scenario_practice,
+    "test": scenario_test,
+    "flash": scenario_flash,
+    "quiz": scenario_quiz,
+    "game": scenario_game,
+    "sound": scenario_sound,
+    "no-device": scenario_no_device,
+    "bad-lesson-files": scenario_bad_lesson_files,
+    "missing-sounds": scenario_missing_sounds,
+    "fast-and-stray-input": scenario_fast_and_stray_input,
+    "close-box": scenario_close_box,
+    "signals": scenario_signals,
+}
+
+
+def main(argv):
+    build_dir = os.path.abspath(argv[1])
+    chosen = argv[2:] or list(SCENARIOS)
+    workdir = tempfile.mkdtemp(prefix="wordmill-acceptance-")
+    passed = failed = 0
+    for name in chosen:
+        started = time.monotonic()
+        try:
+            SCENARIOS[name](build_dir, workdir)
+            passed += 1
+            print(f"PASS {name} ({time.monotonic() - started:.1f} s)", flush=True)
+        except Exception:
+            failed += 1
+            print(f"FAIL {name} ({time.monotonic() - started:.1f} s)", flush=True)
+            traceback.print_exc()
+    print(f"{passed} passed, {failed} failed")
+    return 0 if failed == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
