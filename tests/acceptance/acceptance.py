@@ -73,8 +73,13 @@ class Road:
             windows = self.p.mapped_windows()
             if len(windows) != 1 or self.p.caption(windows[0]) != caption:
                 return None
-            if mark is not None and not self.p.find_all(*mark):
-                return None
+            if mark is not None:
+                # The control must stand in that very window: a screen that
+                # is going may still be mapped while the next one's controls
+                # already show.
+                size = self.p.window_size(windows[0])
+                if not any(self.p.frame_size(acc) == size for acc in self.p.find_all(*mark)):
+                    return None
             return windows[0]
         try:
             window = wait_until(f"the window {caption!r}", probe, timeout)
@@ -467,8 +472,8 @@ def scenario_fast_and_stray_input(build_dir, workdir):
         start = p.find("push button", "Start")
         from learner import extents, xdotool
         x, y, w, h = extents(start)
-        xdotool("mousemove", "--sync", x + w // 2, y + h // 2)
-        xdotool("click", "--repeat", 6, "--delay", 15, 1)
+        p.click_at(x + w // 2, y + h // 2)
+        xdotool("click", "--repeat", 5, "--delay", 15, 1)
         road.expect_screen("Quiz")
         time.sleep(0.5)
         if len(p.mapped_windows()) != 1:
@@ -528,7 +533,7 @@ def open_state(road, state):
             p.find("push button", "もう一度練習する")
 
 
-CLOSE_STATES = ["menu", "menu lessons", "practice", "test", "test finished", "flash", "flash running",
+CLOSE_STATES = __import__("os").environ.get("CLOSE_STATES", "").split(",") if __import__("os").environ.get("CLOSE_STATES") else ["menu", "menu lessons", "practice", "test", "test finished", "flash", "flash running",
                 "quiz", "quiz running", "game", "game running"]
 
 

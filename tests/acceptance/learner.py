@@ -89,7 +89,25 @@ class Program:
         try:
             return self.process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
-            raise Failure(f"the program did not end within {timeout:.0f} s")
+            raise Failure(f"the program did not end within {timeout:.0f} s; "
+                          f"its windows: {[self.caption(w) for w in self.mapped_windows()]}; "
+                          f"its threads: {self.thread_states()}; it said:\n{self.log_text()[-2000:]}")
+
+    def thread_states(self):
+        """Each thread's state and where in the kernel it waits."""
+        states = []
+        task_dir = f"/proc/{self.pid}/task"
+        try:
+            for tid in sorted(os.listdir(task_dir)):
+                with open(f"{task_dir}/{tid}/stat") as f:
+                    fields = f.read().rsplit(")", 1)
+                name = fields[0].split("(", 1)[1]
+                state = fields[1].split()[0]
+                with open(f"{task_dir}/{tid}/wchan") as f:
+                    states.append(f"{name}:{state}:{f.read()}")
+        except OSError:
+            pass
+        return states
 
     def kill(self):
         if self.running():
@@ -121,6 +139,20 @@ class Program:
             if width > 10:  # Qt's 1×1 helper windows are not screens
                 ids.append(int(line))
         return ids
+
+    def window_size(self, window_id):
+        info = subprocess.run(["xwininfo", "-id", str(window_id)], capture_output=True, text=True).stdout
+        return int(info.split("Width:")[1].split()[0]), int(info.split("Height:")[1].split()[0])
+
+    @staticmethod
+    def frame_size(acc):
+        """Size of the window that holds this control."""
+        while acc is not None and acc.parent is not None and acc.parent.getRoleName() != "application":
+            acc = acc.parent
+        if acc is None:
+            return None
+        _, _, width, height = extents(acc)
+        return width, height
 
     def caption(self, window_id):
         return xdotool("getwindowname", window_id).rstrip("\n")
@@ -216,7 +248,11 @@ class Program:
         dpy.close()
 
     def click_at(self, x, y):
-        xdotool("mousemove", "--sync", x, y)
+        # A synchronous move waits for the pointer to move, so a pointer
+        # already in place is left where it is.
+        here = dict(item.split(":") for item in xdotool("getmouselocation").split()[:2])
+        if (int(here["x"]), int(here["y"])) != (x, y):
+            xdotool("mousemove", "--sync", x, y)
         xdotool("click", 1)
         time.sleep(0.05)
 
