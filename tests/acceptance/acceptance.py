@@ -109,6 +109,13 @@ class Road:
         self.p.kill()
         check_sanitizer_report(self.p.log_text())
 
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
 
 def expect_exit_status(p, expected, timeout=10.0):
     status = p.wait_exit(timeout)
@@ -144,6 +151,13 @@ def is_masked_word(text):
     return "□" in text and all(c == "□" or ord(c) < 128 for c in text)
 
 
+def unmasked(masked, spellings):
+    """The spelling that the quiz shows as `masked`, and its hidden letter."""
+    spelling = next(s for s in spellings if len(s) == len(masked)
+                    and all(a == b or a == "□" for a, b in zip(masked, s)))
+    return spelling, spelling[masked.index("□")]
+
+
 def quiz_on(road, words, wrong_first=False):
     """Answers every question of a running quiz by reading the hidden slot:
     the first one wrong when asked, the others right. Returns the number of
@@ -153,9 +167,7 @@ def quiz_on(road, words, wrong_first=False):
     right = 0
     for n in range(len(words)):
         masked = label_with(p, is_masked_word, f"question {n + 1}")
-        spelling = next(s for s in spellings if len(s) == len(masked)
-                        and all(a == b or a == "□" for a, b in zip(masked, s)))
-        hidden = spelling[masked.index("□")]
+        spelling, hidden = unmasked(masked, spellings)
         if wrong_first and n == 0:
             p.key("z" if hidden.lower() != "z" else "y")
             label_with(p, lambda t: t == spelling, "the word shown after a wrong letter")
@@ -180,24 +192,20 @@ TEST_DOOR = (4200, 3840, 615, 615)
 
 
 def scenario_quiz(build_dir, workdir):
-    road = Road(build_dir, workdir)
-    try:
+    with Road(build_dir, workdir) as road:
         road.open_mode("quiz", "N2")
         road.expect_screen("Quiz")
         start_timed(road, QUIZ_FASTEST, "Start")
         right = quiz_on(road, LESSONS["N2"], wrong_first=True)
         expect_equal(road.p.dismiss_message(), verdict(right * 100 // 2), "the quiz verdict")
         road.end_from_menu()
-    finally:
-        road.close()
 
 
 def scenario_practice(build_dir, workdir):
     """Copy every word, step to the end, and go on into the quiz."""
-    road = Road(build_dir, workdir)
-    p = road.p
-    words = LESSONS["N1"]
-    try:
+    with Road(build_dir, workdir) as road:
+        p = road.p
+        words = LESSONS["N1"]
         road.open_mode("practice", "N1")
         road.expect_screen("Wordmill", PRACTICE_MARK)
         label_with(p, lambda t: t == "Ｌｅｓｓｏｎ １", "the lesson title")
@@ -219,17 +227,14 @@ def scenario_practice(build_dir, workdir):
         right = quiz_on(road, words)
         expect_equal(p.dismiss_message(), verdict(right * 100 // len(words)), "the quiz verdict")
         road.end_from_menu()
-    finally:
-        road.close()
 
 
 def scenario_test(build_dir, workdir):
     """The 7 key's hint, one wrong and two right answers, the score, the
     finished state, the door back to the menu."""
-    road = Road(build_dir, workdir)
-    p = road.p
-    words = LESSONS["N1"]
-    try:
+    with Road(build_dir, workdir) as road:
+        p = road.p
+        words = LESSONS["N1"]
         road.open_mode("test", "N1")
         road.expect_screen("Wordmill", TEST_MARK)
         p.type("7")
@@ -250,16 +255,13 @@ def scenario_test(build_dir, workdir):
             raise Failure("the OK button is still there after the last answer")
         p.click_twips(*TEST_DOOR)
         road.end_from_menu()
-    finally:
-        road.close()
 
 
 def scenario_flash(build_dir, workdir):
     """Every card once at the fastest speed, then back to the menu by itself."""
-    road = Road(build_dir, workdir)
-    p = road.p
-    words = LESSONS["N1"]
-    try:
+    with Road(build_dir, workdir) as road:
+        p = road.p
+        words = LESSONS["N1"]
         road.open_mode("flash", "N1")
         road.expect_screen("フラッシュ")
         start_timed(road, "\u3000高\u3000速（2秒）")
@@ -272,8 +274,6 @@ def scenario_flash(build_dir, workdir):
         wait_until("the menu after the last card", back_at_menu, timeout=20, interval=0.1)
         expect_equal(sorted(seen), sorted(s for _, s in words), "the cards shown")
         road.end_from_menu()
-    finally:
-        road.close()
 
 
 def letter_labels(p):
@@ -285,10 +285,9 @@ def letter_labels(p):
 
 def scenario_game(build_dir, workdir):
     """Find the planted letter in every word, one word wrong on purpose."""
-    road = Road(build_dir, workdir)
-    p = road.p
-    words = LESSONS["N2"]
-    try:
+    with Road(build_dir, workdir) as road:
+        p = road.p
+        words = LESSONS["N2"]
         road.open_mode("game", "N2")
         road.expect_screen("Wordmill", ("radio button", "  高\u3000速（３秒）"))
         start_timed(road, "  高\u3000速（３秒）")
@@ -318,21 +317,19 @@ def scenario_game(build_dir, workdir):
             left.discard(spelling)
         expect_equal(p.dismiss_message(), verdict(right * 100 // len(words)), "the game's verdict")
         road.end_from_menu()
-    finally:
-        road.close()
 
 
 def scenario_sound(build_dir, workdir):
     """With SDL's disk driver, the word and the cues reach the output when
     they should: a sounding stretch begins at each question and each press."""
     raw = os.path.join(workdir, "sound.raw")
-    road = Road(build_dir, workdir, env={"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": raw})
-    p = road.p
-    moments = []  # (what, seconds into the output)
+    with Road(build_dir, workdir, env={"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": raw}) as road:
+        p = road.p
+        moments = []  # (what, seconds into the output)
 
-    def now():
-        return os.path.getsize(raw) / (sounds.RATE * sounds.CHANNELS * 2)
-    try:
+        def now():
+            return os.path.getsize(raw) / (sounds.RATE * sounds.CHANNELS * 2)
+
         road.open_mode("quiz", "N2")
         road.expect_screen("Quiz")
         # Nothing sounds before the first question.
@@ -342,17 +339,14 @@ def scenario_sound(build_dir, workdir):
         for n in range(2):
             masked = label_with(p, is_masked_word, f"question {n + 1}")
             moments.append((f"the word of question {n + 1}", now()))
-            spelling = next(s for s in spellings if len(s) == len(masked)
-                            and all(a == b or a == "□" for a, b in zip(masked, s)))
+            spelling, hidden = unmasked(masked, spellings)
             time.sleep(0.6)  # let the word be heard before the cue cuts it
             moments.append((f"the cue of question {n + 1}", now()))
-            p.key(spelling[masked.index("□")].lower())
+            p.key(hidden.lower())
             label_with(p, lambda t: t == "GOOD !!", "GOOD !!")
             spellings.discard(spelling)
         road.p.dismiss_message()
         road.end_from_menu()
-    finally:
-        road.close()
     stretches = sounds.sounding_stretches(raw)
     if any(a < quiet_until for a, _ in stretches):
         raise Failure(f"sound before the first question: {stretches}")
@@ -364,16 +358,13 @@ def scenario_sound(build_dir, workdir):
 def scenario_no_device(build_dir, workdir):
     """Started as a learner starts it on a machine without a sound device:
     the drills go on, silently."""
-    road = Road(build_dir, workdir, env={"SDL_AUDIODRIVER": None})
-    try:
+    with Road(build_dir, workdir, env={"SDL_AUDIODRIVER": None}) as road:
         road.open_mode("quiz", "N2")
         road.expect_screen("Quiz")
         start_timed(road, QUIZ_FASTEST, "Start")
         right = quiz_on(road, LESSONS["N2"])
         expect_equal(road.p.dismiss_message(), verdict(right * 100 // 2), "the verdict")
         road.end_from_menu()
-    finally:
-        road.close()
 
 
 # -- faults a learner can cause ------------------------------------------------
@@ -382,10 +373,9 @@ def scenario_bad_lesson_files(build_dir, workdir):
     """A lesson file removed, cut short or overwritten while the program
     runs: a Japanese message, the lesson panel again, and the program goes on
     with the next good lesson."""
-    road = Road(build_dir, workdir)
-    p = road.p
-    data = os.path.join(road.folder, "Data")
-    try:
+    with Road(build_dir, workdir) as road:
+        p = road.p
+        data = os.path.join(road.folder, "Data")
         os.remove(os.path.join(data, "N1.dat"))
         road.open_mode("quiz", "N1")
         text = p.dismiss_message()
@@ -419,17 +409,14 @@ def scenario_bad_lesson_files(build_dir, workdir):
         road.expect_screen("Quiz")
         p.click_twips(3120, 5760, 495, 495)  # the quiz's door
         road.end_from_menu()
-    finally:
-        road.close()
 
 
 def scenario_missing_sounds(build_dir, workdir):
     """No MDA folder at all: every press only beeps and is not judged, so
     each question runs out and the verdict is 0; a missing "OK.mp3" in the
     practice leaves the copied word in the box."""
-    road = Road(build_dir, workdir, sounds_list=None)
-    p = road.p
-    try:
+    with Road(build_dir, workdir, sounds_list=None) as road:
+        p = road.p
         road.open_mode("quiz", "N2")
         road.expect_screen("Quiz")
         start_timed(road, QUIZ_FASTEST, "Start")
@@ -442,12 +429,9 @@ def scenario_missing_sounds(build_dir, workdir):
             wait_until("the next question", lambda: masked not in p.texts(), timeout=5)
         expect_equal(p.dismiss_message(), verdict(0), "the verdict with no sounds")
         road.end_from_menu()
-    finally:
-        road.close()
 
-    road = Road(build_dir, workdir, sounds_list=[n for n in SOUNDS if n != "OK.mp3"])
-    p = road.p
-    try:
+    with Road(build_dir, workdir, sounds_list=[n for n in SOUNDS if n != "OK.mp3"]) as road:
+        p = road.p
         road.open_mode("practice", "N1")
         road.expect_screen("Wordmill", PRACTICE_MARK)
         meaning, spelling = meaning_shown(p, LESSONS["N1"], "the first word")
@@ -456,16 +440,13 @@ def scenario_missing_sounds(build_dir, workdir):
         expect_equal(p.box_text(p.text_box()), spelling, "the box after a copy with no OK.mp3")
         p.click_named("menu item", "終了(E)")
         expect_exit_status(p, 0)
-    finally:
-        road.close()
 
 
 def scenario_fast_and_stray_input(build_dir, workdir):
     """Clicks faster than any learner and keys pressed during the verdict:
     one window at a time, one verdict, one menu."""
-    road = Road(build_dir, workdir)
-    p = road.p
-    try:
+    with Road(build_dir, workdir) as road:
+        p = road.p
         p.click_named("check box", MODE["quiz"])
         p.click_named("push button", "start")
         p.click_named("check box", LESSON_OPTION["N2"])
@@ -491,8 +472,6 @@ def scenario_fast_and_stray_input(build_dir, workdir):
             raise Failure(f"keys during the verdict: {len(boxes)} boxes, windows {p.mapped_windows()}")
         p.dismiss_message()
         road.end_from_menu()
-    finally:
-        road.close()
 
 
 def open_state(road, state):
@@ -540,16 +519,13 @@ CLOSE_STATES = __import__("os").environ.get("CLOSE_STATES", "").split(",") if __
 def scenario_close_box(build_dir, workdir):
     """The title bar's close box ends the program cleanly in every state."""
     for state in CLOSE_STATES:
-        road = Road(build_dir, workdir)
-        try:
+        with Road(build_dir, workdir) as road:
             open_state(road, state)
             road.p.close_box(road.window)
             try:
                 expect_exit_status(road.p, 0)
             except Failure as failure:
                 raise Failure(f"close box in state {state!r}: {failure}")
-        finally:
-            road.close()
 
 
 def scenario_signals(build_dir, workdir):
@@ -558,8 +534,7 @@ def scenario_signals(build_dir, workdir):
     cases = [("menu", signal.SIGTERM), ("quiz running", signal.SIGINT), ("game running", signal.SIGTERM),
              ("message", signal.SIGHUP), ("message", signal.SIGTERM)]
     for state, signum in cases:
-        road = Road(build_dir, workdir)
-        try:
+        with Road(build_dir, workdir) as road:
             if state == "message":
                 road.open_mode("test", "N1")
                 road.expect_screen("Wordmill", TEST_MARK)
@@ -572,8 +547,6 @@ def scenario_signals(build_dir, workdir):
                 expect_exit_status(road.p, 0, timeout=1.0)
             except Failure as failure:
                 raise Failure(f"{signal.Signals(signum).name} in state {state!r}: {failure}")
-        finally:
-            road.close()
 
 
 SCENARIOS = {
