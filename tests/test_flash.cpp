@@ -6,6 +6,7 @@
 #include "shell/App.h"
 #include "shell/Geometry.h"
 #include "support/Fakes.h"
+#include "support/SwitchedWorld.h"
 
 #include <QAction>
 #include <QFrame>
@@ -406,13 +407,10 @@ void TestFlash::leavingReleasesThePlayer()
 
 void TestFlash::menuHandsOverToFlashAndBack()
 {
-    FakeWorld world;
+    SwitchedWorld program;
+    FakeWorld &world = program.world;
+    ScreenSwitcher &switcher = program.switcher;
     world.setWords({{QStringLiteral("いぬ"), QStringLiteral("dog")}, {QStringLiteral("ねこ"), QStringLiteral("cat")}});
-    MenuMemory memory;
-    ScreenSwitcher switcher(nullptr);
-    Services services{world.lesson, world.player, world.alerts, world.random, switcher, world.services.appDir};
-    switcher.setServices(&services);
-    registerScreens(switcher, memory);
     QVERIFY(switcher.hasMode(ModeCode::Flash));
 
     switcher.showMode(ModeCode::Flash);

@@ -8,6 +8,7 @@
 #include "shell/App.h"
 #include "shell/Geometry.h"
 #include "support/Fakes.h"
+#include "support/SwitchedWorld.h"
 
 #include <QAction>
 #include <QFrame>
@@ -784,13 +785,10 @@ void TestGame::leavingReleasesThePlayer()
 
 void TestGame::menuHandsOverToTheGameAndBack()
 {
-    FakeWorld world;
+    SwitchedWorld program;
+    FakeWorld &world = program.world;
+    ScreenSwitcher &switcher = program.switcher;
     world.setWords(oneWord(QStringLiteral("dog")));
-    MenuMemory memory;
-    ScreenSwitcher switcher(nullptr);
-    Services services{world.lesson, world.player, world.alerts, world.random, switcher, world.services.appDir};
-    switcher.setServices(&services);
-    registerScreens(switcher, memory);
     QVERIFY(switcher.hasMode(ModeCode::Game));
 
     switcher.showMode(ModeCode::Game);

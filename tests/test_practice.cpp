@@ -9,6 +9,7 @@
 #include "shell/Geometry.h"
 #include "shell/LessonFile.h"
 #include "support/Fakes.h"
+#include "support/SwitchedWorld.h"
 
 #include <QAction>
 #include <QApplication>
@@ -637,13 +638,9 @@ void TestPractice::menuToPracticeToQuiz()
                                     {QStringLiteral("火曜日"), QStringLiteral("Tuesday")}}));
     lessonFile.close();
 
-    FakeWorld world;
-    MenuMemory memory;
-    int programEnds = 0;
-    ScreenSwitcher switcher([&programEnds] { ++programEnds; });
-    Services services{world.lesson, world.player, world.alerts, world.random, switcher, appDir.path()};
-    switcher.setServices(&services);
-    registerScreens(switcher, memory);
+    SwitchedWorld program(appDir.path());
+    FakeWorld &world = program.world;
+    ScreenSwitcher &switcher = program.switcher;
     QVERIFY(switcher.hasMode(ModeCode::Practice));
 
     switcher.showMenu();
@@ -689,7 +686,7 @@ void TestPractice::menuToPracticeToQuiz()
 
     quiz->Command3_Click();
     QCOMPARE(quiz->questionIndex(), 1);
-    QCOMPARE(programEnds, 0);
+    QCOMPARE(program.programEnds, 0);
 }
 
 QTEST_MAIN(TestPractice)

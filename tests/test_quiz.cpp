@@ -7,6 +7,7 @@
 #include "shell/App.h"
 #include "shell/Geometry.h"
 #include "support/Fakes.h"
+#include "support/SwitchedWorld.h"
 
 #include <QAction>
 #include <QLabel>
@@ -550,13 +551,10 @@ void TestQuiz::leavingReleasesThePlayer()
 
 void TestQuiz::menuHandsOverToTheQuizAndBack()
 {
-    FakeWorld world;
+    SwitchedWorld program;
+    FakeWorld &world = program.world;
+    ScreenSwitcher &switcher = program.switcher;
     world.setWords(oneWord(QStringLiteral("dog")));
-    MenuMemory memory;
-    ScreenSwitcher switcher(nullptr);
-    Services services{world.lesson, world.player, world.alerts, world.random, switcher, world.services.appDir};
-    switcher.setServices(&services);
-    registerScreens(switcher, memory);
     QVERIFY(switcher.hasMode(ModeCode::Quiz));
 
     switcher.showMode(ModeCode::Quiz);

@@ -11,6 +11,7 @@
 #include "shell/Geometry.h"
 #include "shell/LessonFile.h"
 #include "support/Fakes.h"
+#include "support/SwitchedWorld.h"
 
 #include <QApplication>
 #include <QFile>
@@ -98,10 +99,9 @@ std::vector<WordEntry> sixtyWords()
 // lesson file.
 struct Program {
     QTemporaryDir appDir;
-    FakeWorld world;
-    MenuMemory memory;
-    ScreenSwitcher switcher{[] {}};
-    Services services{world.lesson, world.player, world.alerts, world.random, switcher, appDir.path()};
+    SwitchedWorld switched{appDir.path()};
+    FakeWorld &world = switched.world;
+    ScreenSwitcher &switcher = switched.switcher;
     std::vector<WordEntry> words = sixtyWords();
 
     Program()
@@ -112,8 +112,6 @@ struct Program {
         lesson.write(*encodeLesson(words));
         lesson.close();
         world.random.fallback = 0.37f;
-        switcher.setServices(&services);
-        registerScreens(switcher, memory);
         switcher.showMenu();
         switcher.settle();
     }

@@ -6,6 +6,7 @@
 #include "shell/App.h"
 #include "shell/Geometry.h"
 #include "support/Fakes.h"
+#include "support/SwitchedWorld.h"
 
 #include <QAction>
 #include <QLabel>
@@ -656,13 +657,10 @@ void TestWordTest::leavingReleasesThePlayer()
 
 void TestWordTest::menuHandsOverToTheTestAndBack()
 {
-    FakeWorld world;
+    SwitchedWorld program;
+    FakeWorld &world = program.world;
+    ScreenSwitcher &switcher = program.switcher;
     world.setWords({{QStringLiteral("いぬ"), QStringLiteral("dog")}});
-    MenuMemory memory;
-    ScreenSwitcher switcher(nullptr);
-    Services services{world.lesson, world.player, world.alerts, world.random, switcher, world.services.appDir};
-    switcher.setServices(&services);
-    registerScreens(switcher, memory);
     QVERIFY(switcher.hasMode(ModeCode::Test));
 
     switcher.showMode(ModeCode::Test);
