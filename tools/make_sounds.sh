@@ -20,8 +20,9 @@
 # longest duration, peak level); the script exits with status 1 if one is
 # missing, silent, or shorter than 0.15 s or longer than 2.5 s.
 #
-# Needs the Debian packages festival, festvox-us-slt-hts, sox, libsox-fmt-mp3
-# (for measuring the MP3s) and lame.
+# Needs the Debian packages flite (the voice used), sox, libsox-fmt-mp3 (for
+# measuring the MP3s) and lame; festival and festvox-us-slt-hts (or
+# festvox-kallpc16k) only for trying those voices.
 
 set -euo pipefail
 
@@ -65,8 +66,8 @@ readonly END_SILENCE=0.02
 #   flite-slt   flite's slt (same speaker)         flite-kal16, flite-awb, flite-rms
 # and STRETCH, how much slower one-syllable words are said (1 = as the
 # voice says them). Both may be given in the environment for a trial.
-VOICE=${VOICE:-slt-hts}
-STRETCH=${STRETCH:-1}
+VOICE=${VOICE:-flite-slt}
+STRETCH=${STRETCH:-1.25}
 readonly MIN_SECONDS=0.15
 readonly MAX_SECONDS=2.5
 # A file whose peak stays below this linear amplitude counts as silent.
@@ -77,7 +78,6 @@ die() { echo "make_sounds: $*" >&2; exit 1; }
 need() { # need COMMAND PACKAGE
     command -v "$1" >/dev/null 2>&1 || die "'$1' not found; install the Debian package $2"
 }
-need festival festival
 need sox sox
 need soxi sox
 need lame lame
@@ -276,9 +276,9 @@ synth_flite() {
 if (( ${#todo[@]} > 0 )); then
     echo "synthesising ${#todo[@]} word(s) with the voice $VOICE..."
     case $VOICE in
-        slt-hts) synth_festival voice_cmu_us_slt_arctic_hts hts ;;
-        kal) synth_festival voice_kal_diphone diphone ;;
-        ked) synth_festival voice_ked_diphone diphone ;;
+        slt-hts) need festival festival; synth_festival voice_cmu_us_slt_arctic_hts hts ;;
+        kal) need festival festival; synth_festival voice_kal_diphone diphone ;;
+        ked) need festival festival; synth_festival voice_ked_diphone diphone ;;
         flite-*) need flite flite; synth_flite "${VOICE#flite-}" ;;
         *) die "unknown voice '$VOICE'" ;;
     esac
@@ -311,7 +311,7 @@ if (( ${#todo[@]} > 0 )); then
             -v n="$(soxi -D "$raw")" -v a=$LEAD_MARGIN -v b=$TAIL_MARGIN -v f=$FADE_OUT \
             'BEGIN { d = e - s; s -= a; t = e + b; if (s < 0) s = 0; if (t > n) t = n
                      fo = t - e; if (fo > f) fo = f; if (fo < 0.01) fo = 0.01
-                     printf "%.3f %.3f %.3f %.3f\n", s, t, fo, d }')
+                     printf "%.3f %.3f %.3f %.3f\n", int(s * 1000) / 1000, int(t * 1000) / 1000, fo, d }')
         # Mono, resampled, cut to the spoken part. The synthesizer's output
         # can touch full scale, so 6 dB of headroom go in first to keep the
         # resampler from clipping; the level is set afresh below.
