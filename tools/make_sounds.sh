@@ -9,7 +9,8 @@
 # spelling — case, blanks, apostrophes and hyphens kept — because the program
 # opens "<sound folder><spelling>.mp3". It also makes the two answer cues
 # OK.mp3 (right) and no.mp3 (wrong), and the test fixture
-# tests/fixtures/tone.mp3.
+# tests/fixtures/tone.mp3, and records in tools/word_timing.tsv how long
+# the synthesizer made each word's phones (the media checks read it).
 #
 # Only missing files are made, so a re-run after adding words to a lesson
 # makes just the new ones. Each file is first written under a temporary name
@@ -43,8 +44,7 @@ readonly RATE=22050
 readonly LAME_OPTS=(--quiet -b 64 -m m)
 # Loudness: every word, once its silence is trimmed, is scaled to an RMS
 # level of TARGET_RMS dBFS, unless that would push a sample above PEAK_LIMIT
-# dBFS (then it stays a little quieter; with this voice that happens to
-# about one word in twenty, by at most about 2.5 dB).
+# dBFS (then it stays a little quieter).
 readonly TARGET_RMS=-17
 readonly PEAK_LIMIT=-1
 # Each word is cut out of the synthesizer's output from LEAD_MARGIN before
