@@ -66,7 +66,7 @@ readonly END_SILENCE=0.02
 #   flite-slt   flite's slt (same speaker)         flite-kal16, flite-awb, flite-rms
 # and STRETCH, how much slower one-syllable words are said (1 = as the
 # voice says them). Both may be given in the environment for a trial.
-VOICE=${VOICE:-flite-slt}
+VOICE=${VOICE:-flite-rms}
 STRETCH=${STRETCH:-1.25}
 readonly MIN_SECONDS=0.15
 readonly MAX_SECONDS=2.5
