@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -43,6 +44,15 @@ std::optional<SoundMeasure> Mp3Meter::measure(const QString &path) const
     int peak = 0;
     for (std::size_t i = 0; i < count; ++i)
         peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+    const auto rms = [samples](std::size_t from, std::size_t to) {
+        double sum = 0;
+        for (std::size_t i = from; i < to; ++i)
+            sum += static_cast<double>(samples[i]) * samples[i];
+        return to > from ? std::sqrt(sum / static_cast<double>(to - from)) / 32768.0 : 0.0;
+    };
+    const std::size_t edge = std::min(count, static_cast<std::size_t>(kFrequency * kChannels * 3 / 100));
+    SoundMeasure measure{static_cast<double>(count) / (kFrequency * kChannels), peak / 32768.0, rms(0, count),
+                         rms(0, edge), rms(count - edge, count)};
     Mix_FreeChunk(chunk);
-    return SoundMeasure{static_cast<double>(count) / (kFrequency * kChannels), peak / 32768.0};
+    return measure;
 }

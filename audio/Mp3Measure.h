@@ -8,6 +8,9 @@
 struct SoundMeasure {
     double seconds = 0;  // playing time
     double peak = 0;     // largest sample, 0..1 of full scale
+    double rms = 0;      // root mean square of the whole clip, 0..1 of full scale
+    double headRms = 0;  // the same for its first 30 ms
+    double tailRms = 0;  // and for its last 30 ms
 };
 
 class Mp3Meter {

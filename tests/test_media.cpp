@@ -8,9 +8,12 @@
 #include "shell/MenuTables.h"
 #include "tools/lesson/LessonTool.h"
 
+#include <QFile>
 #include <QImage>
+#include <QMap>
 #include <QSet>
 #include <QtTest>
+#include <cmath>
 
 namespace {
 
@@ -28,6 +31,32 @@ QStringList everySoundFile()
     QStringList sorted(files.begin(), files.end());
     sorted.sort();
     return sorted;
+}
+
+// Every word recording with the length the synthesizer gave its phones, from
+// the timing table the sound script writes. Spellings whose file is an
+// answer cue have no recording of their own and no row.
+QMap<QString, double> phoneSecondsOfEveryWord()
+{
+    QMap<QString, double> seconds;
+    QFile table(QStringLiteral(WORDMILL_SOURCE_DIR "/tools/word_timing.tsv"));
+    if (!table.open(QIODevice::ReadOnly | QIODevice::Text))
+        return seconds;
+    while (!table.atEnd()) {
+        const QString line = QString::fromUtf8(table.readLine()).chopped(1);
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (!line.startsWith(QLatin1Char('#')) && fields.size() >= 2)
+            seconds.insert(fields[0] + QStringLiteral(".mp3"), fields[1].toDouble());
+    }
+    return seconds;
+}
+
+// A clip starts and ends in silence when its first and last 30 ms lie at
+// least 20 dB under its RMS level; a cut onset or tail is louder.
+bool startsAndEndsInSilence(const SoundMeasure &measure)
+{
+    const double limit = measure.rms * std::pow(10.0, -20.0 / 20.0);
+    return measure.headRms <= limit && measure.tailRms <= limit;
 }
 
 } // namespace
@@ -133,6 +162,49 @@ private slots:
         for (const auto &[picture, client] : screens) {
             const QImage image(QStringLiteral(":/assets/") + picture);
             QVERIFY2(image.width() >= client.width() && image.height() >= client.height(), qPrintable(picture));
+        }
+    }
+
+    void everyWordStartsAndEndsInSilence()
+    {
+        const Mp3Meter meter;
+        QVERIFY(meter.ready());
+        // The tone fixture stops at full level after a 5 ms fade: a cut tail.
+        const auto tone = meter.measure(QStringLiteral(WORDMILL_SOURCE_DIR "/tests/fixtures/tone.mp3"));
+        QVERIFY(tone);
+        QVERIFY(!startsAndEndsInSilence(*tone));
+        const QSet<QString> cues{cueFileName(Cue::Right), cueFileName(Cue::Wrong)};
+        for (const QString &file : everySoundFile()) {
+            if (cues.contains(file))
+                continue;
+            const auto measure = meter.measure(kSounds + file);
+            QVERIFY2(measure, qPrintable(file));
+            QVERIFY2(startsAndEndsInSilence(*measure),
+                     qPrintable(QStringLiteral("%1: first 30 ms %2 dB, last 30 ms %3 dB against the clip's RMS")
+                                    .arg(file)
+                                    .arg(20 * std::log10(measure->headRms / measure->rms), 0, 'f', 1)
+                                    .arg(20 * std::log10(measure->tailRms / measure->rms), 0, 'f', 1)));
+        }
+    }
+
+    void noWordIsShorterThanItsPhones()
+    {
+        const QMap<QString, double> phones = phoneSecondsOfEveryWord();
+        const QSet<QString> cues{cueFileName(Cue::Right), cueFileName(Cue::Wrong)};
+        const Mp3Meter meter;
+        QVERIFY(meter.ready());
+        for (const QString &file : everySoundFile()) {
+            if (cues.contains(file))
+                continue;
+            QVERIFY2(phones.contains(file), qPrintable(file + " has no row in the timing table"));
+            QVERIFY2(phones[file] > 0.05, qPrintable(file));
+            const auto measure = meter.measure(kSounds + file);
+            QVERIFY2(measure, qPrintable(file));
+            QVERIFY2(measure->seconds >= phones[file],
+                     qPrintable(QStringLiteral("%1 lasts %2 s, its phones %3 s")
+                                    .arg(file)
+                                    .arg(measure->seconds)
+                                    .arg(phones[file])));
         }
     }
 };
