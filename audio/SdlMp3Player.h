@@ -1,10 +1,18 @@
 #pragma once
 // The player over SDL2_mixer. Without a sound device it falls back to SDL's
 // silent "dummy" output, so files still open and the drills go on unheard.
+//
+// Opening the device can take a while (SDL tries its drivers one by one), so
+// vbmp3_init only starts it on a thread of its own and returns: the menu
+// window is not held up. Every later call waits for that open to finish
+// first, so a sound opened and played right after init is never lost, only
+// as late as the device itself. The device is opened with a 512-frame buffer
+// (about 12 ms at 44.1 kHz) so a cue is heard soon after its click.
 
 #include "audio/Mp3Player.h"
 
 #include <QString>
+#include <thread>
 
 struct _Mix_Music;
 
@@ -25,17 +33,26 @@ public:
 
     bool isPlaying() const;
     // The SDL audio driver in use ("dummy" when no device could be opened),
-    // empty while the player is released.
-    QString driverName() const;
+    // empty while the player is released. Waits for an open under way.
+    QString driverName();
+
+    // Frames in the device buffer the player asks for.
+    static constexpr int kBufferFrames = 512;
 
     // True when path is the folder followed by "/" and a name that passes
     // soundFileNameProblem.
     static bool liesDirectlyIn(const QString &path, const QString &folder);
 
 private:
+    // Waits for an open started by vbmp3_init, then opens the device here if
+    // it is still closed.
     bool ensureAudio();
+    // Waits for an open started by vbmp3_init and takes its result.
+    void finishOpening();
 
     QString soundFolder_;
     _Mix_Music *music_ = nullptr;
     bool audioOpen_ = false;
+    std::thread opener_;
+    bool openerResult_ = false;  // written by opener_, read after joining it
 };
