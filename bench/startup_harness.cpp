@@ -272,12 +272,17 @@ int main(int argc, char *argv[])
             collect(launch(display, {probe}, audio, true).output, phases, order);
             collect(launch(display, {bare, width, height}, audio, true).output, basePhases, baseOrder);
         }
-        std::printf("\nPhases of the start (%s), median ms; bare window in brackets\n",
+        std::printf("\nPhases of the start (%s), median ms, wall and the main thread's CPU;\n"
+                    "the bare window's in brackets\n",
                     audio == Audio::Silent ? "SDL_AUDIODRIVER=dummy" : "no driver forced");
+        std::printf("  %-22s %9s %9s   %s\n", "phase", "wall", "CPU", "(bare wall / CPU)");
         for (const std::string &key : order) {
-            std::printf("  %-28s %8.1f", key.c_str(), median(phases[key]));
+            if (key.size() > 4 && key.compare(key.size() - 4, 4, ".cpu") == 0)
+                continue;
+            const std::string cpu = key + ".cpu";
+            std::printf("  %-22s %9.1f %9.1f", key.c_str(), median(phases[key]), median(phases[cpu]));
             if (basePhases.count(key))
-                std::printf("   (%.1f)", median(basePhases[key]));
+                std::printf("   (%.1f / %.1f)", median(basePhases[key]), median(basePhases[cpu]));
             std::printf("\n");
         }
     }
