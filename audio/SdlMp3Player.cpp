@@ -57,10 +57,17 @@ SdlMp3Player::~SdlMp3Player()
 
 void SdlMp3Player::finishOpening()
 {
-    if (!opener_.joinable())
+    if (!opener_)
         return;
-    opener_.join();
+    SDL_WaitThread(opener_, nullptr);
+    opener_ = nullptr;
     audioOpen_ = openerResult_;
+}
+
+int SdlMp3Player::openOnThread(void *player)
+{
+    static_cast<SdlMp3Player *>(player)->openerResult_ = openDevice();
+    return 0;
 }
 
 bool SdlMp3Player::ensureAudio()
@@ -73,9 +80,11 @@ bool SdlMp3Player::ensureAudio()
 
 void SdlMp3Player::vbmp3_init()
 {
-    if (audioOpen_ || opener_.joinable())
+    if (audioOpen_ || opener_)
         return;
-    opener_ = std::thread([this] { openerResult_ = openDevice(); });
+    opener_ = SDL_CreateThread(&SdlMp3Player::openOnThread, "audio-open", this);
+    if (!opener_)
+        audioOpen_ = openDevice();  // no thread to spare: open it here
 }
 
 bool SdlMp3Player::liesDirectlyIn(const QString &path, const QString &folder)

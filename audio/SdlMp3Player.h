@@ -12,9 +12,9 @@
 #include "audio/Mp3Player.h"
 
 #include <QString>
-#include <thread>
 
 struct _Mix_Music;
+struct SDL_Thread;
 
 class SdlMp3Player final : public Mp3Player {
 public:
@@ -49,10 +49,13 @@ private:
     bool ensureAudio();
     // Waits for an open started by vbmp3_init and takes its result.
     void finishOpening();
+    static int openOnThread(void *player);
 
     QString soundFolder_;
     _Mix_Music *music_ = nullptr;
     bool audioOpen_ = false;
-    std::thread opener_;
-    bool openerResult_ = false;  // written by opener_, read after joining it
+    // An SDL thread, not a std::thread: SDL frees what it keeps per thread
+    // (its error text) only when one of its own threads ends.
+    SDL_Thread *opener_ = nullptr;
+    bool openerResult_ = false;  // written by opener_, read after waiting for it
 };
