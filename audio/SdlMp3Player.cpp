@@ -18,29 +18,11 @@ bool openMixer()
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
-    // A small buffer keeps a cue within a frame of its click.
     if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, SdlMp3Player::kBufferFrames) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     return true;
-}
-
-// Opens the device, else SDL's silent output; true when either is open.
-bool openDevice()
-{
-    bool open = openMixer();
-    if (!open) {
-        // No usable device (a headless machine, no sound card): carry on
-        // with SDL's silent output rather than stop the drills. The hint is
-        // dropped again so the next start tries the real device first.
-        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-        open = openMixer();
-        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-    }
-    if (open)
-        Mix_Init(MIX_INIT_MP3);
-    return open;
 }
 
 } // namespace
@@ -55,36 +37,27 @@ SdlMp3Player::~SdlMp3Player()
     vbmp3_free();
 }
 
-void SdlMp3Player::finishOpening()
-{
-    if (!opener_)
-        return;
-    SDL_WaitThread(opener_, nullptr);
-    opener_ = nullptr;
-    audioOpen_ = openerResult_;
-}
-
-int SdlMp3Player::openOnThread(void *player)
-{
-    static_cast<SdlMp3Player *>(player)->openerResult_ = openDevice();
-    return 0;
-}
-
 bool SdlMp3Player::ensureAudio()
 {
-    finishOpening();
-    if (!audioOpen_)
-        audioOpen_ = openDevice();
+    if (audioOpen_)
+        return true;
+    audioOpen_ = openMixer();
+    if (!audioOpen_) {
+        // No usable device (a headless machine, no sound card): carry on
+        // with SDL's silent output rather than stop the drills. The hint is
+        // dropped again so the next start tries the real device first.
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        audioOpen_ = openMixer();
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    }
+    if (audioOpen_)
+        Mix_Init(MIX_INIT_MP3);
     return audioOpen_;
 }
 
 void SdlMp3Player::vbmp3_init()
 {
-    if (audioOpen_ || opener_)
-        return;
-    opener_ = SDL_CreateThread(&SdlMp3Player::openOnThread, "audio-open", this);
-    if (!opener_)
-        audioOpen_ = openDevice();  // no thread to spare: open it here
+    ensureAudio();
 }
 
 bool SdlMp3Player::liesDirectlyIn(const QString &path, const QString &folder)
@@ -128,7 +101,6 @@ void SdlMp3Player::vbmp3_close()
 
 void SdlMp3Player::vbmp3_free()
 {
-    finishOpening();
     vbmp3_close();
     if (!audioOpen_)
         return;
@@ -144,9 +116,8 @@ bool SdlMp3Player::isPlaying() const
     return music_ && Mix_PlayingMusic() != 0;
 }
 
-QString SdlMp3Player::driverName()
+QString SdlMp3Player::driverName() const
 {
-    finishOpening();
     if (!audioOpen_)
         return {};
     const char *name = SDL_GetCurrentAudioDriver();

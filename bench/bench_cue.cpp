@@ -11,7 +11,7 @@
 //   cue after a click   the word plays; a judged click closes it and plays
 //                       the right-answer cue (PlayCue)
 //   play right after init  open and play straight after vbmp3_init, before
-//                       the device has finished opening (the worst case)
+//                       the device is open (the worst case)
 // Usage: bench_cue SOUND_FOLDER [RUNS]
 
 #include "audio/PlaySound.h"
@@ -77,7 +77,7 @@ bool waitHeard()
 
 void arm(SdlMp3Player &player)
 {
-    player.driverName();  // the hook needs an open device
+    player.driverName();
     Mix_SetPostMix(postMix, nullptr);
     heardAt.store(0);
     armed.store(true);

@@ -38,7 +38,7 @@ int main(int argc, char *argv[])
     App app(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
     clock.mark("screens_registered");
     app.player().vbmp3_init();
-    app.player().driverName();  // waits until the device is open
+    app.player().driverName();
     clock.mark("player_first_init");
     app.start();
     clock.mark("menu_built_and_shown");

@@ -208,8 +208,8 @@ private slots:
         player.vbmp3_free();
     }
 
-    // init only starts opening the device; whatever comes straight after it
-    // waits for that open and then works as it always does.
+    // Whatever comes straight after init works as it always does, and a
+    // word still opens and plays afterwards.
     void callsRightAfterInitWaitForTheDevice_data()
     {
         QTest::addColumn<QString>("next");

@@ -11,8 +11,8 @@ class PlayerOutputTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // The menu's init only starts opening the device; a sound opened and
-    // played straight after it must still come out, from its start.
+    // A sound opened and played straight after init comes out whole, as
+    // one played on a device opened earlier.
     void aPlayedToneReachesTheOutput_data()
     {
         QTest::addColumn<bool>("waitForDevice");
