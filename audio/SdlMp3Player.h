@@ -28,6 +28,10 @@ public:
     // empty while the player is released.
     QString driverName() const;
 
+    // Frames in the device buffer the player asks for: about 12 ms at
+    // 44.1 kHz, so a cue is heard soon after its click.
+    static constexpr int kBufferFrames = 512;
+
     // True when path is the folder followed by "/" and a name that passes
     // soundFileNameProblem.
     static bool liesDirectlyIn(const QString &path, const QString &folder);

@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -205,6 +206,50 @@ private slots:
         QVERIFY(!player.driverName().isEmpty());
         player.vbmp3_close();
         player.vbmp3_free();
+    }
+
+    // Whatever comes straight after init works as it always does, and a
+    // word still opens and plays afterwards.
+    void callsRightAfterInitWaitForTheDevice_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::newRow("open and play") << "play";
+        QTest::newRow("free") << "free";
+        QTest::newRow("close") << "close";
+        QTest::newRow("init again") << "init";
+        QTest::newRow("the player destroyed") << "destroy";
+    }
+
+    void callsRightAfterInitWaitForTheDevice()
+    {
+        QFETCH(QString, next);
+        auto player = std::make_unique<SdlMp3Player>(mda);
+        player->vbmp3_init();
+        Mp3Info info{};
+        if (next == "play") {
+            QVERIFY(player->vbmp3_open(sound("tone.mp3"), info) != 0);
+            player->vbmp3_play();
+            QVERIFY(player->isPlaying());
+            QCOMPARE(player->driverName(), QStringLiteral("dummy"));
+        } else if (next == "free") {
+            player->vbmp3_free();
+            QVERIFY(player->driverName().isEmpty());
+        } else if (next == "close") {
+            player->vbmp3_close();
+            QCOMPARE(player->driverName(), QStringLiteral("dummy"));
+        } else if (next == "init") {
+            player->vbmp3_init();
+            QCOMPARE(player->driverName(), QStringLiteral("dummy"));
+        } else {
+            player.reset();
+            // A new player opens the device afresh: the last one let it go.
+            player = std::make_unique<SdlMp3Player>(mda);
+        }
+        // Whatever came first, a word still opens and plays.
+        QVERIFY(player->vbmp3_open(sound("tone.mp3"), info) != 0);
+        player->vbmp3_play();
+        QVERIFY(player->isPlaying());
+        player->vbmp3_free();
     }
 
     void withoutADeviceThePlayerGoesOnSilently()

@@ -11,8 +11,18 @@ class PlayerOutputTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // A sound opened and played straight after init comes out whole, as
+    // one played on a device opened earlier.
+    void aPlayedToneReachesTheOutput_data()
+    {
+        QTest::addColumn<bool>("waitForDevice");
+        QTest::newRow("device open before the play") << true;
+        QTest::newRow("play straight after init") << false;
+    }
+
     void aPlayedToneReachesTheOutput()
     {
+        QFETCH(bool, waitForDevice);
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("MDA")));
         const QString mda = dir.filePath(QStringLiteral("MDA"));
@@ -23,10 +33,13 @@ private slots:
 
         SdlMp3Player player(mda);
         player.vbmp3_init();
-        QCOMPARE(player.driverName(), QStringLiteral("disk"));
+        if (waitForDevice)
+            QCOMPARE(player.driverName(), QStringLiteral("disk"));
         Mp3Info info{};
         QVERIFY(player.vbmp3_open(mda + "/tone.mp3", info) != 0);
         player.vbmp3_play();
+        QVERIFY(player.isPlaying());
+        QCOMPARE(player.driverName(), QStringLiteral("disk"));
         QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 5000);
         player.vbmp3_free();
 
@@ -40,6 +53,17 @@ private slots:
             peak = std::max(peak, std::abs(int(samples[i])));
         QVERIFY2(bytes.size() > 44100, qPrintable(QString::number(bytes.size())));
         QVERIFY2(peak > 3000, qPrintable(QStringLiteral("peak %1").arg(peak)));
+        // Nothing of the tone was cut: its 300 ms are all in the output.
+        qsizetype first = 0, last = 0;
+        for (qsizetype i = 0; i < bytes.size() / 2; ++i) {
+            if (std::abs(int(samples[i])) > 1000) {
+                if (!first)
+                    first = i;
+                last = i;
+            }
+        }
+        const double heardMs = 1000.0 * double(last - first) / (2 * 44100);
+        QVERIFY2(heardMs > 250, qPrintable(QStringLiteral("%1 ms heard").arg(heardMs)));
     }
 };
 

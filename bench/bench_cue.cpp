@@ -1,0 +1,175 @@
+// Click to sound through the real player: from the call that plays a word or
+// an answer cue to the first non-silent samples the mixer hands to SDL's
+// "disk" driver (which writes them to a file in real time, a buffer at a
+// time). A post-mix hook sees every buffer right before the driver takes it;
+// from there the sound is one device buffer away from the speaker.
+//
+// Every run is a fresh player, as in a fresh start of the program, so the
+// first play of a run is what is measured:
+//   word, device ready  the menu prepared the player; a moment later the
+//                       exercise opens a word and plays it (PlaySound)
+//   cue after a click   the word plays; a judged click closes it and plays
+//                       the right-answer cue (PlayCue)
+//   play right after init  open and play straight after vbmp3_init, before
+//                       the device is open (the worst case)
+// Usage: bench_cue SOUND_FOLDER [RUNS]
+
+#include "audio/PlaySound.h"
+#include "audio/SdlMp3Player.h"
+#include "shell/Alerts.h"
+#include "shell/LessonState.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QThread>
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::atomic<bool> armed{false};
+std::atomic<Clock::rep> heardAt{0};
+
+void postMix(void *, Uint8 *stream, int length)
+{
+    if (!armed.load())
+        return;
+    const auto *samples = reinterpret_cast<const Sint16 *>(stream);
+    for (int i = 0; i < length / 2; ++i) {
+        if (samples[i] != 0) {
+            heardAt.store(Clock::now().time_since_epoch().count());
+            armed.store(false);
+            return;
+        }
+    }
+}
+
+class SilentAlerts final : public Alerts {
+public:
+    void message(const QString &) override {}
+    void beep() override {}
+};
+
+struct Timing {
+    double callMs;   // our own calls, until the play call returned
+    double heardMs;  // until the first non-silent samples reached the driver
+};
+
+double msSince(Clock::time_point start, Clock::rep end)
+{
+    return std::chrono::duration<double, std::milli>(Clock::duration(end) - start.time_since_epoch()).count();
+}
+
+bool waitHeard()
+{
+    for (int i = 0; i < 2000 && armed.load(); ++i)
+        QThread::msleep(1);
+    return !armed.load();
+}
+
+void arm(SdlMp3Player &player)
+{
+    player.driverName();
+    Mix_SetPostMix(postMix, nullptr);
+    heardAt.store(0);
+    armed.store(true);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: bench_cue SOUND_FOLDER [RUNS]\n");
+        return 2;
+    }
+    const QString folder = QDir(args[1]).absolutePath();
+    const int runs = args.size() > 2 ? args[2].toInt() : 7;
+    QTemporaryDir scratch;
+    qputenv("SDL_AUDIODRIVER", "disk");
+    qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(scratch.filePath(QStringLiteral("speaker.raw"))));
+
+    LessonState state;
+    state.SoundDir = folder + QLatin1Char('/');
+    SilentAlerts alerts;
+    const QString word = QStringLiteral("apple");
+    if (!QFileInfo::exists(wordSoundPath(state, word))) {
+        std::fprintf(stderr, "no %s\n", qPrintable(wordSoundPath(state, word)));
+        return 1;
+    }
+
+    std::vector<double> wordCall, wordHeard, cueCall, cueHeard, coldCall, coldHeard;
+    for (int run = 0; run < runs; ++run) {
+        {
+            SdlMp3Player player(folder);
+            player.vbmp3_init();
+            QThread::msleep(200);  // nobody reaches Start sooner
+            arm(player);
+            auto start = Clock::now();
+            state.SoundFile = wordSoundPath(state, word);
+            PlaySound(player, state);
+            wordCall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            if (!waitHeard())
+                return 1;
+            wordHeard.push_back(msSince(start, heardAt.load()));
+
+            QThread::msleep(100);
+            arm(player);
+            start = Clock::now();
+            PlayCue(Cue::Right, player, alerts, state);
+            cueCall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            if (!waitHeard())
+                return 1;
+            cueHeard.push_back(msSince(start, heardAt.load()));
+            Mix_SetPostMix(nullptr, nullptr);
+            player.vbmp3_free();
+        }
+        {
+            SdlMp3Player player(folder);
+            const auto start = Clock::now();
+            player.vbmp3_init();
+            state.SoundFile = wordSoundPath(state, word);
+            Mp3Info info{};
+            player.vbmp3_open(state.SoundFile, info);
+            arm(player);
+            player.vbmp3_play();
+            coldCall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            if (!waitHeard())
+                return 1;
+            coldHeard.push_back(msSince(start, heardAt.load()));
+            Mix_SetPostMix(nullptr, nullptr);
+            player.vbmp3_free();
+        }
+    }
+
+    const double bufferMs = 1000.0 * SdlMp3Player::kBufferFrames / MIX_DEFAULT_FREQUENCY;
+    std::printf("Click to sound through the player, SDL disk driver, median of %d runs (a fresh player each)\n"
+                "device buffer %d frames = %.1f ms; to the speaker = to the driver + one buffer\n",
+                runs, SdlMp3Player::kBufferFrames, bufferMs);
+    std::printf("%-26s %12s %14s %14s\n", "", "our calls", "to the driver", "to the speaker");
+    const auto row = [&](const char *name, const std::vector<double> &call, const std::vector<double> &heard) {
+        std::printf("%-26s %10.2fms %12.2fms %12.2fms\n", name, median(call), median(heard),
+                    median(heard) + bufferMs);
+    };
+    row("word, device ready", wordCall, wordHeard);
+    row("cue after a click", cueCall, cueHeard);
+    row("play right after init", coldCall, coldHeard);
+    return 0;
+}
