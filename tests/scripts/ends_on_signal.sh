@@ -4,6 +4,7 @@
 #   ends_on_signal.sh PROGRAM
 set -u
 program=$1
+. "$(dirname "$0")/signal_end.sh"
 
 # True once the process catches all three signals (its SigCgt mask in /proc):
 # from then on a signal is queued for the event loop, not lost.
@@ -31,21 +32,6 @@ for signal in TERM INT HUP; do
     continue
   fi
   sleep 0.5
-  start=$(date +%s%N)
-  kill "-$signal" "$pid"
-  for _ in $(seq 60); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.02
-  done
-  kill -0 "$pid" 2>/dev/null && kill -KILL "$pid"
-  wait "$pid"
-  status=$?
-  elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
-  if [ "$status" -ne 0 ] || [ "$elapsed_ms" -gt 1000 ]; then
-    echo "FAIL SIG$signal: exit status $status after $elapsed_ms ms"
-    failures=$((failures + 1))
-  else
-    echo "ok   SIG$signal: exit status 0 after $elapsed_ms ms"
-  fi
+  expect_signal_end "$pid" "$signal" "at the menu" || failures=$((failures + 1))
 done
 [ "$failures" -eq 0 ]

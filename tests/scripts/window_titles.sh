@@ -7,6 +7,7 @@
 #   window_titles.sh PROGRAM
 set -u
 program=$1
+. "$(dirname "$0")/signal_end.sh"
 
 for tool in Xvfb xdotool; do
   if ! command -v "$tool" >/dev/null; then
@@ -66,22 +67,7 @@ menu_click() {
 
 # Sends signal $1 and expects exit status 0 within a second.
 end_with() {
-  local start status
-  start=$(date +%s%N)
-  kill "-$1" "$pid"
-  for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.02
-  done
-  kill -0 "$pid" 2>/dev/null && kill -KILL "$pid"
-  wait "$pid"
-  status=$?
-  local elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
-  if [ "$status" -ne 0 ] || [ "$elapsed_ms" -gt 1000 ]; then
-    fail "SIG$1 $2: exit status $status after $elapsed_ms ms"
-  else
-    echo "ok   SIG$1 $2: exit status 0 after $elapsed_ms ms"
-  fi
+  expect_signal_end "$pid" "$1" "$2" || failures=$((failures + 1))
 }
 
 # 1. The menu is titled "Wordmill"; Start with no lesson chosen opens a box
