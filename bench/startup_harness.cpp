@@ -4,10 +4,9 @@
 // For every audio setting (SDL's silent driver forced, no driver forced) it
 // starts the program, the bare window and the bare window showing a line of
 // Japanese (the toolkit's floor for any window with text) in turn, RUNS
-// times each, and takes
-// from each start: fork to the first top-level window mapped (MapNotify on
-// the root), and the resident memory half a second after that, when the
-// program has settled. Then it starts the phase probe (startup_phases) the
+// times each, and takes from each start: fork to the first top-level window
+// mapped (MapNotify on the root), and the resident memory half a second
+// after that, when the program has settled. Then it starts the phase probe (startup_phases) the
 // same number of times and prints the median of each phase it reports.
 //
 // Usage: startup_harness PROGRAM BARE_WINDOW PHASE_PROBE [RUNS]
