@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QImageReader>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
@@ -25,22 +24,6 @@ void PictureSurface::paintEvent(QPaintEvent *)
         painter.drawPixmap(0, 0, picture_);
 }
 
-namespace {
-
-// The part of a picture the client area shows: pictures are larger than
-// their windows and cropped by them, so only that part is decoded (a JPEG
-// decoder skips the rows and columns outside it).
-QPixmap visiblePart(const QString &path, QSize client)
-{
-    if (path.isEmpty())
-        return {};
-    QImageReader reader(path);
-    reader.setClipRect(QRect(QPoint(0, 0), client).intersected(QRect(QPoint(0, 0), reader.size())));
-    return QPixmap::fromImage(reader.read());
-}
-
-} // namespace
-
 FormWindow::FormWindow(const Look &look)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -50,9 +33,8 @@ FormWindow::FormWindow(const Look &look)
     QPixmap noIcon(16, 16);
     noIcon.fill(Qt::transparent);
     setWindowIcon(QIcon(noIcon));
-    const QSize client(twipsToPixels(look.clientTwips.width()), twipsToPixels(look.clientTwips.height()));
-    surface_ = new PictureSurface(look.background, visiblePart(look.picture, client), this);
-    surface_->setFixedSize(client);
+    surface_ = new PictureSurface(look.background, QPixmap(look.picture), this);
+    surface_->setFixedSize(twipsToPixels(look.clientTwips.width()), twipsToPixels(look.clientTwips.height()));
     setCentralWidget(surface_);
     endAction_ = menuBar()->addAction(look.menuCaption);
     connect(endAction_, &QAction::triggered, this, [this] { onEndRequested(); });
