@@ -1,11 +1,16 @@
-// The baseline for the start-up harness: a plain Qt Widgets window of a
-// given size and nothing else, built with the same compiler and flags as the
-// program. Usage: bare_window WIDTH HEIGHT
+// The baselines for the start-up harness, built with the same compiler and
+// flags as the program: a plain Qt Widgets window of a given size and
+// nothing else, or (with "text") the same window showing one line of
+// Japanese in the program's default face, the least any window with text
+// costs the toolkit (font configuration, the font database, one face).
+// Usage: bare_window WIDTH HEIGHT [text]
 
 #include "PhaseClock.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QWidget>
+#include <cstring>
 
 int main(int argc, char *argv[])
 {
@@ -17,6 +22,13 @@ int main(int argc, char *argv[])
     const int height = argc > 2 ? std::atoi(argv[2]) : 460;
     QWidget window;
     window.resize(width, height);
+    if (argc > 3 && std::strcmp(argv[3], "text") == 0) {
+        QFont font = QApplication::font();
+        font.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック")});
+        QApplication::setFont(font);
+        auto *label = new QLabel(QStringLiteral("単語の練習　Lesson"), &window);
+        label->move(10, 10);
+    }
     window.show();
     clock.mark("menu_built_and_shown");
     clock.print();

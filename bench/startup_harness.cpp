@@ -2,10 +2,11 @@
 // on the X display in DISPLAY (an Xvfb, no window manager).
 //
 // For every audio setting (SDL's silent driver forced, no driver forced) it
-// starts the program and the bare window in turn, RUNS times each, and takes
-// from each start: fork to the first top-level window mapped (MapNotify on
-// the root), and the resident memory half a second after that, when the
-// program has settled. Then it starts the phase probe (startup_phases) the
+// starts the program, the bare window and the bare window showing a line of
+// Japanese (the toolkit's floor for any window with text) in turn, RUNS
+// times each, and takes from each start: fork to the first top-level window
+// mapped (MapNotify on the root), and the resident memory half a second
+// after that, when the program has settled. Then it starts the phase probe (startup_phases) the
 // same number of times and prints the median of each phase it reports.
 //
 // Usage: startup_harness PROGRAM BARE_WINDOW PHASE_PROBE [RUNS]
@@ -241,26 +242,28 @@ int main(int argc, char *argv[])
     const std::string height = std::to_string(first.height);
     std::printf("Start to first window mapped, median of %d interleaved runs; window %sx%s\n", runs,
                 width.c_str(), height.c_str());
-    std::printf("%-26s %10s %10s %7s %9s | %10s %10s %9s\n", "audio", "program", "bare", "ratio", "extra",
-                "RSS prog", "RSS bare", "extra");
+    std::printf("%-26s %10s %10s %7s %9s %11s %7s | %10s %10s %9s %10s\n", "audio", "program", "bare", "ratio",
+                "extra", "bare+text", "ratio", "RSS prog", "RSS bare", "extra", "bare+text");
 
     for (const Audio audio : {Audio::Silent, Audio::Unforced}) {
-        std::vector<double> programMs, bareMs, programKb, bareKb;
+        // The program, the bare window and the bare window with text, in
+        // turn; the order rotates so none always meets a warmer cache.
+        const std::vector<std::vector<std::string>> starts{
+            {program}, {bare, width, height}, {bare, width, height, "text"}};
+        std::vector<std::vector<double>> ms(starts.size()), kb(starts.size());
         for (int run = 0; run < runs; ++run) {
-            // Alternate which goes first, so neither always meets a warmer cache.
-            for (int turn = 0; turn < 2; ++turn) {
-                const bool programTurn = (turn == 0) == (run % 2 == 0);
-                const Launch got = programTurn ? launch(display, {program}, audio, true)
-                                               : launch(display, {bare, width, height}, audio, true);
-                (programTurn ? programMs : bareMs).push_back(got.mappedMs);
-                (programTurn ? programKb : bareKb).push_back(double(got.rssKb));
+            for (std::size_t turn = 0; turn < starts.size(); ++turn) {
+                const std::size_t which = (turn + std::size_t(run)) % starts.size();
+                const Launch got = launch(display, starts[which], audio, true);
+                ms[which].push_back(got.mappedMs);
+                kb[which].push_back(double(got.rssKb));
             }
         }
-        const double p = median(programMs), b = median(bareMs);
-        const double pk = median(programKb), bk = median(bareKb);
-        std::printf("%-26s %8.1fms %8.1fms %7.2f %+7.1fms | %8.1fMB %8.1fMB %+7.1fMB\n",
-                    audio == Audio::Silent ? "SDL_AUDIODRIVER=dummy" : "no driver forced", p, b, p / b, p - b,
-                    pk / 1024, bk / 1024, (pk - bk) / 1024);
+        const double p = median(ms[0]), b = median(ms[1]), t = median(ms[2]);
+        const double pk = median(kb[0]), bk = median(kb[1]), tk = median(kb[2]);
+        std::printf("%-26s %8.1fms %8.1fms %7.2f %+7.1fms %9.1fms %7.2f | %8.1fMB %8.1fMB %+7.1fMB %8.1fMB\n",
+                    audio == Audio::Silent ? "SDL_AUDIODRIVER=dummy" : "no driver forced", p, b, p / b, p - b, t,
+                    p / t, pk / 1024, bk / 1024, (pk - bk) / 1024, tk / 1024);
     }
 
     // The phases, each from the end of the one before; the bare window's

@@ -13,25 +13,58 @@
 #include <QButtonGroup>
 #include <QDir>
 #include <QFrame>
+#include <QPainter>
+#include <QPolygon>
 #include <QPushButton>
+#include <QStyle>
 
 namespace {
 
-// An option drawn as a button that stays pressed while it is chosen.
+// An option drawn as a button that stays pressed while it is chosen: raised
+// while free, sunk in and a shade darker while chosen, so the choice is plain
+// at a glance. Painted here rather than by a style sheet, which the toolkit
+// would parse and apply for each of the menu's 27 options as it starts.
+class OptionButton final : public QPushButton {
+public:
+    OptionButton(const QString &caption, QColor colour, QWidget *parent)
+        : QPushButton(caption, parent), colour_(colour)
+    {
+        setCheckable(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const bool sunk = isChecked();
+        painter.fillRect(rect(), sunk ? colour_.darker(118) : colour_);
+        // A 2-pixel bevel: light top and left edges on a raised button, the
+        // same edges dark on a sunk one, the corners mitred.
+        const QColor edge = sunk ? colour_.darker(190) : colour_.darker(140);
+        const QColor topLeft = sunk ? edge : edge.lighter();
+        const QColor bottomRight = sunk ? edge.lighter() : edge;
+        const int w = width(), h = height(), b = 2;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(topLeft);
+        painter.drawPolygon(QPolygon({QPoint(0, 0), QPoint(w, 0), QPoint(w - b, b), QPoint(b, b), QPoint(b, h - b),
+                                      QPoint(0, h)}));
+        painter.setBrush(bottomRight);
+        painter.drawPolygon(QPolygon({QPoint(w, 0), QPoint(w, h), QPoint(0, h), QPoint(b, h - b), QPoint(w - b, h - b),
+                                      QPoint(w - b, b)}));
+        style()->drawItemText(&painter, rect().adjusted(b, b, -b, -b), Qt::AlignCenter, palette(), true, text(),
+                              QPalette::ButtonText);
+    }
+
+private:
+    QColor colour_;
+};
+
 QPushButton *makeOptionButton(QWidget *parent, const QString &caption, const QRect &rect,
                               const QColor &colour, const QFont &font)
 {
-    auto *button = new QPushButton(caption, parent);
-    button->setCheckable(true);
+    auto *button = new OptionButton(caption, colour, parent);
     button->setGeometry(rect);
     button->setFont(font);
-    // Raised while free, sunk in and a shade darker while chosen, so the
-    // choice is plain at a glance.
-    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border: 2px outset %2; }"
-                                         "QPushButton:checked { background-color: %3; border: 2px inset %4; }"
-                                         "QPushButton:focus { outline: none; }")
-                              .arg(colour.name(), colour.darker(140).name(), colour.darker(118).name(),
-                                   colour.darker(190).name()));
     return button;
 }
 
