@@ -26,6 +26,7 @@
 #include "screens/TTest.h"
 #include "shell/App.h"
 #include "shell/FileDlg1.h"
+#include "shell/FormWindow.h"
 #include "shell/Geometry.h"
 #include "shell/LessonFile.h"
 #include "shell/LessonState.h"
@@ -309,6 +310,7 @@ int runMode(int modeCode, const QString &appDir, int runs, int lessonIndex, int 
 
     Qt::WindowFlags flags;
     int width = 0, height = 0;
+    QSize surfaceSize;
     std::vector<Sample> switches, bares;
 
     const auto timeSwitch = [&]() -> bool {
@@ -350,6 +352,8 @@ int runMode(int modeCode, const QString &appDir, int runs, int lessonIndex, int 
             return false;
         }
         flags = screen->windowFlags();
+        if (auto *form = dynamic_cast<FormWindow *>(screen))
+            surfaceSize = form->surface()->size();
         watcher.size(watcher.window(), width, height);
         const std::int64_t shown = spy.shown ? spy.shown : factoryOut;
         const std::int64_t surfaced = spy.surfaceAdded ? spy.surfaceAdded : factoryIn;
@@ -413,12 +417,18 @@ int runMode(int modeCode, const QString &appDir, int runs, int lessonIndex, int 
             return 1;
     }
 
-    // Uncached decode of the screen's picture, and the lesson load alone.
-    std::vector<double> decode, load;
+    // Uncached decodes of the screen's picture, whole and only the part its
+    // surface shows, and the lesson load alone.
+    std::vector<double> decode, visibleDecode, load;
     for (int run = 0; run < runs; ++run) {
         std::int64_t t = nowNs();
         QImageReader(QString::fromLatin1(pictureOf(modeCode))).read();
         decode.push_back(ms(nowNs() - t));
+        t = nowNs();
+        QImageReader part(QString::fromLatin1(pictureOf(modeCode)));
+        part.setClipRect(QRect(QPoint(0, 0), part.size().boundedTo(surfaceSize)));
+        part.read();
+        visibleDecode.push_back(ms(nowNs() - t));
         LessonState scratch;
         scratch.LessonKey = lessonOption(lessonIndex)->key;
         t = nowNs();
@@ -448,7 +458,8 @@ int runMode(int modeCode, const QString &appDir, int runs, int lessonIndex, int 
     }
     print("later_switch", medSwitch);
     print("later_bare", medBare);
-    std::printf(" picture_decode=%.3f lesson_load=%.3f\n", median(decode), median(load));
+    std::printf(" picture_decode=%.3f picture_part_decode=%.3f lesson_load=%.3f\n", median(decode),
+                median(visibleDecode), median(load));
     std::fflush(stdout);
     app.player().vbmp3_free();
     return 0;
@@ -551,7 +562,7 @@ int main(int argc, char *argv[])
 
     std::printf("\nWhere the switch's time goes, median wall ms of the first switch (of the later ones in\n"
                 "brackets); the bare window's steps below; apart: the lesson load alone and the uncached\n"
-                "decode of the screen's picture, each timed on its own\n");
+                "decode of the screen's picture, whole and only the part its surface shows, each timed alone\n");
     const char *steps[] = {"start_handler",     "to_next_turn",       "menu_destroyed",       "frame_and_picture",
                            "controls_and_load", "show_polish_native", "map_request_to_notify"};
     const char *bareSteps[] = {"to_next_turn", "built", "show_polish_native", "map_request_to_notify"};
@@ -564,8 +575,9 @@ int main(int argc, char *argv[])
         for (const char *step : bareSteps)
             std::printf(" %s %.1f (%.1f)", step, median(values[std::string("first_bare.") + step]),
                         median(values[std::string("later_bare.") + step]));
-        std::printf("\n  lesson load %.2f, picture decode %.2f\n", median(values["lesson_load"]),
-                    median(values["picture_decode"]));
+        std::printf("\n  lesson load %.2f, picture decode %.2f whole, %.2f the part shown\n",
+                    median(values["lesson_load"]), median(values["picture_decode"]),
+                    median(values["picture_part_decode"]));
     }
     return 0;
 }
