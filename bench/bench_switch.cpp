@@ -39,6 +39,7 @@
 #include <QChildEvent>
 #include <QDir>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QImageReader>
 #include <QPushButton>
@@ -265,6 +266,9 @@ const char *pictureOf(int modeCode)
     return "";
 }
 
+// Not a mode: the child times the first use of the screens' faces instead.
+constexpr int kFacesProbe = -1;
+
 // One switch or one bare window: name=ms pairs.
 using Sample = std::map<std::string, double>;
 
@@ -301,6 +305,25 @@ int runMode(int modeCode, const QString &appDir, int runs, int lessonIndex, int 
         return 1;
     }
     settleFor(100);
+
+    if (modeCode == kFacesProbe) {
+        // The first use of each face the screens add to the menu's, then a
+        // second size of it: what a screen's first opening pays for its fonts.
+        const auto time = [](Face face, double points, const QString &text) {
+            const std::int64_t t = nowNs();
+            QFontMetrics(layoutFont(face, points)).horizontalAdvance(text);
+            return ms(nowNs() - t);
+        };
+        const QString japanese = QStringLiteral("残り秒　単語の練習");
+        std::printf("faces.mincho_first=%.3f", time(Face::Mincho, 18, japanese));
+        std::printf(" faces.mincho_next_size=%.3f", time(Face::Mincho, 24.6, japanese));
+        std::printf(" faces.times_first=%.3f", time(Face::TimesNewRoman, 24.6, QStringLiteral("ABC")));
+        std::printf(" faces.times_next_size=%.3f", time(Face::TimesNewRoman, 30, QStringLiteral("ABC")));
+        std::printf(" faces.pmincho_new_size=%.3f\n", time(Face::PMincho, 45, japanese));
+        std::fflush(stdout);
+        app.player().vbmp3_free();
+        return 0;
+    }
 
     int modeOptionIndex = -1;
     for (int i = 0; i < kModeOptionCount; ++i) {
@@ -559,6 +582,15 @@ int main(int argc, char *argv[])
                     ours("first", "cpu_to_map"), ours("later", "cpu_to_map"));
         results.emplace_back(mode, std::move(values));
     }
+
+    std::map<std::string, std::vector<double>> faces;
+    for (int run = 0; run < runs; ++run)
+        collect(runChild(argv[0], kFacesProbe, appDir, 1, lesson), faces);
+    std::printf("\nFirst use of a face after the menu is up, median ms of %d fresh processes: Mincho %.1f (another\n"
+                "size %.1f), Times New Roman %.1f (another size %.1f), P Mincho at a size the menu has not used %.1f\n",
+                runs, median(faces["faces.mincho_first"]), median(faces["faces.mincho_next_size"]),
+                median(faces["faces.times_first"]), median(faces["faces.times_next_size"]),
+                median(faces["faces.pmincho_new_size"]));
 
     std::printf("\nWhere the switch's time goes, median wall ms of the first switch (of the later ones in\n"
                 "brackets); the bare window's steps below; apart: the lesson load alone and the uncached\n"
