@@ -55,6 +55,7 @@
 #include <functional>
 #include <map>
 #include <poll.h>
+#include <pthread.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -76,6 +77,17 @@ double ms(std::int64_t ns)
     return double(ns) / 1e6;
 }
 
+// A moment: the monotonic clock and the main thread's CPU time so far. Wall
+// time tells what the learner waits; CPU time tells how much of it was the
+// program's own work rather than waiting for the X server or for a turn on a
+// busy processor.
+struct Mark {
+    std::int64_t wall = 0;
+    std::int64_t cpu = 0;
+    static Mark now() { return {nowNs(), nowNs(CLOCK_THREAD_CPUTIME_ID)}; }
+    explicit operator bool() const { return wall != 0; }
+};
+
 double median(std::vector<double> values)
 {
     if (values.empty())
@@ -86,11 +98,14 @@ double median(std::vector<double> values)
 }
 
 // Watches the root window on a connection of its own, on a thread of its own,
-// and keeps the arrival time of the first top-level MapNotify after arm().
+// and keeps the arrival time of the first top-level MapNotify after arm(),
+// with the CPU time the main thread (the one that made the watcher) had used
+// by then.
 class MapWatcher {
 public:
     MapWatcher()
     {
+        pthread_getcpuclockid(pthread_self(), &mainCpuClock_);
         conn_ = xcb_connect(nullptr, nullptr);
         if (xcb_connection_has_error(conn_)) {
             std::fprintf(stderr, "cannot open the X display in DISPLAY\n");
@@ -136,6 +151,7 @@ public:
     }
 
     xcb_window_t window() const { return window_.load(); }
+    std::int64_t mainCpuAtMap() const { return mainCpuAtMap_.load(); }
 
     void size(xcb_window_t window, int &width, int &height)
     {
@@ -158,6 +174,7 @@ private:
                     auto *notify = reinterpret_cast<xcb_map_notify_event_t *>(event);
                     if (!notify->override_redirect && armed_.load() && mappedAt_.load() == 0) {
                         window_.store(notify->window);
+                        mainCpuAtMap_.store(nowNs(mainCpuClock_));
                         mappedAt_.store(at);
                     }
                 }
@@ -177,6 +194,8 @@ private:
     std::atomic<bool> armed_{false};
     std::atomic<std::int64_t> mappedAt_{0};
     std::atomic<xcb_window_t> window_{0};
+    clockid_t mainCpuClock_ = CLOCK_THREAD_CPUTIME_ID;
+    std::atomic<std::int64_t> mainCpuAtMap_{0};
 };
 
 // Lets whatever the last step left queued (painting, X events) run out.
@@ -194,22 +213,22 @@ void settleFor(int milliseconds)
 // request follows).
 class Spy final : public QObject {
 public:
-    std::int64_t surfaceAdded = 0;
-    std::int64_t shown = 0;
+    Mark surfaceAdded;
+    Mark shown;
 
-    void reset() { surfaceAdded = shown = 0; }
+    void reset() { surfaceAdded = shown = Mark(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::ChildAdded && surfaceAdded == 0) {
+        if (event->type() == QEvent::ChildAdded && !surfaceAdded) {
             // Still being made: only its QWidget part exists yet.
             const QObject *child = static_cast<QChildEvent *>(event)->child();
             if (child->isWidgetType() && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow())
-                surfaceAdded = nowNs();
-        } else if (event->type() == QEvent::Show && shown == 0) {
+                surfaceAdded = Mark::now();
+        } else if (event->type() == QEvent::Show && !shown) {
             if (auto *widget = qobject_cast<QWidget *>(watched); widget && widget->isWindow())
-                shown = nowNs();
+                shown = Mark::now();
         }
         return false;
     }
@@ -272,6 +291,21 @@ constexpr int kFacesProbe = -1;
 // One switch or one bare window: name=ms pairs.
 using Sample = std::map<std::string, double>;
 
+// The steps between successive marks, wall and CPU ("name.cpu"), and the
+// whole from the first mark to the last.
+Sample steps(const std::vector<std::pair<const char *, Mark>> &marks)
+{
+    Sample sample;
+    for (std::size_t i = 1; i < marks.size(); ++i) {
+        const std::string name = marks[i].first;
+        sample[name] = ms(marks[i].second.wall - marks[i - 1].second.wall);
+        sample[name + ".cpu"] = ms(marks[i].second.cpu - marks[i - 1].second.cpu);
+    }
+    sample["total"] = ms(marks.back().second.wall - marks.front().second.wall);
+    sample["total.cpu"] = ms(marks.back().second.cpu - marks.front().second.cpu);
+    return sample;
+}
+
 int runMode(int modeCode, const QString &appDir, int runs, int lessonIndex, int argc, char *argv[])
 {
     QApplication application(argc, argv);
@@ -289,12 +323,12 @@ int runMode(int modeCode, const QString &appDir, int runs, int lessonIndex, int 
 
     App app(appDir);
     // The registered screen, made as the registry makes it, between two marks.
-    std::int64_t factoryIn = 0, factoryOut = 0;
+    Mark factoryIn, factoryOut;
     app.switcher().setModeFactory(modeCode, [&](Services &services) {
         spy.reset();
-        factoryIn = nowNs();
+        factoryIn = Mark::now();
         std::unique_ptr<QWidget> screen = makeScreen(modeCode, services);
-        factoryOut = nowNs();
+        factoryOut = Mark::now();
         return screen;
     });
 
@@ -347,14 +381,13 @@ int runMode(int modeCode, const QString &appDir, int runs, int lessonIndex, int 
         settleFor(30);
 
         spy.reset();
-        factoryIn = factoryOut = 0;
-        std::int64_t turnStart = 0;
+        factoryIn = factoryOut = Mark();
+        Mark turnStart;
         watcher.arm();
-        const std::int64_t cpu0 = nowNs(CLOCK_THREAD_CPUTIME_ID);
-        const std::int64_t t0 = nowNs();
+        const Mark start = Mark::now();
         // Posted before the click, so it runs first in the turn that then
         // carries out the switch.
-        QMetaObject::invokeMethod(&spy, [&] { turnStart = nowNs(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&spy, [&] { turnStart = Mark::now(); }, Qt::QueuedConnection);
         // A message box would hold the click in its own loop: say so and end.
         QTimer guard;
         guard.setSingleShot(true);
@@ -366,11 +399,10 @@ int runMode(int modeCode, const QString &appDir, int runs, int lessonIndex, int 
         });
         guard.start(5000);
         menu->Command5->click();
-        const std::int64_t clicked = nowNs();
-        const std::int64_t mapped = watcher.wait();
-        const std::int64_t cpu1 = nowNs(CLOCK_THREAD_CPUTIME_ID);
+        const Mark clicked = Mark::now();
+        const Mark mapped{watcher.wait(), watcher.mainCpuAtMap()};
         QWidget *screen = app.switcher().current();
-        if (!mapped || !factoryOut || !screen) {
+        if (!mapped || !factoryOut || !screen || !spy.surfaceAdded || !spy.shown) {
             std::fprintf(stderr, "the %s screen was not mapped\n", modeName(modeCode));
             return false;
         }
@@ -378,17 +410,14 @@ int runMode(int modeCode, const QString &appDir, int runs, int lessonIndex, int 
         if (auto *form = dynamic_cast<FormWindow *>(screen))
             surfaceSize = form->surface()->size();
         watcher.size(watcher.window(), width, height);
-        const std::int64_t shown = spy.shown ? spy.shown : factoryOut;
-        const std::int64_t surfaced = spy.surfaceAdded ? spy.surfaceAdded : factoryIn;
-        switches.push_back({{"total", ms(mapped - t0)},
-                            {"cpu_to_map", ms(cpu1 - cpu0)},
-                            {"start_handler", ms(clicked - t0)},
-                            {"to_next_turn", ms(turnStart - clicked)},
-                            {"menu_destroyed", ms(factoryIn - turnStart)},
-                            {"frame_and_picture", ms(surfaced - factoryIn)},
-                            {"controls_and_load", ms(factoryOut - surfaced)},
-                            {"show_polish_native", ms(shown - factoryOut)},
-                            {"map_request_to_notify", ms(mapped - shown)}});
+        switches.push_back(steps({{"", start},
+                                  {"start_handler", clicked},
+                                  {"to_next_turn", turnStart},
+                                  {"menu_destroyed", factoryIn},
+                                  {"frame_and_picture", spy.surfaceAdded},
+                                  {"controls_and_load", factoryOut},
+                                  {"show_polish_native", spy.shown},
+                                  {"map_request_to_notify", mapped}}));
         settleFor(60);
         // Back to the menu as the return button goes.
         watcher.arm();
@@ -402,30 +431,26 @@ int runMode(int modeCode, const QString &appDir, int runs, int lessonIndex, int 
 
     const auto timeBare = [&]() -> bool {
         std::unique_ptr<QWidget> bare;
-        std::int64_t turnStart = 0, built = 0, shown = 0;
+        Mark turnStart, built;
         spy.reset();
         settleFor(30);
         watcher.arm();
-        const std::int64_t cpu0 = nowNs(CLOCK_THREAD_CPUTIME_ID);
-        const std::int64_t t0 = nowNs();
+        const Mark start = Mark::now();
         QTimer::singleShot(0, &spy, [&] {
-            turnStart = nowNs();
+            turnStart = Mark::now();
             bare = std::make_unique<QWidget>(nullptr, flags);
             bare->resize(width, height);
-            built = nowNs();
+            built = Mark::now();
             bare->show();
-            shown = nowNs();
         });
-        const std::int64_t mapped = watcher.wait();
-        const std::int64_t cpu1 = nowNs(CLOCK_THREAD_CPUTIME_ID);
-        if (!mapped)
+        const Mark mapped{watcher.wait(), watcher.mainCpuAtMap()};
+        if (!mapped || !spy.shown)
             return false;
-        bares.push_back({{"total", ms(mapped - t0)},
-                         {"cpu_to_map", ms(cpu1 - cpu0)},
-                         {"to_next_turn", ms(turnStart - t0)},
-                         {"built", ms(built - turnStart)},
-                         {"show_polish_native", ms((spy.shown ? spy.shown : shown) - built)},
-                         {"map_request_to_notify", ms(mapped - (spy.shown ? spy.shown : shown))}});
+        bares.push_back(steps({{"", start},
+                               {"to_next_turn", turnStart},
+                               {"built", built},
+                               {"show_polish_native", spy.shown},
+                               {"map_request_to_notify", mapped}}));
         settleFor(60);
         bare.reset();
         settleFor(30);
@@ -579,7 +604,7 @@ int main(int argc, char *argv[])
         std::printf("%-9s %8s %7.1f (%6.1f) %7.1f (%6.1f) %7.1f (%6.1f) %7.1f (%6.1f)\n", modeName(mode),
                     window.c_str(), v("first_switch.total"), v("later_switch.total"), v("first_bare.total"),
                     v("later_bare.total"), ours("first", "total"), ours("later", "total"),
-                    ours("first", "cpu_to_map"), ours("later", "cpu_to_map"));
+                    ours("first", "total.cpu"), ours("later", "total.cpu"));
         results.emplace_back(mode, std::move(values));
     }
 
@@ -592,22 +617,32 @@ int main(int argc, char *argv[])
                 median(faces["faces.times_first"]), median(faces["faces.times_next_size"]),
                 median(faces["faces.pmincho_new_size"]));
 
-    std::printf("\nWhere the switch's time goes, median wall ms of the first switch (of the later ones in\n"
-                "brackets); the bare window's steps below; apart: the lesson load alone and the uncached\n"
-                "decode of the screen's picture, whole and only the part its surface shows, each timed alone\n");
-    const char *steps[] = {"start_handler",     "to_next_turn",       "menu_destroyed",       "frame_and_picture",
-                           "controls_and_load", "show_polish_native", "map_request_to_notify"};
+    std::printf("\nWhere the time goes, median ms: wall / the main thread's CPU, the first switch and the later\n"
+                "ones; the bare window's steps below each. Apart, each timed alone: the lesson load, and the\n"
+                "uncached decode of the screen's picture, whole and only the part its surface shows.\n");
+    std::printf("  %-28s %15s %15s\n", "step", "first", "later");
+    const char *switchSteps[] = {"start_handler",     "to_next_turn",       "menu_destroyed",
+                                 "frame_and_picture", "controls_and_load",  "show_polish_native",
+                                 "map_request_to_notify"};
     const char *bareSteps[] = {"to_next_turn", "built", "show_polish_native", "map_request_to_notify"};
     for (auto &[mode, values] : results) {
-        std::printf("%s:\n ", modeName(mode));
-        for (const char *step : steps)
-            std::printf(" %s %.1f (%.1f)", step, median(values[std::string("first_switch.") + step]),
-                        median(values[std::string("later_switch.") + step]));
-        std::printf("\n  bare:");
+        const auto row = [&values](const char *what, const std::string &step) {
+            const auto v = [&](const std::string &key) { return median(values[key]); };
+            std::printf("  %-28s %6.1f / %5.1f  %6.1f / %5.1f\n", (what + step).c_str(), v("first_switch." + step),
+                        v("first_switch." + step + ".cpu"), v("later_switch." + step),
+                        v("later_switch." + step + ".cpu"));
+        };
+        const auto bareRow = [&values](const std::string &step) {
+            const auto v = [&](const std::string &key) { return median(values[key]); };
+            std::printf("  %-28s %6.1f / %5.1f  %6.1f / %5.1f\n", ("bare " + step).c_str(), v("first_bare." + step),
+                        v("first_bare." + step + ".cpu"), v("later_bare." + step), v("later_bare." + step + ".cpu"));
+        };
+        std::printf("%s:\n", modeName(mode));
+        for (const char *step : switchSteps)
+            row("", step);
         for (const char *step : bareSteps)
-            std::printf(" %s %.1f (%.1f)", step, median(values[std::string("first_bare.") + step]),
-                        median(values[std::string("later_bare.") + step]));
-        std::printf("\n  lesson load %.2f, picture decode %.2f whole, %.2f the part shown\n",
+            bareRow(step);
+        std::printf("  lesson load %.2f, picture decode %.2f whole, %.2f the part shown\n",
                     median(values["lesson_load"]), median(values["picture_decode"]),
                     median(values["picture_part_decode"]));
     }
