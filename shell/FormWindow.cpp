@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
 #include <QMenuBar>
@@ -21,7 +22,7 @@ namespace {
 // it there instead of decoding it again. Null when there is no picture.
 QPixmap visiblePicture(const QString &path, const QSize &surface)
 {
-    if (path.isEmpty())
+    if (path.isEmpty() || !QFileInfo::exists(path))
         return {};
     const QString key =
         QStringLiteral("wordmill:picture:%1:%2x%3").arg(path).arg(surface.width()).arg(surface.height());
