@@ -5,10 +5,41 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QFileInfo>
 #include <QIcon>
+#include <QImageReader>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QScreen>
+
+namespace {
+
+// The part of a background picture a surface of the given size shows. The
+// picture is drawn at its natural size from the top-left corner, so nothing
+// right of or below the surface is ever seen, and only the part inside it is
+// decoded. The part is kept in the pixmap cache: a screen opened again finds
+// it there instead of decoding it again. Null when there is no picture.
+QPixmap visiblePicture(const QString &path, const QSize &surface)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return {};
+    const QString key =
+        QStringLiteral("wordmill:picture:%1:%2x%3").arg(path).arg(surface.width()).arg(surface.height());
+    QPixmap picture;
+    if (QPixmapCache::find(key, &picture))
+        return picture;
+    QImageReader reader(path);
+    const QSize natural = reader.size();
+    if (natural.isValid())
+        reader.setClipRect(QRect(QPoint(0, 0), natural.boundedTo(surface)));
+    picture = QPixmap::fromImage(reader.read());
+    if (!picture.isNull())
+        QPixmapCache::insert(key, picture);
+    return picture;
+}
+
+} // namespace
 
 PictureSurface::PictureSurface(QColor background, QPixmap picture, QWidget *parent)
     : QWidget(parent), background_(background), picture_(std::move(picture))
@@ -33,8 +64,9 @@ FormWindow::FormWindow(const Look &look)
     QPixmap noIcon(16, 16);
     noIcon.fill(Qt::transparent);
     setWindowIcon(QIcon(noIcon));
-    surface_ = new PictureSurface(look.background, QPixmap(look.picture), this);
-    surface_->setFixedSize(twipsToPixels(look.clientTwips.width()), twipsToPixels(look.clientTwips.height()));
+    const QSize client(twipsToPixels(look.clientTwips.width()), twipsToPixels(look.clientTwips.height()));
+    surface_ = new PictureSurface(look.background, visiblePicture(look.picture, client), this);
+    surface_->setFixedSize(client);
     setCentralWidget(surface_);
     endAction_ = menuBar()->addAction(look.menuCaption);
     connect(endAction_, &QAction::triggered, this, [this] { onEndRequested(); });
