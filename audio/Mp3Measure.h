@@ -19,7 +19,7 @@ class Mp3Meter {
 public:
     // Opens SDL's audio on the silent "dummy" driver for as long as the
     // meter lives; nothing else may have audio open meanwhile. Not ready
-    // when SDL cannot be loaded (libraries names which to load).
+    // when the libraries named cannot be loaded.
     explicit Mp3Meter(const SdlLibraryNames &libraries = {});
     ~Mp3Meter();
     Mp3Meter(const Mp3Meter &) = delete;
