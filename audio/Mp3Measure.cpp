@@ -1,8 +1,6 @@
 #include "audio/Mp3Measure.h"
 
 #include <QFile>
-#include <SDL.h>
-#include <SDL_mixer.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -12,13 +10,16 @@ constexpr int kFrequency = 44100;
 constexpr int kChannels = 1;
 } // namespace
 
-Mp3Meter::Mp3Meter()
+Mp3Meter::Mp3Meter(const SdlLibraryNames &libraries)
+    : sdl_(libraries)
 {
-    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-    ready_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-    if (ready_ && Mix_OpenAudio(kFrequency, AUDIO_S16SYS, kChannels, 2048) != 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (!sdl_.loaded())
+        return;
+    sdl_.SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    ready_ = sdl_.SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    sdl_.SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    if (ready_ && sdl_.Mix_OpenAudio(kFrequency, AUDIO_S16SYS, kChannels, 2048) != 0) {
+        sdl_.SDL_QuitSubSystem(SDL_INIT_AUDIO);
         ready_ = false;
     }
 }
@@ -27,15 +28,15 @@ Mp3Meter::~Mp3Meter()
 {
     if (!ready_)
         return;
-    Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl_.Mix_CloseAudio();
+    sdl_.SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 std::optional<SoundMeasure> Mp3Meter::measure(const QString &path) const
 {
     if (!ready_)
         return std::nullopt;
-    Mix_Chunk *chunk = Mix_LoadWAV(QFile::encodeName(path).constData());
+    Mix_Chunk *chunk = sdl_.Mix_LoadWAV(QFile::encodeName(path).constData());
     if (!chunk)
         return std::nullopt;
     // The chunk is converted to the format the mixer was opened with.
@@ -53,6 +54,6 @@ std::optional<SoundMeasure> Mp3Meter::measure(const QString &path) const
     const std::size_t edge = std::min(count, static_cast<std::size_t>(kFrequency * kChannels * 3 / 100));
     SoundMeasure measure{static_cast<double>(count) / (kFrequency * kChannels), peak / 32768.0, rms(0, count),
                          rms(0, edge), rms(count - edge, count)};
-    Mix_FreeChunk(chunk);
+    sdl_.Mix_FreeChunk(chunk);
     return measure;
 }

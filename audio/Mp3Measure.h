@@ -2,6 +2,8 @@
 // Decodes whole MP3 files through SDL2_mixer to tell how long they last and
 // how loud they get; the media checks use it to catch broken or silent files.
 
+#include "audio/SdlMixerLibrary.h"
+
 #include <QString>
 #include <optional>
 
@@ -16,8 +18,9 @@ struct SoundMeasure {
 class Mp3Meter {
 public:
     // Opens SDL's audio on the silent "dummy" driver for as long as the
-    // meter lives; nothing else may have audio open meanwhile.
-    Mp3Meter();
+    // meter lives; nothing else may have audio open meanwhile. Not ready
+    // when the libraries named cannot be loaded.
+    explicit Mp3Meter(const SdlLibraryNames &libraries = {});
     ~Mp3Meter();
     Mp3Meter(const Mp3Meter &) = delete;
     Mp3Meter &operator=(const Mp3Meter &) = delete;
@@ -27,5 +30,6 @@ public:
     std::optional<SoundMeasure> measure(const QString &path) const;
 
 private:
+    SdlMixerLibrary sdl_;
     bool ready_ = false;
 };

@@ -5,30 +5,44 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <SDL.h>
-#include <SDL_mixer.h>
+#include <csignal>
 #include <cstring>
+#include <pthread.h>
+#include <system_error>
 
 namespace {
 
-bool openMixer()
+bool openMixer(const SdlMixerLibrary &sdl)
 {
     // SDL would turn SIGINT and SIGTERM into a quit event that nobody reads;
     // the program handles its signals itself.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    sdl.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, SdlMp3Player::kBufferFrames) != 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (sdl.Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, SdlMp3Player::kBufferFrames) != 0) {
+        sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     return true;
 }
 
+// Every signal but those a fault raises in the thread that caused it. A
+// thread that blocks them leaves the signals the program ends on (and any
+// other sent to the process) to the main thread.
+sigset_t asynchronousSignals()
+{
+    sigset_t set;
+    sigfillset(&set);
+    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS})
+        sigdelset(&set, fault);
+    return set;
+}
+
 } // namespace
 
-SdlMp3Player::SdlMp3Player(QString soundFolder)
-    : soundFolder_(std::move(soundFolder))
+SdlMp3Player::SdlMp3Player(QString soundFolder, SdlLibraryNames libraries)
+    : soundFolder_(std::move(soundFolder)),
+      libraryNames_(std::move(libraries))
 {
 }
 
@@ -37,27 +51,63 @@ SdlMp3Player::~SdlMp3Player()
     vbmp3_free();
 }
 
-bool SdlMp3Player::ensureAudio()
+void SdlMp3Player::finishOpening() const
 {
-    if (audioOpen_)
-        return true;
-    audioOpen_ = openMixer();
+    if (opener_.joinable())
+        opener_.join();
+}
+
+void SdlMp3Player::openDevice()
+{
+    if (!sdl_)
+        sdl_ = std::make_unique<SdlMixerLibrary>(libraryNames_);
+    if (!sdl_->loaded())
+        return;
+    audioOpen_ = openMixer(*sdl_);
     if (!audioOpen_) {
         // No usable device (a headless machine, no sound card): carry on
         // with SDL's silent output rather than stop the drills. The hint is
         // dropped again so the next start tries the real device first.
-        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-        audioOpen_ = openMixer();
-        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        sdl_->SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        audioOpen_ = openMixer(*sdl_);
+        sdl_->SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     }
     if (audioOpen_)
-        Mix_Init(MIX_INIT_MP3);
+        sdl_->Mix_Init(MIX_INIT_MP3);
+}
+
+bool SdlMp3Player::ensureAudio()
+{
+    finishOpening();
+    if (!audioOpen_)
+        openDevice();
     return audioOpen_;
 }
 
 void SdlMp3Player::vbmp3_init()
 {
-    ensureAudio();
+    if (opener_.joinable() || audioOpen_)
+        return;
+    // The opener, and SDL's mixing thread it starts, are born with the
+    // asynchronous signals blocked: SIGTERM, SIGINT and SIGHUP stay with the
+    // main thread, where the program ends on them.
+    const sigset_t blocked = asynchronousSignals();
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+    try {
+        opener_ = std::thread([this] {
+            openDevice();
+            // SDL keeps its error text per thread and frees it by itself
+            // only in threads it started.
+            if (sdl_->loaded())
+                sdl_->SDL_TLSCleanup();
+        });
+    } catch (const std::system_error &) {
+        // No thread to spare: open the device here, as a later call would.
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (!opener_.joinable())
+        openDevice();
 }
 
 bool SdlMp3Player::liesDirectlyIn(const QString &path, const QString &folder)
@@ -80,22 +130,24 @@ std::int16_t SdlMp3Player::vbmp3_open(const QString &path, Mp3Info &info)
         return 0;
     if (!ensureAudio())
         return 0;
-    music_ = Mix_LoadMUS(QFile::encodeName(path).constData());
+    music_ = sdl_->Mix_LoadMUS(QFile::encodeName(path).constData());
     return music_ ? 1 : 0;
 }
 
 void SdlMp3Player::vbmp3_play()
 {
+    finishOpening();
     if (music_)
-        Mix_PlayMusic(music_, 0);
+        sdl_->Mix_PlayMusic(music_, 0);
 }
 
 void SdlMp3Player::vbmp3_close()
 {
+    finishOpening();
     if (!music_)
         return;
-    Mix_HaltMusic();
-    Mix_FreeMusic(music_);
+    sdl_->Mix_HaltMusic();
+    sdl_->Mix_FreeMusic(music_);
     music_ = nullptr;
 }
 
@@ -104,22 +156,24 @@ void SdlMp3Player::vbmp3_free()
     vbmp3_close();
     if (!audioOpen_)
         return;
-    Mix_CloseAudio();
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    SDL_AudioQuit();
+    sdl_->Mix_CloseAudio();
+    sdl_->Mix_Quit();
+    sdl_->SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl_->SDL_AudioQuit();
     audioOpen_ = false;
 }
 
 bool SdlMp3Player::isPlaying() const
 {
-    return music_ && Mix_PlayingMusic() != 0;
+    finishOpening();
+    return music_ && sdl_->Mix_PlayingMusic() != 0;
 }
 
 QString SdlMp3Player::driverName() const
 {
+    finishOpening();
     if (!audioOpen_)
         return {};
-    const char *name = SDL_GetCurrentAudioDriver();
+    const char *name = sdl_->SDL_GetCurrentAudioDriver();
     return name ? QString::fromUtf8(name) : QString();
 }

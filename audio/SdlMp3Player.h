@@ -1,18 +1,27 @@
 #pragma once
 // The player over SDL2_mixer. Without a sound device it falls back to SDL's
-// silent "dummy" output, so files still open and the drills go on unheard.
+// silent "dummy" output, so files still open and the drills go on unheard;
+// without SDL2_mixer itself nothing opens (every open reports 0) and the
+// drills go on the same way.
+//
+// Loading SDL and opening the device take a while (SDL tries its drivers one
+// by one), so vbmp3_init only starts both on a thread of its own and
+// returns: the menu window is not held up. Every other call first waits for
+// that opening to finish, so a sound opened and played right after init is
+// never lost, only as late as the device itself. Calls come from one thread.
 
 #include "audio/Mp3Player.h"
+#include "audio/SdlMixerLibrary.h"
 
 #include <QString>
-
-struct _Mix_Music;
+#include <memory>
+#include <thread>
 
 class SdlMp3Player final : public Mp3Player {
 public:
     // Only files directly inside soundFolder are ever opened: a path that
     // leads elsewhere, or whose name breaks soundFileNameProblem, reports 0.
-    explicit SdlMp3Player(QString soundFolder);
+    explicit SdlMp3Player(QString soundFolder, SdlLibraryNames libraries = {});
     ~SdlMp3Player() override;
     SdlMp3Player(const SdlMp3Player &) = delete;
     SdlMp3Player &operator=(const SdlMp3Player &) = delete;
@@ -25,7 +34,7 @@ public:
 
     bool isPlaying() const;
     // The SDL audio driver in use ("dummy" when no device could be opened),
-    // empty while the player is released.
+    // empty while the player is released or SDL could not be loaded.
     QString driverName() const;
 
     // Frames in the device buffer the player asks for: about 12 ms at
@@ -37,9 +46,20 @@ public:
     static bool liesDirectlyIn(const QString &path, const QString &folder);
 
 private:
+    // Waits for an opening started by vbmp3_init, if one is under way.
+    void finishOpening() const;
+    // Loads SDL once and opens the device (else the silent driver) on the
+    // calling thread; audioOpen_ tells how it went.
+    void openDevice();
+    // Waits for an opening under way, then opens here if still closed.
     bool ensureAudio();
 
     QString soundFolder_;
-    _Mix_Music *music_ = nullptr;
+    SdlLibraryNames libraryNames_;
+    // Both written by opener_ while it runs and touched by no one else then;
+    // every other reader waits for it first.
+    std::unique_ptr<SdlMixerLibrary> sdl_;
     bool audioOpen_ = false;
+    mutable std::thread opener_;
+    Mix_Music *music_ = nullptr;
 };

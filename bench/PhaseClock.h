@@ -15,7 +15,7 @@ public:
     PhaseClock()
     {
         const char *t0 = std::getenv("WORDMILL_BENCH_T0");
-        last_ = t0 ? std::atoll(t0) : now();
+        start_ = last_ = t0 ? std::atoll(t0) : now();
         lastCpu_ = 0;  // the process's CPU time counts from exec
     }
 
@@ -28,6 +28,13 @@ public:
             + " " + name + ".cpu=" + std::to_string(double(cpu - lastCpu_) / 1e6);
         last_ = t;
         lastCpu_ = cpu;
+    }
+
+    // A moment rather than a phase: milliseconds from the start of the
+    // process until now, given as "name=ms" with no CPU time. Closes no phase.
+    void moment(const char *name)
+    {
+        line_ += std::string(line_.empty() ? "" : " ") + name + "=" + std::to_string(double(now() - start_) / 1e6);
     }
 
     // One line of name=ms pairs on stdout, flushed at once: the harness ends
@@ -46,6 +53,7 @@ private:
         return (long long)ts.tv_sec * 1000000000 + ts.tv_nsec;
     }
 
+    long long start_;
     long long last_;
     long long lastCpu_;
     std::string line_;

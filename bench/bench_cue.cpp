@@ -10,8 +10,9 @@
 //                       exercise opens a word and plays it (PlaySound)
 //   cue after a click   the word plays; a judged click closes it and plays
 //                       the right-answer cue (PlayCue)
-//   play right after init  open and play straight after vbmp3_init, before
-//                       the device is open (the worst case)
+//   play right after init  open and play straight after vbmp3_init, while
+//                       SDL is still being loaded and the device opened on
+//                       the player's own thread (the worst case)
 // Usage: bench_cue SOUND_FOLDER [RUNS]
 
 #include "audio/PlaySound.h"
@@ -77,7 +78,7 @@ bool waitHeard()
 
 void arm(SdlMp3Player &player)
 {
-    player.driverName();
+    player.driverName();  // waits for the device: the hook needs it open
     Mix_SetPostMix(postMix, nullptr);
     heardAt.store(0);
     armed.store(true);

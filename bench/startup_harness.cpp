@@ -283,7 +283,10 @@ int main(int argc, char *argv[])
             if (key.size() > 4 && key.compare(key.size() - 4, 4, ".cpu") == 0)
                 continue;
             const std::string cpu = key + ".cpu";
-            std::printf("  %-22s %9.1f %9.1f", key.c_str(), median(phases[key]), median(phases[cpu]));
+            if (phases.count(cpu))
+                std::printf("  %-22s %9.1f %9.1f", key.c_str(), median(phases[key]), median(phases[cpu]));
+            else  // a moment from the start of the process, not a phase
+                std::printf("  %-22s %9.1f %9s", key.c_str(), median(phases[key]), "(moment)");
             if (basePhases.count(key))
                 std::printf("   (%.1f / %.1f)", median(basePhases[key]), median(basePhases[cpu]));
             std::printf("\n");

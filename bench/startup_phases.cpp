@@ -1,8 +1,12 @@
 // The program's own start (main.cpp) cut into phases for the start-up
 // harness: each mark closes the phase that ran since the one before. The
 // background picture is loaded once on its own (the menu then finds it in the
-// pixmap cache), and the player is prepared and waited for before the menu is
-// built, so the menu's own work is counted without either.
+// pixmap cache). The player is prepared as the menu prepares it, before the
+// menu is built: vbmp3_init only starts loading SDL and opening the device on
+// a thread of its own, and player_first_init is what the main thread spends
+// on it. Once the menu is shown, device_wait is how long the first call into
+// the player then waits for the device (0 when it was ready before), and
+// device_ready the moment, from the start of the process, it was ready by.
 
 #include "PhaseClock.h"
 #include "shell/App.h"
@@ -38,10 +42,12 @@ int main(int argc, char *argv[])
     App app(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
     clock.mark("screens_registered");
     app.player().vbmp3_init();
-    app.player().driverName();
     clock.mark("player_first_init");
     app.start();
     clock.mark("menu_built_and_shown");
+    app.player().driverName();
+    clock.mark("device_wait");
+    clock.moment("device_ready");
     clock.print();
     return QApplication::exec();
 }

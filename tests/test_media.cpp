@@ -122,6 +122,13 @@ private slots:
         QVERIFY(tone->seconds > 0.25 && tone->seconds < 0.45);
     }
 
+    void withoutSdlNothingIsMeasured()
+    {
+        const Mp3Meter meter(SdlLibraryNames{"libSDL2-2.0.so.0", "libSDL2_mixer-no-such.so.0"});
+        QVERIFY(!meter.ready());
+        QVERIFY(!meter.measure(QStringLiteral(WORDMILL_SOURCE_DIR "/tests/fixtures/tone.mp3")));
+    }
+
     void everyPictureHasItsSize_data()
     {
         QTest::addColumn<QString>("picture");

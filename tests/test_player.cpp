@@ -268,6 +268,66 @@ private slots:
         player.vbmp3_free();
     }
 
+    // The libraries are loaded by name when the player first needs them; a
+    // machine without them (or with something else under the name) keeps
+    // the drills going in silence: nothing opens, and a cue beeps instead.
+    void withoutTheSoundLibrariesNothingOpensAndCuesBeep_data()
+    {
+        QTest::addColumn<QString>("sdl");
+        QTest::addColumn<QString>("mixer");
+        QTest::addColumn<QString>("problem");  // part of what the loader says; empty when it loads
+        const SdlLibraryNames installed;
+        const QString sdl = QString::fromStdString(installed.sdl);
+        const QString mixer = QString::fromStdString(installed.mixer);
+        QTest::newRow("both installed") << sdl << mixer << "";
+        QTest::newRow("no SDL2_mixer") << sdl << "libSDL2_mixer-no-such.so.0" << "libSDL2_mixer-no-such.so.0";
+        QTest::newRow("no SDL2") << "libSDL2-no-such.so.0" << mixer << "libSDL2-no-such.so.0";
+        QTest::newRow("a library without the mixer's functions") << sdl << "libm.so.6" << "Mix_Init";
+    }
+
+    void withoutTheSoundLibrariesNothingOpensAndCuesBeep()
+    {
+        QFETCH(QString, sdl);
+        QFETCH(QString, mixer);
+        QFETCH(QString, problem);
+        const SdlLibraryNames names{sdl.toStdString(), mixer.toStdString()};
+        const bool loads = problem.isEmpty();
+        {
+            const SdlMixerLibrary library(names);
+            QCOMPARE(library.loaded(), loads);
+            QVERIFY2(QString::fromStdString(library.problem()).contains(problem), library.problem().c_str());
+            QCOMPARE(library.problem().empty(), loads);
+        }
+
+        // Opened and played straight after init, as the first word is.
+        SdlMp3Player player(mda, names);
+        player.vbmp3_init();
+        Mp3Info info{};
+        QCOMPARE(player.vbmp3_open(sound("tone.mp3"), info) != 0, loads);
+        player.vbmp3_play();
+        QCOMPARE(player.isPlaying(), loads);
+        QCOMPARE(player.driverName().isEmpty(), !loads);
+
+        // The cue sequence on the same player: heard, or a beep.
+        const QString cue = sound(cueFileName(Cue::Right));
+        QVERIFY(QFile::exists(cue) || QFile::copy(sound("tone.mp3"), cue));
+        RecordingAlerts alerts;
+        LessonState state;
+        state.SoundDir = mda + QLatin1Char('/');
+        QCOMPARE(PlayCue(Cue::Right, player, alerts, state), loads);
+        QCOMPARE(alerts.beeps, loads ? 0 : 1);
+        player.vbmp3_free();
+        player.vbmp3_free();
+
+        // Opened without init, and a player destroyed while its opening runs.
+        SdlMp3Player unprepared(mda, names);
+        QCOMPARE(unprepared.vbmp3_open(sound("tone.mp3"), info) != 0, loads);
+        unprepared.vbmp3_free();
+        auto destroyed = std::make_unique<SdlMp3Player>(mda, names);
+        destroyed->vbmp3_init();
+        destroyed.reset();
+    }
+
     void brokenFilesFailQuicklyAndQuietly_data()
     {
         QTest::addColumn<int>("kind");

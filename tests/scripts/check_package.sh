@@ -38,13 +38,24 @@ for path in ./opt/wordmill/wordmill ./opt/wordmill/Data/N1.dat ./opt/wordmill/MD
   grep -q " $path\$" "$work/contents" || fail "the package lacks $path"
 done
 depends=$(dpkg-deb --field "$deb" Depends)
-for package in libqt6widgets6 libsdl2-mixer-2.0-0 qt6-qpa-plugins fonts-ipafont-gothic fonts-ipafont-mincho; do
+for package in libqt6widgets6 libsdl2-mixer-2.0-0 libsdl2-2.0-0 qt6-qpa-plugins fonts-ipafont-gothic fonts-ipafont-mincho; do
   [[ "$depends" == *"$package"* ]] || fail "the package does not depend on $package (Depends: $depends)"
 done
 
+dpkg-deb --extract "$deb" "$work/root"
+
+# SDL2 and SDL2_mixer are loaded when the first sound is wanted, so the
+# program must not name them among the libraries it needs at start: the
+# Depends line above is what brings them.
+if command -v readelf >/dev/null; then
+  needed=$(readelf -d "$work/root/opt/wordmill/wordmill" | grep NEEDED)
+  if [[ "$needed" == *libSDL2* ]]; then
+    fail "the program is linked against SDL: $(grep SDL <<<"$needed")"
+  fi
+fi
+
 # The program as the package lays it out: it finds its lessons and sounds
 # beside itself, starts, and ends on SIGTERM.
-dpkg-deb --extract "$deb" "$work/root"
 QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy "$here/ends_on_signal.sh" "$work/root/opt/wordmill/wordmill" \
   || fail "the packaged program did not start and end"
 
