@@ -2,9 +2,11 @@
 
 #include "audio/PlaySound.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <csignal>
 #include <cstring>
 #include <pthread.h>
@@ -78,6 +80,7 @@ void SdlMp3Player::openDevice()
 
 bool SdlMp3Player::ensureAudio()
 {
+    openingAsked_ = false;  // needed now: open it here rather than wait for a turn
     finishOpening();
     if (!audioOpen_)
         openDevice();
@@ -86,8 +89,20 @@ bool SdlMp3Player::ensureAudio()
 
 void SdlMp3Player::vbmp3_init()
 {
-    if (opener_.joinable() || audioOpen_)
+    if (openingAsked_ || opener_.joinable() || audioOpen_)
         return;
+    openingAsked_ = true;
+    if (QCoreApplication::instance())
+        QTimer::singleShot(0, &openingTurn_, [this] { startOpening(); });
+    else
+        startOpening();
+}
+
+void SdlMp3Player::startOpening()
+{
+    if (!openingAsked_)
+        return;
+    openingAsked_ = false;
     // The opener, and SDL's mixing thread it starts, are born with the
     // asynchronous signals blocked: SIGTERM, SIGINT and SIGHUP stay with the
     // main thread, where the program ends on them.
@@ -153,6 +168,7 @@ void SdlMp3Player::vbmp3_close()
 
 void SdlMp3Player::vbmp3_free()
 {
+    openingAsked_ = false;  // released before the thread started: nothing to open
     vbmp3_close();
     if (!audioOpen_)
         return;

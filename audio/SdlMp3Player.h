@@ -5,14 +5,18 @@
 // drills go on the same way.
 //
 // Loading SDL and opening the device take a while (SDL tries its drivers one
-// by one), so vbmp3_init only starts both on a thread of its own and
-// returns: the menu window is not held up. Every other call first waits for
-// that opening to finish, so a sound opened and played right after init is
-// never lost, only as late as the device itself. Calls come from one thread.
+// by one), so vbmp3_init returns at once and both happen on a thread of
+// their own, started by the event loop's next turn: the first window is
+// shown before, and the libraries do not compete with building it for the
+// processor or the dynamic loader. A call that needs the device waits for
+// that opening to finish, or opens it itself if the thread has not started
+// yet, so a sound opened and played right after init is never lost, only as
+// late as the device itself. Calls come from one thread.
 
 #include "audio/Mp3Player.h"
 #include "audio/SdlMixerLibrary.h"
 
+#include <QObject>
 #include <QString>
 #include <memory>
 #include <thread>
@@ -46,13 +50,19 @@ public:
     static bool liesDirectlyIn(const QString &path, const QString &folder);
 
 private:
-    // Waits for an opening started by vbmp3_init, if one is under way.
+    // Starts the opening thread asked for by vbmp3_init, unless a call that
+    // needed the device has opened it meanwhile.
+    void startOpening();
+    // Waits for the opening thread, if one is under way.
     void finishOpening() const;
     // Loads SDL once and opens the device (else the silent driver) on the
     // calling thread; audioOpen_ tells how it went.
     void openDevice();
     // Waits for an opening under way, then opens here if still closed.
     bool ensureAudio();
+
+    bool openingAsked_ = false;  // vbmp3_init called, thread not started yet
+    QObject openingTurn_;        // cancels the event loop's start with the player
 
     QString soundFolder_;
     SdlLibraryNames libraryNames_;

@@ -17,11 +17,19 @@
 
 #include "audio/PlaySound.h"
 #include "audio/SdlMp3Player.h"
+#include "screens/QuizRules.h"
+#include "screens/TQuiz.h"
 #include "shell/Alerts.h"
 #include "shell/LessonState.h"
+#include "shell/Navigator.h"
+#include "shell/Random.h"
+#include "shell/Services.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <SDL.h>
@@ -59,6 +67,23 @@ public:
     void beep() override {}
 };
 
+class NoNavigator final : public Navigator {
+public:
+    void showMenu() override {}
+    bool hasMode(int) const override { return false; }
+    void showMode(int) override {}
+    void quit() override {}
+};
+
+// The program opens the device from its event loop once the menu is up;
+// here the loop runs for as long as a learner needs at least to reach Start.
+void runEventLoop(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 struct Timing {
     double callMs;   // our own calls, until the play call returned
     double heardMs;  // until the first non-silent samples reached the driver
@@ -95,7 +120,8 @@ double median(std::vector<double> values)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication application(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 2) {
         std::fprintf(stderr, "usage: bench_cue SOUND_FOLDER [RUNS]\n");
@@ -121,7 +147,7 @@ int main(int argc, char *argv[])
         {
             SdlMp3Player player(folder);
             player.vbmp3_init();
-            QThread::msleep(200);  // nobody reaches Start sooner
+            runEventLoop(200);  // nobody reaches Start sooner
             arm(player);
             auto start = Clock::now();
             state.SoundFile = wordSoundPath(state, word);
@@ -160,6 +186,44 @@ int main(int argc, char *argv[])
         }
     }
 
+    // The quiz over a lesson of two words, each asked with its sound.
+    std::vector<double> startCall, startHeard, letterCall, letterHeard;
+    LessonState lesson;
+    lesson.SoundDir = folder + QLatin1Char('/');
+    lesson.Words(1) = WordEntry{QStringLiteral("りんご"), QStringLiteral("apple")};
+    lesson.Words(2) = WordEntry{QStringLiteral("ねこ"), QStringLiteral("cat")};
+    lesson.WordCount = 2;
+    ClockRandom random;
+    NoNavigator nav;
+    for (int run = 0; run < runs; ++run) {
+        SdlMp3Player player(folder);
+        Services services{lesson, player, alerts, random, nav, folder};
+        TQuiz quiz(services);
+        runEventLoop(200);  // the menu opened the device before this
+        arm(player);
+        auto start = Clock::now();
+        quiz.Command3->click();
+        startCall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        if (!waitHeard())
+            return 1;
+        startHeard.push_back(msSince(start, heardAt.load()));
+
+        QThread::msleep(100);
+        // A wrong letter: judged, its cue played, the question stays.
+        int wrong = 0;
+        while (QuizRules::isRightLetter(QuizRules::letterFor(wrong), quiz.hiddenLetter()))
+            ++wrong;
+        arm(player);
+        start = Clock::now();
+        quiz.Command1[wrong]->click();
+        letterCall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        if (!waitHeard())
+            return 1;
+        letterHeard.push_back(msSince(start, heardAt.load()));
+        Mix_SetPostMix(nullptr, nullptr);
+        player.vbmp3_free();
+    }
+
     const double bufferMs = 1000.0 * SdlMp3Player::kBufferFrames / MIX_DEFAULT_FREQUENCY;
     std::printf("Click to sound through the player, SDL disk driver, median of %d runs (a fresh player each)\n"
                 "device buffer %d frames = %.1f ms; to the speaker = to the driver + one buffer\n",
@@ -172,5 +236,7 @@ int main(int argc, char *argv[])
     row("word, device ready", wordCall, wordHeard);
     row("cue after a click", cueCall, cueHeard);
     row("play right after init", coldCall, coldHeard);
+    row("quiz: Start, first word", startCall, startHeard);
+    row("quiz: letter judged, cue", letterCall, letterHeard);
     return 0;
 }

@@ -13,13 +13,6 @@
 #include <QPixmapCache>
 #include <QScreen>
 
-namespace {
-
-// The part of a background picture a surface of the given size shows. The
-// picture is drawn at its natural size from the top-left corner, so nothing
-// right of or below the surface is ever seen, and only the part inside it is
-// decoded. The part is kept in the pixmap cache: a screen opened again finds
-// it there instead of decoding it again. Null when there is no picture.
 QPixmap visiblePicture(const QString &path, const QSize &surface)
 {
     if (path.isEmpty() || !QFileInfo::exists(path))
@@ -38,8 +31,6 @@ QPixmap visiblePicture(const QString &path, const QSize &surface)
         QPixmapCache::insert(key, picture);
     return picture;
 }
-
-} // namespace
 
 PictureSurface::PictureSurface(QColor background, QPixmap picture, QWidget *parent)
     : QWidget(parent), background_(background), picture_(std::move(picture))

@@ -52,3 +52,9 @@ private:
     QAction *endAction_;
     bool centred_ = false;
 };
+
+// The part of a background picture that a client area of the given size
+// shows (pictures are drawn at their natural size from the top-left corner
+// and cropped by the window): only that part is decoded, once, and then
+// found in the pixmap cache. Null when there is no picture.
+QPixmap visiblePicture(const QString &path, const QSize &client);

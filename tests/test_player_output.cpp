@@ -33,8 +33,8 @@ private slots:
 
         SdlMp3Player player(mda);
         player.vbmp3_init();
-        if (waitForDevice)
-            QCOMPARE(player.driverName(), QStringLiteral("disk"));
+        if (waitForDevice)  // the event loop's next turn starts the opening
+            QTRY_COMPARE(player.driverName(), QStringLiteral("disk"));
         Mp3Info info{};
         QVERIFY(player.vbmp3_open(mda + "/tone.mp3", info) != 0);
         player.vbmp3_play();
@@ -64,6 +64,31 @@ private slots:
         }
         const double heardMs = 1000.0 * double(last - first) / (2 * 44100);
         QVERIFY2(heardMs > 250, qPrintable(QStringLiteral("%1 ms heard").arg(heardMs)));
+    }
+
+    // init leaves the opening to the event loop's next turn, so the first
+    // window is up before SDL is loaded; a player released or destroyed
+    // before that turn opens nothing.
+    void theDeviceOpensOnTheNextTurnOfTheEventLoop()
+    {
+        qputenv("SDL_AUDIODRIVER", "dummy");
+        QTemporaryDir dir;
+        SdlMp3Player player(dir.path());
+        player.vbmp3_init();
+        QVERIFY(player.driverName().isEmpty());
+        QTRY_COMPARE(player.driverName(), QStringLiteral("dummy"));
+
+        SdlMp3Player freed(dir.path());
+        freed.vbmp3_init();
+        freed.vbmp3_free();
+        QTest::qWait(50);
+        QVERIFY(freed.driverName().isEmpty());
+
+        { // under AddressSanitizer a start run on the destroyed player fails
+            SdlMp3Player destroyed(dir.path());
+            destroyed.vbmp3_init();
+        }
+        QTest::qWait(50);
     }
 };
 

@@ -47,7 +47,7 @@ private slots:
         app.start();
         auto *menu = dynamic_cast<FileDlg1 *>(app.switcher().current());
         QVERIFY(menu);
-        QCOMPARE(app.player().driverName(), QStringLiteral("dummy"));  // prepared by the menu
+        QTRY_COMPARE(app.player().driverName(), QStringLiteral("dummy"));  // opened once the menu is up
 
         bool boxWasOpen = false;
         QElapsedTimer sinceSignal;
