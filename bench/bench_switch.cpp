@@ -40,10 +40,8 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFontMetrics>
-#include <QIcon>
 #include <QImageReader>
 #include <QPushButton>
-#include <QStyleFactory>
 #include <QTimer>
 
 #include <algorithm>
@@ -310,10 +308,7 @@ int runMode(int modeCode, const QString &appDir, int runs, int lessonIndex, int 
 {
     QApplication application(argc, argv);
     // The program's own start (main.cpp).
-    QApplication::setApplicationName(QStringLiteral("Wordmill"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.wordmill.Wordmill"));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/app_icon.png")));
+    identifyApplication();
     installFontSubstitutions();
     installDefaultFont();
 

@@ -16,9 +16,6 @@
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QIcon>
-#include <QPixmap>
-#include <QStyleFactory>
 #include <QTimer>
 
 int main(int argc, char *argv[])
@@ -27,10 +24,7 @@ int main(int argc, char *argv[])
     clock.mark("libraries");
     QApplication application(argc, argv);
     clock.mark("toolkit");
-    QApplication::setApplicationName(QStringLiteral("Wordmill"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.wordmill.Wordmill"));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/app_icon.png")));
+    identifyApplication();
     clock.mark("style_and_icon");
     installFontSubstitutions();
     installDefaultFont();

@@ -1,6 +1,8 @@
 #include "shell/App.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QIcon>
+#include <QStyleFactory>
 #include <QTimer>
 
 App::App(const QString &appDir)
@@ -33,4 +35,12 @@ void App::endFromOutside()
     alerts_.closeAll();
     player_.vbmp3_free();
     switcher_.quit();
+}
+
+void identifyApplication()
+{
+    QApplication::setApplicationName(QStringLiteral("Wordmill"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.wordmill.Wordmill"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/app_icon.png")));
 }

@@ -39,5 +39,12 @@ private:
     bool ending_ = false;
 };
 
+// What the program sets on the application before its first window: its
+// name, the desktop entry, the Fusion style and the icon. No display name:
+// the toolkit would append it to every caption. A window whose caption is
+// empty shows the application name instead, and message boxes take it as
+// their title.
+void identifyApplication();
+
 // Registers the menu and every exercise screen built into the program.
 void registerScreens(ScreenSwitcher &switcher, MenuMemory &menuMemory);
