@@ -517,29 +517,15 @@ CLOSE_STATES = ["menu", "menu lessons", "practice", "test", "test finished", "fl
 
 
 def scenario_close_box(build_dir, workdir):
-    """The title bar's close box ends the program cleanly in every state.
-
-    Without a window manager the close message is the only event the
-    program gets, and now and then the toolkit never turns it into a close
-    event (the screen's close handler is not reached; seen in about one try
-    in six). A learner then clicks again: so does this test, and it says
-    where it had to."""
-    clicked_twice = []
+    """The title bar's close box ends the program cleanly in every state."""
     for state in CLOSE_STATES:
         with Road(build_dir, workdir) as road:
             open_state(road, state)
             road.p.close_box(road.window)
             try:
-                road.p.wait_exit(3)
-            except Failure:
-                clicked_twice.append(state)
-                road.p.close_box(road.window)
-            try:
                 expect_exit_status(road.p, 0)
             except Failure as failure:
                 raise Failure(f"close box in state {state!r}: {failure}")
-    if clicked_twice:
-        print(f"  the close box needed a second click in: {clicked_twice}", flush=True)
 
 
 def scenario_signals(build_dir, workdir):

@@ -244,7 +244,10 @@ class Program:
         event = protocol.event.ClientMessage(window=window, client_type=protocols,
                                              data=(32, [delete, X.CurrentTime, 0, 0, 0]))
         window.send_event(event, event_mask=X.NoEventMask)
-        dpy.flush()
+        # Wait until the server has handled the message: a connection closed
+        # right after its last request may be dropped with that request
+        # unread, and the program then never hears of the click.
+        dpy.sync()
         dpy.close()
 
     def click_at(self, x, y):
