@@ -15,6 +15,7 @@
 //                       the player's own thread (the worst case)
 // Usage: bench_cue SOUND_FOLDER [RUNS]
 
+#include "Median.h"
 #include "audio/PlaySound.h"
 #include "audio/SdlMp3Player.h"
 #include "screens/QuizRules.h"
@@ -107,13 +108,6 @@ void arm(SdlMp3Player &player)
     Mix_SetPostMix(postMix, nullptr);
     heardAt.store(0);
     armed.store(true);
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 } // namespace

@@ -19,6 +19,8 @@
 //        LESSON is the menu's lesson option 1..22, 22 unless given)
 //        bench_switch --mode CODE APP_DIR LATER LESSON   (one process, one mode)
 
+#include "Median.h"
+#include "WindowSize.h"
 #include "screens/Flash.h"
 #include "screens/TMACHI.h"
 #include "screens/TQuiz.h"
@@ -86,15 +88,6 @@ struct Mark {
     explicit operator bool() const { return wall != 0; }
 };
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 // Watches the root window on a connection of its own, on a thread of its own,
 // and keeps the arrival time of the first top-level MapNotify after arm(),
 // with the CPU time the main thread (the one that made the watcher) had used
@@ -151,15 +144,7 @@ public:
     xcb_window_t window() const { return window_.load(); }
     std::int64_t mainCpuAtMap() const { return mainCpuAtMap_.load(); }
 
-    void size(xcb_window_t window, int &width, int &height)
-    {
-        xcb_get_geometry_reply_t *reply = xcb_get_geometry_reply(conn_, xcb_get_geometry(conn_, window), nullptr);
-        if (reply) {
-            width = reply->width;
-            height = reply->height;
-            std::free(reply);
-        }
-    }
+    void size(xcb_window_t window, int &width, int &height) { windowSize(conn_, window, width, height); }
 
 private:
     void run()

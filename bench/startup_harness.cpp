@@ -11,6 +11,8 @@
 //
 // Usage: startup_harness PROGRAM BARE_WINDOW PHASE_PROBE [RUNS]
 
+#include "Median.h"
+#include "WindowSize.h"
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -39,15 +41,6 @@ std::int64_t nowNs()
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 long residentKb(pid_t pid)
@@ -119,15 +112,7 @@ public:
         }
     }
 
-    void size(xcb_window_t window, int &width, int &height)
-    {
-        xcb_get_geometry_reply_t *reply = xcb_get_geometry_reply(conn_, xcb_get_geometry(conn_, window), nullptr);
-        if (reply) {
-            width = reply->width;
-            height = reply->height;
-            std::free(reply);
-        }
-    }
+    void size(xcb_window_t window, int &width, int &height) { windowSize(conn_, window, width, height); }
 
 private:
     xcb_connection_t *conn_ = nullptr;
