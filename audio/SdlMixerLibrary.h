@@ -1,8 +1,9 @@
 #pragma once
-// SDL2 and SDL2_mixer, loaded when the first sound is wanted instead of when
-// the program starts: linked in, they and the 44 libraries they pull along
-// (synthesizers, sound servers, sound-file readers) would add to every start
-// before the first window appears. The player and the media meter call SDL
+// SDL2 and SDL2_mixer, loaded at run time by the player's opening (after the
+// first window is up) instead of when the program starts: linked in, they
+// and the 44 libraries they pull along (synthesizers, sound servers,
+// sound-file readers) would add to every start before the first window
+// appears. The player and the media meter call SDL
 // only through the function pointers of an object of this class; each
 // pointer has the type of the function as the SDL headers declare it, so
 // the compiler checks every call.

@@ -21,11 +21,6 @@
 
 #include "Median.h"
 #include "WindowSize.h"
-#include "screens/Flash.h"
-#include "screens/TMACHI.h"
-#include "screens/TQuiz.h"
-#include "screens/TStudy.h"
-#include "screens/TTest.h"
 #include "shell/App.h"
 #include "shell/FileDlg1.h"
 #include "shell/FormWindow.h"
@@ -217,23 +212,6 @@ protected:
     }
 };
 
-std::unique_ptr<QWidget> makeScreen(int modeCode, Services &services)
-{
-    switch (modeCode) {
-    case ModeCode::Practice:
-        return std::make_unique<TStudy>(services);
-    case ModeCode::Test:
-        return std::make_unique<TTest>(services);
-    case ModeCode::Flash:
-        return std::make_unique<Flash>(services);
-    case ModeCode::Quiz:
-        return std::make_unique<TQuiz>(services);
-    case ModeCode::Game:
-        return std::make_unique<TMACHI>(services);
-    }
-    return nullptr;
-}
-
 const char *modeName(int modeCode)
 {
     switch (modeCode) {
@@ -302,12 +280,18 @@ int runMode(int modeCode, const QString &appDir, int runs, int lessonIndex, int 
     application.installEventFilter(&spy);
 
     App app(appDir);
-    // The registered screen, made as the registry makes it, between two marks.
+    // The registered screen, made by the registry's own factory, between two
+    // marks.
     Mark factoryIn, factoryOut;
+    const ScreenSwitcher::Factory registered = app.switcher().modeFactory(modeCode);
+    if (!registered) {
+        std::fprintf(stderr, "no screen is registered for mode %d\n", modeCode);
+        return 1;
+    }
     app.switcher().setModeFactory(modeCode, [&](Services &services) {
         spy.reset();
         factoryIn = Mark::now();
-        std::unique_ptr<QWidget> screen = makeScreen(modeCode, services);
+        std::unique_ptr<QWidget> screen = registered(services);
         factoryOut = Mark::now();
         return screen;
     });

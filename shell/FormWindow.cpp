@@ -13,19 +13,19 @@
 #include <QPixmapCache>
 #include <QScreen>
 
-QPixmap visiblePicture(const QString &path, const QSize &surface)
+QPixmap visiblePicture(const QString &path, const QSize &client)
 {
     if (path.isEmpty() || !QFileInfo::exists(path))
         return {};
     const QString key =
-        QStringLiteral("wordmill:picture:%1:%2x%3").arg(path).arg(surface.width()).arg(surface.height());
+        QStringLiteral("wordmill:picture:%1:%2x%3").arg(path).arg(client.width()).arg(client.height());
     QPixmap picture;
     if (QPixmapCache::find(key, &picture))
         return picture;
     QImageReader reader(path);
     const QSize natural = reader.size();
     if (natural.isValid())
-        reader.setClipRect(QRect(QPoint(0, 0), natural.boundedTo(surface)));
+        reader.setClipRect(QRect(QPoint(0, 0), natural.boundedTo(client)));
     picture = QPixmap::fromImage(reader.read());
     if (!picture.isNull())
         QPixmapCache::insert(key, picture);

@@ -28,6 +28,12 @@ public:
     void setServices(Services *services) { services_ = services; }
     void setMenuFactory(Factory factory) { menuFactory_ = std::move(factory); }
     void setModeFactory(int modeCode, Factory factory) { modeFactories_[modeCode] = std::move(factory); }
+    // The factory registered for a mode; empty when there is none.
+    Factory modeFactory(int modeCode) const
+    {
+        const auto it = modeFactories_.find(modeCode);
+        return it == modeFactories_.end() ? Factory() : it->second;
+    }
 
     void showMenu() override;
     bool hasMode(int modeCode) const override;

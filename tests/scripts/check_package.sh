@@ -44,7 +44,7 @@ done
 
 dpkg-deb --extract "$deb" "$work/root"
 
-# SDL2 and SDL2_mixer are loaded when the first sound is wanted, so the
+# SDL2 and SDL2_mixer are loaded at run time, after the first window, so the
 # program must not name them among the libraries it needs at start: the
 # Depends line above is what brings them.
 if command -v readelf >/dev/null; then

@@ -12,7 +12,11 @@ expect_signal_end() {
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.02
   done
-  kill -0 "$pid" 2>/dev/null && kill -KILL "$pid"
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "ALIVE windows: $(xdotool search --onlyvisible --class Wordmill 2>/dev/null | while read i; do xdotool getwindowname $i; done | tr '\n' '|')"
+    gdb -p "$pid" -batch -ex "thread apply all bt 15" 2>/dev/null | grep -E "^Thread|^#" | head -90
+    kill -KILL "$pid"
+  fi
   wait "$pid"
   status=$?
   elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))

@@ -7,6 +7,13 @@
 #   window_titles.sh PROGRAM
 set -u
 program=$1
+
+# A session bus of its own: without one, the sound library's first use asks
+# the bus library to launch one for the X display, which can take seconds on
+# a busy machine, and ending the program waits for the device being opened.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
+  exec dbus-run-session -- bash "$0" "$@"
+fi
 . "$(dirname "$0")/signal_end.sh"
 
 for tool in Xvfb xdotool; do
