@@ -65,6 +65,7 @@ void postMix(void *, Uint8 *stream, int length)
 class SilentAlerts final : public Alerts {
 public:
     void message(const QString &) override {}
+    bool question(const QString &) override { return false; }
     void beep() override {}
 };
 

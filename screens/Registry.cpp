@@ -7,10 +7,10 @@
 #include "screens/TTest.h"
 #include "shell/App.h"
 
-void registerScreens(ScreenSwitcher &switcher, MenuMemory &menuMemory)
+void registerScreens(ScreenSwitcher &switcher, MenuMemory &menuMemory, std::vector<MenuAddition *> additions)
 {
-    switcher.setMenuFactory([&menuMemory](Services &services) -> std::unique_ptr<QWidget> {
-        return std::make_unique<FileDlg1>(services, menuMemory);
+    switcher.setMenuFactory([&menuMemory, additions](Services &services) -> std::unique_ptr<QWidget> {
+        return std::make_unique<FileDlg1>(services, menuMemory, additions);
     });
     switcher.setModeFactory(ModeCode::Practice, [](Services &services) -> std::unique_ptr<QWidget> {
         return std::make_unique<TStudy>(services);

@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QStyleFactory>
 #include <QTimer>
+#include <QTranslator>
 
 App::App(const QString &appDir)
     : player_(appDir + QStringLiteral("/MDA")),
@@ -43,4 +46,21 @@ void identifyApplication()
     QGuiApplication::setDesktopFileName(QStringLiteral("org.wordmill.Wordmill"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/app_icon.png")));
+    installJapaneseDialogTexts();
+}
+
+bool installJapaneseDialogTexts()
+{
+    // The learner reads Japanese whatever the session's language, so the
+    // toolkit's own buttons and dialogs (Yes, No, Cancel, file dialogs) are
+    // always in Japanese. Without the translations installed they stay in
+    // English and everything else works.
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
 }

@@ -46,5 +46,10 @@ private:
 // their title.
 void identifyApplication();
 
-// Registers the menu and every exercise screen built into the program.
-void registerScreens(ScreenSwitcher &switcher, MenuMemory &menuMemory);
+// Makes the toolkit's standard dialog texts Japanese; false when the
+// translations are not installed. identifyApplication calls it.
+bool installJapaneseDialogTexts();
+
+// Registers the menu, with the additions it puts on its bar, and every
+// exercise screen built into the program.
+void registerScreens(ScreenSwitcher &switcher, MenuMemory &menuMemory, std::vector<MenuAddition *> additions = {});

@@ -12,11 +12,16 @@
 
 #include <QButtonGroup>
 #include <QDir>
+#include <QEvent>
 #include <QFrame>
+#include <QHelpEvent>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPolygon>
 #include <QPushButton>
 #include <QStyle>
+#include <QToolTip>
+#include <functional>
 
 namespace {
 
@@ -32,7 +37,24 @@ public:
         setCheckable(true);
     }
 
+    // The tooltip is asked for each time it is about to show, so it always
+    // says what is known at that moment; an empty text shows none.
+    std::function<QString()> toolTipText;
+
 protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::ToolTip && toolTipText) {
+            const QString text = toolTipText();
+            if (text.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), text, this);
+            return true;
+        }
+        return QPushButton::event(event);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
@@ -59,8 +81,8 @@ private:
     QColor colour_;
 };
 
-QPushButton *makeOptionButton(QWidget *parent, const QString &caption, const QRect &rect,
-                              const QColor &colour, const QFont &font)
+OptionButton *makeOptionButton(QWidget *parent, const QString &caption, const QRect &rect,
+                               const QColor &colour, const QFont &font)
 {
     auto *button = new OptionButton(caption, colour, parent);
     button->setGeometry(rect);
@@ -79,10 +101,10 @@ QString modeCaption(int modeCode)
 
 } // namespace
 
-FileDlg1::FileDlg1(Services &services, MenuMemory &memory)
+FileDlg1::FileDlg1(Services &services, MenuMemory &memory, std::vector<MenuAddition *> additions)
     : FormWindow({QString(), QSize(7920, 6552), rgb(192, 255, 255), QStringLiteral(":/assets/menu_background.jpg"),
                   QStringLiteral("終了(&E)")}),
-      services_(services), memory_(memory)
+      services_(services), memory_(memory), additions_(std::move(additions))
 {
     setWindowIcon(QIcon(QStringLiteral(":/assets/app_icon.png")));
     QWidget *form = surface();
@@ -108,9 +130,10 @@ FileDlg1::FileDlg1(Services &services, MenuMemory &memory)
     for (int i = 0; i < kLessonOptionCount; ++i) {
         const bool leftColumn = i <= 10;
         const int row = leftColumn ? i : i - 11;
-        QPushButton *button = makeOptionButton(Frame6, lessonOption(i)->caption,
-                                               twipsRect(leftColumn ? 240 : 3240, 360 + 480 * row, 2772, 372),
-                                               rgb(255, 255, 0), layoutFont(Face::Default, 9));
+        OptionButton *button = makeOptionButton(Frame6, lessonOption(i)->caption,
+                                                twipsRect(leftColumn ? 240 : 3240, 360 + 480 * row, 2772, 372),
+                                                rgb(255, 255, 0), layoutFont(Face::Default, 9));
+        button->toolTipText = [this, i] { return lessonToolTip(i); };
         lessons->addButton(button, i);
         Option1.push_back(button);
     }
@@ -127,6 +150,8 @@ FileDlg1::FileDlg1(Services &services, MenuMemory &memory)
     Frame5->show();
     Frame6->hide();
     Command1->hide();
+    for (MenuAddition *addition : additions_)
+        addition->addMenu(*menuBar(), *this);
     Form_Load();
 }
 
@@ -167,14 +192,46 @@ void FileDlg1::Command5_Click()
         services_.alerts.message(QStringLiteral("レッスンを選んでから Start をクリックして下さい。"));
         return;
     }
-    const int mode = modeToOpen();
-    if (!services_.nav.hasMode(mode)) {
-        services_.alerts.message(QStringLiteral("「%1」はまだ準備中です。\r別の練習を選んで下さい。")
-                                     .arg(modeCaption(mode)));
+    if (!modeIsBuilt(modeToOpen()))
         return;
-    }
     Frame6->hide();
     FTload();
+}
+
+bool FileDlg1::modeIsBuilt(int mode)
+{
+    if (services_.nav.hasMode(mode))
+        return true;
+    services_.alerts.message(QStringLiteral("「%1」はまだ準備中です。\r別の練習を選んで下さい。").arg(modeCaption(mode)));
+    return false;
+}
+
+bool FileDlg1::startLesson(const QString &key, const QString &title, std::vector<WordEntry> words)
+{
+    if (!modeIsBuilt(modeToOpen()))
+        return false;
+    if (!takeLesson(services_.lesson, key, title, std::move(words))) {
+        services_.alerts.message(QStringLiteral("この単語リストは使えません。\r単語は１語から６０語までです。"));
+        return false;
+    }
+    Frame5->hide();
+    Frame6->hide();
+    handOver();
+    return true;
+}
+
+QString FileDlg1::lessonToolTip(int index) const
+{
+    const auto lesson = lessonOption(index);
+    if (!lesson)
+        return {};
+    QStringList lines;
+    for (const MenuAddition *addition : additions_) {
+        const QString line = addition->lessonToolTip(lesson->key, modeToOpen());
+        if (!line.isEmpty())
+            lines << line;
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 void FileDlg1::Command1_Click()

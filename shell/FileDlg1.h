@@ -3,9 +3,11 @@
 // into the shared word table and hands over to the chosen exercise.
 
 #include "shell/FormWindow.h"
+#include "shell/MenuAddition.h"
 
 #include <QVector>
 #include <optional>
+#include <vector>
 
 class QButtonGroup;
 class QFrame;
@@ -18,9 +20,10 @@ struct MenuMemory {
     std::optional<int> SelectedMode;  // unset compares equal to 0
 };
 
-class FileDlg1 final : public FormWindow {
+class FileDlg1 final : public FormWindow, public MenuHost {
 public:
-    FileDlg1(Services &services, MenuMemory &memory);
+    // Each addition puts its menu on the bar after "終了(&E)", in this order.
+    FileDlg1(Services &services, MenuMemory &memory, std::vector<MenuAddition *> additions = {});
 
     // Handlers, public so tests can drive the screen as a learner would.
     void Form_Load();
@@ -39,6 +42,15 @@ public:
     QVector<QPushButton *> Option1;  // 0..21 lessons
     QVector<QPushButton *> Option2;  // 0..4 modes
 
+    // MenuHost
+    QWidget *menuWindow() override { return this; }
+    int chosenMode() const override { return modeToOpen(); }
+    bool startLesson(const QString &key, const QString &title, std::vector<WordEntry> words) override;
+
+    // What the lesson button 0..21 shows as its tooltip now: the additions'
+    // lines for the chosen mode; empty for no tooltip.
+    QString lessonToolTip(int index) const;
+
 protected:
     void onEndRequested() override { End_Click(); }
 
@@ -46,8 +58,11 @@ private:
     void FTload();
     void handOver();
     int modeToOpen() const;
+    // False, with the learner told why, when no screen exists for the mode.
+    bool modeIsBuilt(int mode);
 
     Services &services_;
     MenuMemory &memory_;
+    std::vector<MenuAddition *> additions_;
     bool lessonChosenSinceLoad_ = false;
 };

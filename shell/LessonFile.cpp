@@ -95,11 +95,14 @@ std::optional<LessonLoadError> loadLesson(LessonState &state, const QString &dat
     LessonRead read = readLessonFile(QDir(dataDir).filePath(fileName));
     if (read.error)
         return read.error;
-    state.LessonKey = fileName;
-    int index = 1;
-    for (WordEntry &word : read.words)
-        state.Words(index++) = std::move(word);
-    state.WordCount = static_cast<int>(read.words.size());
+    if (read.words.empty()) {
+        // An empty file is a lesson of no words: the count falls to 0 and
+        // the entries stay as they were.
+        state.LessonKey = fileName;
+        state.WordCount = 0;
+        return std::nullopt;
+    }
+    takeLesson(state, fileName, state.LessonTitle, std::move(read.words));
     return std::nullopt;
 }
 

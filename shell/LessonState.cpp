@@ -31,6 +31,19 @@ const WordEntry &WordTable::operator()(int index) const
     return entries_[static_cast<std::size_t>(index)];
 }
 
+bool takeLesson(LessonState &state, const QString &key, const QString &title, std::vector<WordEntry> words)
+{
+    if (words.empty() || words.size() > static_cast<std::size_t>(WordTable::kMaxWords))
+        return false;
+    int index = 1;
+    for (WordEntry &word : words)
+        state.Words(index++) = std::move(word);
+    state.WordCount = static_cast<int>(words.size());
+    state.LessonKey = key;
+    state.LessonTitle = title;
+    return true;
+}
+
 void InitPaths(LessonState &state, const QString &appDir)
 {
     QDir::setCurrent(appDir);

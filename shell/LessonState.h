@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <array>
 #include <stdexcept>
+#include <vector>
 
 class RandomSource;
 
@@ -44,6 +45,12 @@ struct LessonState {
     QString SoundDir;        // the program's folder followed by "/MDA/"
     QString SoundFile;       // full path of the next sound
 };
+
+// Takes a whole lesson into the word table: its words into entries 1..n
+// (entries above n keep what an earlier lesson left), WordCount, LessonKey
+// and LessonTitle. A lesson of no words or of more than the table holds
+// changes nothing and gives false.
+bool takeLesson(LessonState &state, const QString &key, const QString &title, std::vector<WordEntry> words);
 
 // Makes appDir the current folder and points SoundDir at its MDA folder.
 void InitPaths(LessonState &state, const QString &appDir);

@@ -11,23 +11,54 @@ QString messageForDisplay(const QString &text)
     return shown;
 }
 
-void QtAlerts::message(const QString &text)
+namespace {
+
+// The program's name alone as the title: windows get no name appended to
+// their titles. Texts come from lessons and files too, so they are never
+// read as markup.
+void prepare(QMessageBox &box, const QString &text)
+{
+    box.setWindowTitle(QApplication::applicationName());
+    box.setText(messageForDisplay(text));
+    box.setTextFormat(Qt::PlainText);
+    box.setIcon(QMessageBox::NoIcon);
+}
+
+} // namespace
+
+int QtAlerts::run(QMessageBox &box)
 {
     if (closed_)
-        return;
-    // The program's name alone: windows get no name appended to their titles.
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), messageForDisplay(text), QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
+        return QMessageBox::No;
     open_.push_back(&box);
-    box.exec();
+    const int button = box.exec();
     std::erase(open_, &box);
+    return closed_ ? int(QMessageBox::No) : button;
+}
+
+void QtAlerts::message(const QString &text)
+{
+    QMessageBox box;
+    prepare(box, text);
+    box.setStandardButtons(QMessageBox::Ok);
+    run(box);
+}
+
+bool QtAlerts::question(const QString &text)
+{
+    QMessageBox box;
+    prepare(box, text);
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return run(box) == QMessageBox::Yes;
 }
 
 void QtAlerts::closeAll()
 {
     closed_ = true;
     for (QMessageBox *box : open_)
-        box->done(QMessageBox::Ok);
+        box->done(QMessageBox::No);
 }
 
 void QtAlerts::beep()

@@ -8,7 +8,10 @@
 #include "shell/ScreenSwitcher.h"
 #include "support/Fakes.h"
 
+#include <QAction>
 #include <QFrame>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -31,6 +34,33 @@ std::vector<WordEntry> wordsFor(const QString &key, int count)
     return words;
 }
 
+// An addition as the record or the own lists are: a menu of its own whose
+// action starts a lesson of its own words through the menu, and a tooltip
+// line for every lesson.
+class ListAddition final : public MenuAddition {
+public:
+    explicit ListAddition(QString caption) : caption(std::move(caption)) {}
+
+    void addMenu(QMenuBar &bar, MenuHost &host) override
+    {
+        QMenu *menu = bar.addMenu(caption);
+        QObject::connect(menu->addAction(QStringLiteral("開く")), &QAction::triggered, menu, [this, &host] {
+            started = host.startLesson(QStringLiteral("L1"), QStringLiteral("自分の単語"), words);
+        });
+        hosts << &host;
+    }
+    QString lessonToolTip(const QString &lessonKey, int modeCode) const override
+    {
+        return tips ? QStringLiteral("%1 %2 %3").arg(caption, lessonKey).arg(modeCode) : QString();
+    }
+
+    QString caption;
+    std::vector<WordEntry> words;
+    bool tips = true;
+    bool started = false;
+    QList<MenuHost *> hosts;
+};
+
 } // namespace
 
 class MenuTest : public QObject {
@@ -41,6 +71,7 @@ class MenuTest : public QObject {
     std::unique_ptr<ScreenSwitcher> switcher;
     std::unique_ptr<Services> services;
     MenuMemory memory;
+    std::vector<MenuAddition *> additions;
     int programEnds = 0;
 
     // Lesson files of distinct sizes, so each test sees which one loaded.
@@ -92,7 +123,8 @@ private slots:
         services = std::make_unique<Services>(Services{world->lesson, world->player, world->alerts, world->random,
                                                        *switcher, appDir.path()});
         switcher->setServices(services.get());
-        switcher->setMenuFactory([this](Services &s) { return std::make_unique<FileDlg1>(s, memory); });
+        switcher->setMenuFactory(
+            [this](Services &s) { return std::make_unique<FileDlg1>(s, memory, additions); });
         for (int mode = 0; mode <= 4; ++mode)
             switcher->setModeFactory(mode, [mode](Services &) { return std::make_unique<StubExercise>(mode); });
         memory = MenuMemory{};
@@ -104,6 +136,7 @@ private slots:
 
     void cleanup()
     {
+        additions.clear();
         switcher.reset();
         services.reset();
         world.reset();
@@ -287,6 +320,72 @@ private slots:
         QCOMPARE(world->alerts.messages, QStringList{"「間違い探し」はまだ準備中です。\r別の練習を選んで下さい。"});
         QVERIFY(limitedMenu->Frame6->isVisible());
         QCOMPARE(world->lesson.WordCount, 0);
+    }
+
+    // Additions put their menus after the end item, in order, on every visit
+    // of the menu, and say nothing about a lesson unless they have something
+    // to say.
+    void additionsFollowTheEndItemAndAddTooltipLines()
+    {
+        ListAddition record(QStringLiteral("記録(&R)")), lists(QStringLiteral("単語リスト(&L)"));
+        additions = {&record, &lists};
+        backToMenu();
+        QStringList captions;
+        for (QAction *action : menu()->menuBar()->actions())
+            captions << action->text();
+        QCOMPARE(captions, (QStringList{"終了(&E)", "記録(&R)", "単語リスト(&L)"}));
+        QCOMPARE(record.hosts.size(), 1);
+
+        menu()->Option2[1]->click();  // the word test
+        QCOMPARE(menu()->lessonToolTip(2), QStringLiteral("記録(&R) N3 %1\n単語リスト(&L) N3 %1").arg(modeOption(1)->modeCode));
+        record.tips = false;
+        QCOMPARE(menu()->lessonToolTip(2), QStringLiteral("単語リスト(&L) N3 %1").arg(modeOption(1)->modeCode));
+        lists.tips = false;
+        QCOMPARE(menu()->lessonToolTip(2), QString());
+        QCOMPARE(menu()->lessonToolTip(22), QString());
+    }
+
+    // An addition's lesson goes into the word table as a loaded one does
+    // and opens the mode chosen on the menu, from either panel; a lesson the
+    // table cannot hold opens nothing and says why.
+    void anAdditionStartsItsOwnLesson_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("lessonPanel");
+        QTest::newRow("three words, mode panel") << 3 << false;
+        QTest::newRow("sixty words, lesson panel") << 60 << true;
+        QTest::newRow("no words") << 0 << false;
+        QTest::newRow("sixty-one words") << 61 << true;
+    }
+
+    void anAdditionStartsItsOwnLesson()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, lessonPanel);
+        ListAddition lists(QStringLiteral("単語リスト(&L)"));
+        lists.words = wordsFor(QStringLiteral("L1"), count);
+        additions = {&lists};
+        start(3, 1);  // the quiz on N2, so the table holds a lesson already
+        backToMenu();
+        if (lessonPanel)
+            menu()->Command4->click();
+        menu()->menuBar()->actions().at(1)->menu()->actions().at(0)->trigger();
+        const bool fits = count >= 1 && count <= 60;
+        QCOMPARE(lists.started, fits);
+        switcher->settle();
+        if (!fits) {
+            QVERIFY(menu());
+            QCOMPARE(world->alerts.messages.size(), 1);
+            QCOMPARE(world->lesson.LessonKey, QStringLiteral("N2.dat"));
+            QCOMPARE(world->lesson.WordCount, 38);
+            return;
+        }
+        QVERIFY(exercise());
+        QCOMPARE(exercise()->mode, modeOption(3)->modeCode);
+        QCOMPARE(world->lesson.LessonKey, QStringLiteral("L1"));
+        QCOMPARE(world->lesson.LessonTitle, QStringLiteral("自分の単語"));
+        QCOMPARE(world->lesson.WordCount, count);
+        QCOMPARE(world->lesson.Words(count).Spelling, QStringLiteral("L1w%1").arg(count));
     }
 
     void endingReleasesThePlayerAndEndsFromEitherPanel_data()

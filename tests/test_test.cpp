@@ -55,6 +55,7 @@ public:
         if (onMessage)
             onMessage();
     }
+    bool question(const QString &) override { return false; }
     void beep() override { ++beeps; }
 
     QStringList messages;

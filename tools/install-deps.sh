@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev libsdl2-mixer-dev
+  qt6-base-dev libsdl2-mixer-dev qt6-translations-l10n
   fonts-ipafont-mincho fonts-ipafont-gothic fonts-liberation
   xvfb xauth xdotool x11-utils
   desktop-file-utils appstream dpkg-dev

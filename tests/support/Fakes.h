@@ -52,12 +52,26 @@ public:
     QString openFile;
 };
 
+// Records boxes and beeps; questions are answered from `answers` in turn,
+// then with `defaultAnswer`.
 class RecordingAlerts final : public Alerts {
 public:
     void message(const QString &text) override { messages << text; }
+    bool question(const QString &text) override
+    {
+        questions << text;
+        if (answers.empty())
+            return defaultAnswer;
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
     void beep() override { ++beeps; }
 
     QStringList messages;
+    QStringList questions;
+    std::deque<bool> answers;
+    bool defaultAnswer = false;
     int beeps = 0;
 };
 
