@@ -106,6 +106,7 @@ private slots:
         QTest::newRow("repeated") << "猫" << "dog" << "appears twice";
         QTest::newRow("meaning too wide") << "あいうえおかきくけこさしす" << "cat" << "13 full-width characters wide";
         QTest::newRow("meaning too wide with half-width") << "あいうえおかきくけこさしx" << "cat" << "12.5 full-width";
+        QTest::newRow("reads as a particle") << "からの、空っぽの" << "empty" << "\"からの\" reads as the particle \"から\"";
     }
 
     void theCheckCatchesBadLessons()
@@ -204,6 +205,38 @@ private slots:
 
         QCOMPARE(meaningSenses(QStringLiteral("（数が）多くの、とても")),
                  QStringList({QStringLiteral("(数が)多くの"), QStringLiteral("とても")}));
+    }
+
+    void noSenseReadsAsABareParticle_data()
+    {
+        QTest::addColumn<QString>("meaning");
+        QTest::addColumn<QString>("particle");  // empty: every sense reads as a word
+        QTest::newRow("particle and の") << "からの、空っぽの" << "から";
+        QTest::newRow("the second sense") << "いっぱいの、までの" << "まで";
+        QTest::newRow("a particle alone") << "の" << "の";
+        QTest::newRow("full-width blanks around it") << QStringLiteral("\u3000へ ") << "へ";
+        QTest::newRow("kanji fix the reading") << "空（から）の、空っぽの" << "";
+        QTest::newRow("attached after a wave dash") << "～から" << "";
+        QTest::newRow("attached after a note") << "～へ、（場所）まで" << "";
+        QTest::newRow("a word that begins like one") << "からい" << "";
+        QTest::newRow("もの is a word") << "もの、こと" << "";
+    }
+
+    void noSenseReadsAsABareParticle()
+    {
+        QFETCH(QString, meaning);
+        QFETCH(QString, particle);
+        const std::vector<WordEntry> words{{QStringLiteral("空っぽの"), QStringLiteral("hollow")},
+                                           {meaning, QStringLiteral("word")}};
+        const QStringList problems = bareParticleProblems(QStringLiteral("N13.txt"), words);
+        if (particle.isEmpty()) {
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+            return;
+        }
+        QCOMPARE(problems.size(), 1);
+        QVERIFY2(problems[0].startsWith(QStringLiteral("N13.txt: word 2: the sense \"")), qPrintable(problems[0]));
+        QVERIFY2(problems[0].contains(QStringLiteral("reads as the particle \"%1\"").arg(particle)),
+                 qPrintable(problems[0]));
     }
 
     void meaningsUpToTwelveFullWidthCharactersFit_data()

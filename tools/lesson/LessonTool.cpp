@@ -155,6 +155,7 @@ QStringList checkLesson(const QString &fileName, const std::vector<WordEntry> &w
         seen.insert(word.Spelling);
     }
     problems += sharedSenseProblems(fileName, words);
+    problems += bareParticleProblems(fileName, words);
     problems += meaningWidthProblems(fileName, words);
     return problems;
 }
@@ -227,6 +228,39 @@ QStringList sharedSenseProblems(const QString &fileName, const std::vector<WordE
                             .arg(a + 1)
                             .arg(b + 1)
                             .arg(words[a].Spelling, words[b].Spelling, shared.join(QStringLiteral("\", \"")));
+        }
+    }
+    return problems;
+}
+
+QString bareParticleIn(const QString &sense)
+{
+    // The case particles, and the topic particle は. も is left out: "もの"
+    // (thing) would read as も and の.
+    static const QStringList particles{
+        QStringLiteral("が"), QStringLiteral("の"), QStringLiteral("を"), QStringLiteral("に"),
+        QStringLiteral("へ"), QStringLiteral("と"), QStringLiteral("で"), QStringLiteral("は"),
+        QStringLiteral("から"), QStringLiteral("より"), QStringLiteral("まで")};
+    const QString text = sense.normalized(QString::NormalizationForm_KC).simplified();
+    for (const QString &particle : particles) {
+        if (text == particle || text == particle + QStringLiteral("の"))
+            return particle;
+    }
+    return {};
+}
+
+QStringList bareParticleProblems(const QString &fileName, const std::vector<WordEntry> &words)
+{
+    QStringList problems;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        for (const QString &sense : meaningSenses(words[i].Meaning)) {
+            const QString particle = bareParticleIn(sense);
+            if (particle.isEmpty())
+                continue;
+            problems << where(fileName, static_cast<int>(i) + 1)
+                            + QStringLiteral(": the sense \"%1\" reads as the particle \"%2\"; put what it "
+                                             "attaches to in front (\"～%2\") or write the word in kanji")
+                                  .arg(sense, particle);
         }
     }
     return problems;

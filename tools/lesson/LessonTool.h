@@ -27,7 +27,8 @@ LessonText readLesson(const QString &path);
 // Rules for one lesson: the word count its menu caption gives, sensible
 // spellings that can name a sound file, non-empty meanings, no repeats,
 // text that survives the CP932 round trip, no sense shared by two words
-// (sharedSenseProblems) and meanings that fit every screen
+// (sharedSenseProblems), no sense that reads as a bare particle
+// (bareParticleProblems) and meanings that fit every screen
 // (meaningWidthProblems).
 QStringList checkLesson(const QString &fileName, const std::vector<WordEntry> &words);
 
@@ -49,6 +50,14 @@ QStringList meaningSenses(const QString &meaning);
 // two words may share a sense, or a learner who knows both words could give
 // the other one and be marked wrong.
 QStringList sharedSenseProblems(const QString &fileName, const std::vector<WordEntry> &words);
+
+// A sense written as nothing but a case particle, or a case particle and の
+// ("から", "からの"), reads as that particle: a learner sees "from" where the
+// word is "empty". Such a sense needs what it attaches to in front of it, as
+// "～から" or "（場所）まで" have, or kanji that fix the reading ("空（から）の").
+// The particle a sense reads as, or an empty text when it reads as a word.
+QString bareParticleIn(const QString &sense);
+QStringList bareParticleProblems(const QString &fileName, const std::vector<WordEntry> &words);
 
 // The narrowest place a meaning is shown is the find-the-mistake screen: 30 pt
 // from 16 px in a window 522 px wide, room for 12 full-width characters
