@@ -166,9 +166,7 @@ void TStudy::Text1_Change()
 {
     LessonState &lesson = services_.lesson;
     if (PracticeRules::judgeEntry(Text1->text(), currentWord().Spelling) == PracticeRules::Entry::Copied) {
-        // A cue that cannot be opened has beeped; the copy stays in the box.
-        if (!PlayCue(Cue::Right, services_.player, services_.alerts, lesson))
-            return;
+        PlayCue(Cue::Right, services_.player, services_.alerts, lesson);
         // The same word again, afresh: the box empties, the spelling shows.
         ShowPracticeWord();
     }
@@ -179,8 +177,7 @@ void TStudy::CheckOverlong()
 {
     if (PracticeRules::judgeEntry(Text1->text(), currentWord().Spelling) != PracticeRules::Entry::Overlong)
         return;
-    if (!PlayCue(Cue::Wrong, services_.player, services_.alerts, services_.lesson))
-        return;
+    PlayCue(Cue::Wrong, services_.player, services_.alerts, services_.lesson);
     ClearInput();
 }
 
