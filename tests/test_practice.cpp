@@ -528,16 +528,39 @@ void TestPractice::hidingTheSpelling()
     QVERIFY(study.Label4->text().isEmpty());
     QCOMPARE(study.Label6->text(), QStringLiteral("ねこ"));
     QCOMPARE(study.Label3->text(), QStringLiteral(" 2)"));
-    QCOMPARE(visibleSlots(study), QStringList({"apple", "cat"}));
+    // The list would give the word away: its slot stays, blank.
+    QCOMPARE(visibleSlots(study), QStringList({"apple", ""}));
     QCOMPARE(study.focusWidget(), study.Text1);
     QVERIFY(run.world.player.calls.isEmpty());
 
-    // Typing and a wrong entry leave it hidden; a right copy shows it again.
+    // Typing and a wrong entry leave it hidden; a right copy shows it again,
+    // in the list too.
     QTest::keyClicks(study.Text1, QStringLiteral("ca"));
     QVERIFY(study.Label4->text().isEmpty());
+    QCOMPARE(visibleSlots(study), QStringList({"apple", ""}));
     QTest::keyClicks(study.Text1, QStringLiteral("t"));
     QCOMPARE(study.Label4->text(), QStringLiteral("cat"));
+    QCOMPARE(visibleSlots(study), QStringList({"apple", "cat"}));
     QCOMPARE(study.wordIndex(), 2);
+
+    // A word left while hidden gets its slot back, forward or back; the word
+    // then on show is not hidden.
+    study.Command4_Click();
+    study.Picture2_Click();
+    QCOMPARE(visibleSlots(study), QStringList({"apple", "cat", "dog"}));
+    QCOMPARE(study.Label4->text(), QStringLiteral("dog"));
+    study.Command4_Click();
+    QCOMPARE(visibleSlots(study), QStringList({"apple", "cat", ""}));
+    study.Picture1_Click();
+    QCOMPARE(visibleSlots(study), QStringList({"apple", "cat", "dog"}));
+    QCOMPARE(study.Label4->text(), QStringLiteral("cat"));
+
+    // On the first word the left triangle shows the same word afresh.
+    study.Picture1_Click();
+    study.Command4_Click();
+    QCOMPARE(visibleSlots(study), QStringList({"", "cat", "dog"}));
+    study.Picture1_Click();
+    QCOMPARE(visibleSlots(study), QStringList({"apple", "cat", "dog"}));
 }
 
 void TestPractice::loudspeaker()
