@@ -21,6 +21,7 @@ void fillBackground(QWidget *widget, const QColor &colour);
 QFrame *makePanel(QWidget *parent, const QRect &rect, const QColor &colour);
 
 // A label with transparent background, in the given text colour and font.
+// Its text is plain text, shown character for character.
 QLabel *makeLabel(QWidget *parent, const QString &text, const QRect &rect, const QColor &colour,
                   const QFont &font);
 
