@@ -98,6 +98,11 @@ protected:
 
 } // namespace
 
+bool isWordBox(const QObject *object)
+{
+    return dynamic_cast<const WordBox *>(object) != nullptr;
+}
+
 QLineEdit *makeWordBox(QWidget *parent, const QRect &rect, const QFont &font)
 {
     auto *box = new WordBox(parent);

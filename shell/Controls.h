@@ -9,6 +9,7 @@
 
 class QFrame;
 class QLabel;
+class QObject;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -43,3 +44,6 @@ QPushButton *makeSpeakerButton(QWidget *parent, const QRect &rect);
 // in it, so the learner always types the half-width letters the words are
 // compared with.
 QLineEdit *makeWordBox(QWidget *parent, const QRect &rect, const QFont &font);
+
+// Whether the object is a box made by makeWordBox.
+bool isWordBox(const QObject *object);
