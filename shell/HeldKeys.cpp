@@ -29,18 +29,33 @@ bool dropsPress(int key, const QString &text, bool autoRepeat, Target target)
     return false;
 }
 
+bool repeatsRelease(int key, quint64 time, int releasedKey, quint64 releaseTime)
+{
+    return time != 0 && key == releasedKey && time == releaseTime;
+}
+
 } // namespace HeldKeys
 
 bool HeldKeyFilter::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyRelease) {
+        // Seen once by the window and once more by each control it passes
+        // through: the same key and time each time.
+        const auto *key = static_cast<const QKeyEvent *>(event);
+        releasedKey_ = key->key();
+        releaseTime_ = key->timestamp();
+        return false;
+    }
     if (event->type() != QEvent::KeyPress)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
+    const bool repeat =
+        key->isAutoRepeat() || HeldKeys::repeatsRelease(key->key(), key->timestamp(), releasedKey_, releaseTime_);
     using HeldKeys::Target;
     const Target target = isWordBox(watched)                          ? Target::WordBox
                           : qobject_cast<QAbstractButton *>(watched) ? Target::Button
                                                                       : Target::Other;
-    if (!HeldKeys::dropsPress(key->key(), key->text(), key->isAutoRepeat(), target))
+    if (!HeldKeys::dropsPress(key->key(), key->text(), repeat, target))
         return false;
     // Taken: no parent gets it either.
     key->accept();

@@ -22,6 +22,15 @@ enum class Target {
 // keys (Backspace, Delete, the arrows) repeat as ever.
 bool dropsPress(int key, const QString &text, bool autoRepeat, Target target);
 
+// Whether a press is a repeat that the window system did not mark as one.
+// An X server repeats a held key as a release and a press stamped with the
+// same time, and the toolkit marks the pair as a repeat only when both have
+// already arrived when it looks, which under load is seldom the case. No
+// hand releases and presses a key within the same millisecond, so a press
+// of the key just released, stamped with the release's time, is a repeat.
+// A time of 0 is no time stamp (events made by the program itself).
+bool repeatsRelease(int key, quint64 time, int releasedKey, quint64 releaseTime);
+
 } // namespace HeldKeys
 
 // Applies HeldKeys::dropsPress to every key press of the application before
@@ -34,6 +43,11 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // The last key released, and when: a press that repeats it comes next.
+    int releasedKey_ = 0;
+    quint64 releaseTime_ = 0;
 };
 
 // Puts the filter on the running application, once; it lives as long as the

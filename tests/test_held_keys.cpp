@@ -61,32 +61,48 @@ Key keyFor(const QString &name)
     return {Qt::Key(ch.toUpper().unicode()), name};
 }
 
-void sendKey(QWidget *receiver, QEvent::Type type, const Key &key, bool repeat)
+// How the window system sends the repeats of a held key: marked as repeats,
+// or unmarked, each release and press stamped with the same time (as an X
+// server's repeats often reach the program under load).
+enum class Repeats { Marked, Unmarked };
+
+// The window system's clock, in milliseconds.
+quint64 timeAfter(quint64 milliseconds)
+{
+    static quint64 now = 1000;
+    now += milliseconds;
+    return now;
+}
+
+void sendKey(QWidget *receiver, QEvent::Type type, const Key &key, bool repeat, quint64 time)
 {
     QKeyEvent event(type, key.code, key.modifiers, key.text, repeat);
+    event.setTimestamp(time);
     QApplication::sendEvent(receiver, &event);
 }
 
 // What the window system sends while a key is held past the first press:
-// a release and a press, both marked as repeats, for every repeat.
-void repeatKey(QWidget *receiver, const Key &key, int repeats)
+// a release and a press for every repeat.
+void repeatKey(QWidget *receiver, const Key &key, int repeats, Repeats how = Repeats::Marked)
 {
     const QPointer<QWidget> alive(receiver);
+    const bool marked = how == Repeats::Marked;
     for (int i = 0; i < repeats && alive; ++i) {
-        sendKey(receiver, QEvent::KeyRelease, key, true);
+        const quint64 time = timeAfter(i == 0 ? 660 : 40);
+        sendKey(receiver, QEvent::KeyRelease, key, marked, time);
         if (alive)
-            sendKey(receiver, QEvent::KeyPress, key, true);
+            sendKey(receiver, QEvent::KeyPress, key, marked, time);
     }
 }
 
 // A whole hold: the first press, its repeats, the final release.
-void holdKey(QWidget *receiver, const Key &key, int repeats)
+void holdKey(QWidget *receiver, const Key &key, int repeats, Repeats how = Repeats::Marked)
 {
     const QPointer<QWidget> alive(receiver);
-    sendKey(receiver, QEvent::KeyPress, key, false);
-    repeatKey(receiver, key, repeats);
+    sendKey(receiver, QEvent::KeyPress, key, false, timeAfter(500));
+    repeatKey(receiver, key, repeats, how);
     if (alive)
-        sendKey(receiver, QEvent::KeyRelease, key, false);
+        sendKey(receiver, QEvent::KeyRelease, key, false, timeAfter(30));
 }
 
 } // namespace
@@ -143,11 +159,39 @@ private slots:
         QCOMPARE(HeldKeys::dropsPress(key, text, repeat, HeldKeys::Target(target)), dropped);
     }
 
+    void unmarkedRepeat_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<quint64>("time");
+        QTest::addColumn<int>("releasedKey");
+        QTest::addColumn<quint64>("releaseTime");
+        QTest::addColumn<bool>("repeat");
+        const int ret = Qt::Key_Return, o = Qt::Key_O;
+        QTest::newRow("same key, same time") << ret << quint64(5000) << ret << quint64(5000) << true;
+        QTest::newRow("same key, a millisecond later") << ret << quint64(5001) << ret << quint64(5000) << false;
+        QTest::newRow("a quick second press") << o << quint64(5090) << o << quint64(5000) << false;
+        QTest::newRow("another key, same time") << o << quint64(5000) << ret << quint64(5000) << false;
+        QTest::newRow("no time stamps") << ret << quint64(0) << ret << quint64(0) << false;
+    }
+
+    void unmarkedRepeat()
+    {
+        QFETCH(int, key);
+        QFETCH(quint64, time);
+        QFETCH(int, releasedKey);
+        QFETCH(quint64, releaseTime);
+        QFETCH(bool, repeat);
+        QCOMPARE(HeldKeys::repeatsRelease(key, time, releasedKey, releaseTime), repeat);
+    }
+
     void heldReturnAnswersOnce_data()
     {
         QTest::addColumn<QString>("key");
-        QTest::newRow("Return") << "Return";
-        QTest::newRow("Enter of the number pad") << "Enter";
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("Return") << "Return" << true;
+        QTest::newRow("Return, repeats unmarked") << "Return" << false;
+        QTest::newRow("Enter of the number pad") << "Enter" << true;
+        QTest::newRow("Enter of the number pad, repeats unmarked") << "Enter" << false;
     }
 
     // A word test answered with a key held two seconds: one answer, not
@@ -155,12 +199,14 @@ private slots:
     void heldReturnAnswersOnce()
     {
         QFETCH(QString, key);
+        QFETCH(bool, marked);
+        const Repeats how = marked ? Repeats::Marked : Repeats::Unmarked;
         FakeWorld world;
         world.setWords(kThreeWords);
         TTest test(world.services);
 
         QTest::keyClicks(test.Text1, QStringLiteral("apple"));
-        holdKey(test.Text1, keyFor(key), 40);
+        holdKey(test.Text1, keyFor(key), 40, how);
         QCOMPARE(test.wordIndex(), 2);
         QCOMPARE(test.correctCount(), 1);
         QVERIFY(test.Label6[1]->isHidden());
@@ -172,7 +218,7 @@ private slots:
 
         // Repeats that reach the box once the score is shown do nothing.
         QTest::keyClicks(test.Text1, QStringLiteral("Japan"));
-        holdKey(test.Text1, keyFor(key), 10);
+        holdKey(test.Text1, keyFor(key), 10, how);
         QCOMPARE(world.alerts.messages, QStringList{TestRules::scoreMessage(66)});
         QCOMPARE(world.player.played.size(), 3);
     }
@@ -183,16 +229,19 @@ private slots:
         QTest::addColumn<QString>("held");   // then held through 12 repeats
         QTest::addColumn<QString>("left");   // the box afterwards
         QTest::addColumn<QStringList>("cues");
+        QTest::addColumn<bool>("marked");
 
         // A held "o" must not complete "too" and then run on into the wipe.
-        QTest::newRow("a letter") << "to" << "o" << "too" << QStringList{"OK.mp3"};
-        QTest::newRow("a letter, no copy") << "t" << "x" << "tx" << QStringList{};
-        QTest::newRow("a capital") << "t" << "O" << "tO" << QStringList{};
-        QTest::newRow("a space") << "t" << "Space" << "t " << QStringList{};
-        QTest::newRow("an apostrophe") << "t" << "'" << "t'" << QStringList{};
+        QTest::newRow("a letter") << "to" << "o" << "too" << QStringList{"OK.mp3"} << true;
+        QTest::newRow("a letter, repeats unmarked") << "to" << "o" << "too" << QStringList{"OK.mp3"} << false;
+        QTest::newRow("a letter, no copy") << "t" << "x" << "tx" << QStringList{} << true;
+        QTest::newRow("a capital") << "t" << "O" << "tO" << QStringList{} << true;
+        QTest::newRow("a space") << "t" << "Space" << "t " << QStringList{} << true;
+        QTest::newRow("an apostrophe") << "t" << "'" << "t'" << QStringList{} << true;
         // Editing keys repeat as ever.
-        QTest::newRow("Backspace") << "xyzw" << "Backspace" << "" << QStringList{};
-        QTest::newRow("Left, then typing") << "ab" << "Left" << "oab" << QStringList{};
+        QTest::newRow("Backspace") << "xyzw" << "Backspace" << "" << QStringList{} << true;
+        QTest::newRow("Backspace, repeats unmarked") << "xyzw" << "Backspace" << "" << QStringList{} << false;
+        QTest::newRow("Left, then typing") << "ab" << "Left" << "oab" << QStringList{} << true;
     }
 
     void heldKeysInAWordBox()
@@ -201,12 +250,13 @@ private slots:
         QFETCH(QString, held);
         QFETCH(QString, left);
         QFETCH(QStringList, cues);
+        QFETCH(bool, marked);
         FakeWorld world;
         world.setWords({{QStringLiteral("～も"), QStringLiteral("too")}});
         TStudy study(world.services);
 
         QTest::keyClicks(study.Text1, typed);
-        holdKey(study.Text1, keyFor(held), 12);
+        holdKey(study.Text1, keyFor(held), 12, marked ? Repeats::Marked : Repeats::Unmarked);
         if (held == QLatin1String("Left"))
             QTest::keyClicks(study.Text1, QStringLiteral("o"));  // typed where the cursor went
 
@@ -214,6 +264,29 @@ private slots:
         QCOMPARE(world.player.played, cues);
         QCOMPARE(study.Text1->text(), cues.isEmpty() ? left : QString());
         QCOMPARE(world.alerts.beeps, 0);
+    }
+
+    // Two quick deliberate presses are two presses.
+    void quickPressesCountTwice()
+    {
+        FakeWorld world;
+        world.setWords(kThreeWords);
+        TTest test(world.services);
+        sendKey(test.Text1, QEvent::KeyPress, kReturn, false, timeAfter(500));
+        sendKey(test.Text1, QEvent::KeyRelease, kReturn, false, timeAfter(60));
+        sendKey(test.Text1, QEvent::KeyPress, kReturn, false, timeAfter(60));
+        QCOMPARE(test.wordIndex(), 3);
+
+        FakeWorld practice;
+        practice.setWords({{QStringLiteral("～も"), QStringLiteral("too")}});
+        TStudy study(practice.services);
+        const Key o = keyFor(QStringLiteral("o"));
+        QTest::keyClicks(study.Text1, QStringLiteral("t"));
+        sendKey(study.Text1, QEvent::KeyPress, o, false, timeAfter(500));
+        sendKey(study.Text1, QEvent::KeyRelease, o, false, timeAfter(50));
+        sendKey(study.Text1, QEvent::KeyPress, o, false, timeAfter(50));
+        QVERIFY(study.Text1->text().isEmpty());  // "too" typed and copied
+        QCOMPARE(practice.player.played, QStringList{QStringLiteral("OK.mp3")});
     }
 
     // The word test's box refuses the 7 with a hint: held, one hint.
@@ -228,17 +301,26 @@ private slots:
         QCOMPARE(test.Text1->text(), QStringLiteral("ap"));
     }
 
-    // A held Space clicks a button once, on its release.
+    void heldSpaceClicksOnce_data()
+    {
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("repeats marked") << true;
+        QTest::newRow("repeats unmarked") << false;
+    }
+
+    // A held Space clicks a button once.
     void heldSpaceClicksOnce()
     {
+        QFETCH(bool, marked);
+        const Repeats how = marked ? Repeats::Marked : Repeats::Unmarked;
         FakeWorld world;
         world.setWords(kThreeWords);
         TTest test(world.services);
         test.show();
         test.Command1->setFocus();
-        holdKey(test.Command1, kSpace, 20);
+        holdKey(test.Command1, kSpace, 20, how);
         QCOMPARE(test.wordIndex(), 2);
-        repeatKey(test.Command1, kSpace, 20);
+        repeatKey(test.Command1, kSpace, 20, how);
         QCOMPARE(test.wordIndex(), 2);
     }
 
@@ -251,6 +333,7 @@ private slots:
         QTest::newRow("Enter to the box") << "Enter" << false;
         QTest::newRow("Enter to its button") << "Enter" << true;
         QTest::newRow("Space to its button") << "Space" << true;
+        QTest::newRow("Return to its button, repeats unmarked") << "Return, unmarked" << true;
     }
 
     // The key that answered the last word is still held when the score box
@@ -269,11 +352,13 @@ private slots:
                 return;
             const QPointer<QMessageBox> open(box);
             QWidget *receiver = toButton ? static_cast<QWidget *>(box->button(QMessageBox::Ok)) : box;
-            repeatKey(receiver, keyFor(key), 30);
+            const bool unmarked = key.endsWith(QLatin1String(", unmarked"));
+            const QString name = key.section(u',', 0, 0);
+            repeatKey(receiver, keyFor(name), 30, unmarked ? Repeats::Unmarked : Repeats::Marked);
             openAfterRepeats = open && open->isVisible();
             if (!open)
                 return;
-            holdKey(receiver, keyFor(key), 0);
+            holdKey(receiver, keyFor(name), 0);
             closedByPress = !open || !open->isVisible();
         });
         // However the test goes, the box is closed in the end.
