@@ -499,6 +499,44 @@ def scenario_fast_and_stray_input(build_dir, workdir):
         road.end_from_menu()
 
 
+def hold_key(p, name, seconds):
+    """A key held down: the X server repeats it until it is let go."""
+    from learner import xdotool
+    xdotool("keydown", name)
+    time.sleep(seconds)
+    xdotool("keyup", name)
+
+
+def scenario_held_keys(build_dir, workdir):
+    """Keys held two seconds act once: Return answers one question, and the
+    score box that opens under a held Return stays open; a held letter types
+    one letter."""
+    with Road(build_dir, workdir) as road:
+        p = road.p
+        words = LESSONS["N1"]
+        road.open_mode("test", "N1")
+        road.expect_screen("Wordmill", TEST_MARK)
+        for n in range(1, len(words) + 1):
+            label_with(p, lambda t: t == f" {n})", f"question {n}")
+            meaning, spelling = meaning_shown(p, words, f"the meaning of question {n}")
+            if n == 1:
+                p.type(spelling[0])
+                hold_key(p, spelling[1], 1.5)
+                expect_equal(p.box_text(p.text_box()), spelling[:2], "the box after a held letter")
+                p.type(spelling[2:])
+            else:
+                p.type(spelling)
+            hold_key(p, "Return", 2.0)
+            if n < len(words):
+                label_with(p, lambda t: t == f" {n + 1})", f"question {n + 1} after a held Return")
+                results = [t for t in p.texts() if t.startswith(("〇  ", "×  "))]
+                expect_equal(len(results), n, f"results after {n} held Returns")
+        expect_equal(p.dismiss_message(), f"あなたの点数は {CR} 100 点です", "the score box after a held Return")
+        p.find("push button", "もう一度練習する")
+        p.click_twips(*TEST_DOOR)
+        road.end_from_menu()
+
+
 def open_state(road, state):
     """Brings a fresh program into one named state."""
     p = road.p
@@ -585,6 +623,7 @@ SCENARIOS = {
     "bad-lesson-files": scenario_bad_lesson_files,
     "missing-sounds": scenario_missing_sounds,
     "fast-and-stray-input": scenario_fast_and_stray_input,
+    "held-keys": scenario_held_keys,
     "close-box": scenario_close_box,
     "signals": scenario_signals,
 }
