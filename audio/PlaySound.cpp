@@ -36,15 +36,13 @@ void PlaySound(Mp3Player &player, const LessonState &state)
         player.vbmp3_play();
 }
 
-bool PlayCue(Cue cue, Mp3Player &player, Alerts &alerts, LessonState &state)
+void PlayCue(Cue cue, Mp3Player &player, Alerts &alerts, LessonState &state)
 {
     player.vbmp3_close();
     state.SoundFile = state.SoundDir + cueFileName(cue);
     Mp3Info info{};
-    if (player.vbmp3_open(state.SoundFile, info) == 0) {
+    if (player.vbmp3_open(state.SoundFile, info) == 0)
         alerts.beep();
-        return false;
-    }
-    player.vbmp3_play();
-    return true;
+    else
+        player.vbmp3_play();
 }

@@ -25,7 +25,8 @@ QString soundFileNameProblem(const QString &fileName);
 // Opens SoundFile and plays it; a file that cannot be opened stays silent.
 void PlaySound(Mp3Player &player, const LessonState &state);
 
-// The answer cue: close what plays, point SoundFile at the cue, open it. When
-// it cannot be opened, beep and return false: the caller ends its handler
-// there. Otherwise play it and return true.
-bool PlayCue(Cue cue, Mp3Player &player, Alerts &alerts, LessonState &state);
+// The answer cue: close what plays, point SoundFile at the cue, open it and
+// play it. A cue that cannot be opened (no sound libraries, the file missing
+// or broken) beeps instead. Either way the caller goes on exactly as after
+// the cue: a missing sound never stops an exercise.
+void PlayCue(Cue cue, Mp3Player &player, Alerts &alerts, LessonState &state);

@@ -238,10 +238,7 @@ void TMACHI::JudgeClick()
         return;
     LessonState &lesson = services_.lesson;
     const bool right = ClickedIndex == MistakePos - 1;
-    // A cue that cannot be opened has beeped: the click earns nothing, and
-    // with the letters gone the word waits for its reveal.
-    if (!PlayCue(right ? Cue::Right : Cue::Wrong, services_.player, services_.alerts, lesson))
-        return;
+    PlayCue(right ? Cue::Right : Cue::Wrong, services_.player, services_.alerts, lesson);
     Answered = 1;
     showAnswer(lesson.Words(QuestionIndex).Spelling);
     if (right) {

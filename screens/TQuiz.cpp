@@ -227,10 +227,7 @@ void TQuiz::JudgeLetter()
         return;
     LessonState &lesson = services_.lesson;
     const bool right = QuizRules::isRightLetter(PressedLetter, HiddenLetter);
-    // A cue that cannot be opened has beeped: the press is not judged and
-    // the question stays open.
-    if (!PlayCue(right ? Cue::Right : Cue::Wrong, services_.player, services_.alerts, lesson))
-        return;
+    PlayCue(right ? Cue::Right : Cue::Wrong, services_.player, services_.alerts, lesson);
     Answered = 1;
     if (right) {
         setWordText(QStringLiteral("GOOD !!"));

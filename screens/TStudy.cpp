@@ -143,6 +143,8 @@ void TStudy::ShowPracticeWord()
 {
     LessonState &lesson = services_.lesson;
     const WordEntry word = currentWord();
+    // A word hidden before gets its list slot back, whichever word comes now.
+    restoreHiddenSlot();
     // Words past the list's last slot are practised without a slot.
     const int slot = PracticeRules::listSlotFor(WordIndex);
     if (slot >= 0 && WordIndex <= lesson.WordCount) {
@@ -166,9 +168,7 @@ void TStudy::Text1_Change()
 {
     LessonState &lesson = services_.lesson;
     if (PracticeRules::judgeEntry(Text1->text(), currentWord().Spelling) == PracticeRules::Entry::Copied) {
-        // A cue that cannot be opened has beeped; the copy stays in the box.
-        if (!PlayCue(Cue::Right, services_.player, services_.alerts, lesson))
-            return;
+        PlayCue(Cue::Right, services_.player, services_.alerts, lesson);
         // The same word again, afresh: the box empties, the spelling shows.
         ShowPracticeWord();
     }
@@ -179,8 +179,7 @@ void TStudy::CheckOverlong()
 {
     if (PracticeRules::judgeEntry(Text1->text(), currentWord().Spelling) != PracticeRules::Entry::Overlong)
         return;
-    if (!PlayCue(Cue::Wrong, services_.player, services_.alerts, services_.lesson))
-        return;
+    PlayCue(Cue::Wrong, services_.player, services_.alerts, services_.lesson);
     ClearInput();
 }
 
@@ -214,7 +213,24 @@ void TStudy::Command3_Click()
 void TStudy::Command4_Click()
 {
     Label4->setText(QString());
+    // The list of visited words would give the spelling away: the word's
+    // slot stays in place, blank, until the spelling shows again.
+    const int slot = PracticeRules::listSlotFor(WordIndex);
+    if (slot >= 0 && WordIndex <= services_.lesson.WordCount) {
+        Label7[slot]->setText(QString());
+        hiddenSlot_ = slot;
+    }
     Text1->setFocus();
+}
+
+void TStudy::restoreHiddenSlot()
+{
+    if (hiddenSlot_ < 0)
+        return;
+    // Slot k belongs to word k + 1, and the order of the words stays as the
+    // screen's shuffle left it.
+    Label7[hiddenSlot_]->setText(services_.lesson.Words(hiddenSlot_ + 1).Spelling);
+    hiddenSlot_ = -1;
 }
 
 void TStudy::Command5_Click()

@@ -4,7 +4,7 @@
 // the spelling into the box, hears "OK.mp3" for a right copy and "no.mp3"
 // for an entry that runs two characters past the word. The triangles step
 // back and forward, the list on the right keeps every word visited, and
-// "文字を消す" hides the spelling. Past the last word the missing-letters quiz
+// "文字を消す" hides the spelling (in the list too, until it shows again). Past the last word the missing-letters quiz
 // follows on the same lesson.
 
 #include "shell/FormWindow.h"
@@ -55,9 +55,12 @@ private:
     void ShowPracticeWord();
     void CheckOverlong();
     void ClearInput();
+    // Fills the list slot that "文字を消す" blanked with its word again.
+    void restoreHiddenSlot();
     // The word at WordIndex; an empty one when the lesson has no word there.
     WordEntry currentWord() const;
 
     Services &services_;
     int WordIndex = 1;
+    int hiddenSlot_ = -1;  // the list slot blanked with the spelling, or -1
 };

@@ -199,10 +199,7 @@ void TTest::Command1_Click()
         return;
     const QString spelling = lesson.Words(WordIndex).Spelling;
     const bool right = TestRules::isRightAnswer(Text1->text(), spelling);
-    // A cue that cannot be opened has beeped: nothing is counted or recorded
-    // and the same word stays asked, with the answer still in the box.
-    if (!PlayCue(right ? Cue::Right : Cue::Wrong, services_.player, services_.alerts, lesson))
-        return;
+    PlayCue(right ? Cue::Right : Cue::Wrong, services_.player, services_.alerts, lesson);
     if (right)
         ++CorrectCount;
     // A lesson longer than the list is asked in full; its last results are

@@ -1,5 +1,7 @@
 #include "shell/App.h"
 
+#include "shell/HeldKeys.h"
+
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -16,6 +18,8 @@ App::App(const QString &appDir)
 {
     switcher_.setServices(&services_);
     registerScreens(switcher_, menuMemory_);
+    // Before any window: every screen and box made from now on gets it.
+    installHeldKeyFilter();
 }
 
 void App::start()

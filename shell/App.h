@@ -1,6 +1,7 @@
 #pragma once
 // Puts the program together: the shared lesson state, the real player, message
-// boxes and random source, the screen switcher with every screen registered.
+// boxes and random source, the screen switcher with every screen registered,
+// and the filter that keeps held keys from acting more than once.
 
 #include "audio/SdlMp3Player.h"
 #include "shell/Alerts.h"

@@ -28,7 +28,11 @@ QFrame *makePanel(QWidget *parent, const QRect &rect, const QColor &colour)
 QLabel *makeLabel(QWidget *parent, const QString &text, const QRect &rect, const QColor &colour,
                   const QFont &font)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new QLabel(parent);
+    // Lesson text comes from outside: "<b>" or "&" in it is drawn as written,
+    // never read as markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
     label->setGeometry(rect);
     label->setFont(font);
     QPalette palette = label->palette();
@@ -93,6 +97,11 @@ protected:
 };
 
 } // namespace
+
+bool isWordBox(const QObject *object)
+{
+    return dynamic_cast<const WordBox *>(object) != nullptr;
+}
 
 QLineEdit *makeWordBox(QWidget *parent, const QRect &rect, const QFont &font)
 {

@@ -9,6 +9,7 @@
 
 class QFrame;
 class QLabel;
+class QObject;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -21,6 +22,7 @@ void fillBackground(QWidget *widget, const QColor &colour);
 QFrame *makePanel(QWidget *parent, const QRect &rect, const QColor &colour);
 
 // A label with transparent background, in the given text colour and font.
+// Its text is plain text, shown character for character.
 QLabel *makeLabel(QWidget *parent, const QString &text, const QRect &rect, const QColor &colour,
                   const QFont &font);
 
@@ -42,3 +44,6 @@ QPushButton *makeSpeakerButton(QWidget *parent, const QRect &rect);
 // in it, so the learner always types the half-width letters the words are
 // compared with.
 QLineEdit *makeWordBox(QWidget *parent, const QRect &rect, const QFont &font);
+
+// Whether the object is a box made by makeWordBox.
+bool isWordBox(const QObject *object);

@@ -130,8 +130,8 @@ private slots:
     void answerStaysUpFourTicksWhenRightThreeWhenWrong();
     void clickDuringTheReveal_data();
     void clickDuringTheReveal();
-    void missingCueLeavesTheWordToItsReveal_data();
-    void missingCueLeavesTheWordToItsReveal();
+    void missingCueBeepsAndTheGameGoesOn_data();
+    void missingCueBeepsAndTheGameGoesOn();
     void verdictOverTheWordsAsked_data();
     void verdictOverTheWordsAsked();
     void nothingRunsAfterTheVerdict();
@@ -569,47 +569,51 @@ void TestGame::clickDuringTheReveal()
     QCOMPARE(game.correctCount(), counted);
 }
 
-void TestGame::missingCueLeavesTheWordToItsReveal_data()
+void TestGame::missingCueBeepsAndTheGameGoesOn_data()
 {
     QTest::addColumn<QString>("missing");
     QTest::addColumn<int>("clicked");
+    QTest::addColumn<int>("counted");
+    QTest::addColumn<int>("ticksToNext");
 
-    QTest::newRow("OK.mp3, right click") << "OK.mp3" << 0;
-    QTest::newRow("no.mp3, wrong click") << "no.mp3" << 1;
+    QTest::newRow("OK.mp3, right click") << "OK.mp3" << 0 << 1 << 4;
+    QTest::newRow("no.mp3, wrong click") << "no.mp3" << 1 << 0 << 3;
 }
 
-void TestGame::missingCueLeavesTheWordToItsReveal()
+void TestGame::missingCueBeepsAndTheGameGoesOn()
 {
     QFETCH(QString, missing);
     QFETCH(int, clicked);
+    QFETCH(int, counted);
+    QFETCH(int, ticksToNext);
 
-    GameRun run(wordsOf({"dog", "cat"}), {{3, {1, u'b'}}});
+    GameRun run(wordsOf({"dog", "cat"}), {{3, {1, u'b'}}, {3, {2, u'u'}}});
     TMACHI &game = run.g();
     game.Option1_Click(0);
     game.Command2_Click();
     run.world.player.missing.insert(missing);
 
+    // Judged as after a cue, with the beep in its place: the answer shows
+    // for the answer's own time.
     game.Label1_Click(clicked);
     QCOMPARE(run.world.alerts.beeps, 1);
-    QVERIFY(!game.answered());
-    QCOMPARE(game.correctCount(), 0);
-    QCOMPARE(run.visibleLetters(), 0);  // hidden before the judging: no second try
-    QVERIFY(game.Label6->isHidden());
-    game.Label1_Click(0);
-    QCOMPARE(run.world.alerts.beeps, 1);
-
-    // The countdown runs on to the reveal, then four ticks to the next word.
-    run.ticks(3);
-    QVERIFY(game.revealed());
+    QVERIFY(game.answered());
+    QCOMPARE(game.correctCount(), counted);
     QCOMPARE(game.Label6->text(), QStringLiteral("dog"));
     QVERIFY(!game.Label6->isHidden());
     QCOMPARE(run.visibleLetters(), 0);
-    run.ticks(3);
+    run.ticks(ticksToNext - 1);
     QCOMPARE(game.questionIndex(), 1);
     run.ticks(1);
     QCOMPARE(game.questionIndex(), 2);
-    QCOMPARE(run.visibleLetters(), 3);
-    QCOMPARE(game.correctCount(), 0);
+    QCOMPARE(run.shown(), QStringLiteral("cut"));
+
+    // The next word is played the same way, and the verdict follows.
+    game.Label1_Click(1);
+    QCOMPARE(game.correctCount(), counted + 1);
+    run.ticks(4);
+    QCOMPARE(run.world.alerts.messages, QStringList{verdictMessage((counted + 1) * 50)});
+    QCOMPARE(run.world.nav.requests, QStringList{QStringLiteral("menu")});
 }
 
 void TestGame::verdictOverTheWordsAsked_data()

@@ -314,7 +314,8 @@ private slots:
         RecordingAlerts alerts;
         LessonState state;
         state.SoundDir = mda + QLatin1Char('/');
-        QCOMPARE(PlayCue(Cue::Right, player, alerts, state), loads);
+        PlayCue(Cue::Right, player, alerts, state);
+        QCOMPARE(player.isPlaying(), loads);
         QCOMPARE(alerts.beeps, loads ? 0 : 1);
         player.vbmp3_free();
         player.vbmp3_free();
@@ -372,7 +373,7 @@ private slots:
         QCOMPARE(player.isPlaying(), opens);
         QCOMPARE(alerts.beeps, 0);
 
-        QCOMPARE(PlayCue(Cue::Right, player, alerts, state), opens);
+        PlayCue(Cue::Right, player, alerts, state);
         QCOMPARE(player.isPlaying(), opens);
         QCOMPARE(alerts.beeps, opens ? 0 : 1);
 
@@ -415,8 +416,8 @@ private slots:
         FakeWorld world;
         if (missing)
             world.player.missing.insert(file);
-        const bool played = PlayCue(static_cast<Cue>(cue), world.player, world.alerts, world.lesson);
-        QCOMPARE(played, !missing);
+        PlayCue(static_cast<Cue>(cue), world.player, world.alerts, world.lesson);
+        QCOMPARE(world.player.played, missing ? QStringList() : QStringList{file});
         QCOMPARE(world.lesson.SoundFile, QStringLiteral("/fake/MDA/") + file);
         QStringList expected{"close", "open /fake/MDA/" + file};
         if (!missing)

@@ -107,8 +107,8 @@ private slots:
     void opensAtTheFirstShuffledWord();
     void typing_data();
     void typing();
-    void missingCueKeepsTheEntry_data();
-    void missingCueKeepsTheEntry();
+    void missingCueBeepsAndThePracticeGoesOn_data();
+    void missingCueBeepsAndThePracticeGoesOn();
     void steppingAtBothEnds();
     void listAfterBackAndForth();
     void longLessonPractisesEveryWord();
@@ -354,19 +354,22 @@ void TestPractice::typing()
     QCOMPARE(study.Label3->text(), QStringLiteral(" 1)"));
 }
 
-void TestPractice::missingCueKeepsTheEntry_data()
+void TestPractice::missingCueBeepsAndThePracticeGoesOn_data()
 {
     QTest::addColumn<QString>("missing");
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("spellingShown");  // the spelling label afterwards
 
-    QTest::newRow("OK.mp3, a right copy") << "OK.mp3" << "apple";
-    QTest::newRow("no.mp3, an overlong entry") << "no.mp3" << "pearsxy";
+    // A right copy shows the word afresh; a wiped entry leaves it hidden.
+    QTest::newRow("OK.mp3, a right copy") << "OK.mp3" << "apple" << "apple";
+    QTest::newRow("no.mp3, an overlong entry") << "no.mp3" << "pearsxy" << "";
 }
 
-void TestPractice::missingCueKeepsTheEntry()
+void TestPractice::missingCueBeepsAndThePracticeGoesOn()
 {
     QFETCH(QString, missing);
     QFETCH(QString, typed);
+    QFETCH(QString, spellingShown);
 
     PracticeRun run(kThreeWords);
     TStudy &study = run.s();
@@ -375,20 +378,19 @@ void TestPractice::missingCueKeepsTheEntry()
 
     QTest::keyClicks(study.Text1, typed);
 
+    // The beep stands in for the cue, and the entry is dealt with as after it.
     QCOMPARE(run.world.alerts.beeps, 1);
     QVERIFY(run.world.player.played.isEmpty());
-    QCOMPARE(run.world.lesson.SoundFile, QStringLiteral("/fake/MDA/") + missing);
-    QCOMPARE(study.Text1->text(), typed);
-    QVERIFY(study.Label4->text().isEmpty());  // no fresh showing of the word
+    QVERIFY(study.Text1->text().isEmpty());
+    QCOMPARE(study.Label4->text(), spellingShown);
     QCOMPARE(study.wordIndex(), 1);
 
-    // The practice goes on once the cue is there again.
-    run.world.player.missing.clear();
-    study.Text1->clear();
+    // The next entries are judged as usual.
     QTest::keyClicks(study.Text1, QStringLiteral("apple"));
-    QCOMPARE(run.world.player.played, QStringList{QStringLiteral("OK.mp3")});
     QVERIFY(study.Text1->text().isEmpty());
-    QCOMPARE(study.Label4->text(), QStringLiteral("apple"));
+    QTest::keyClicks(study.Text1, QStringLiteral("pearsxy"));
+    QVERIFY(study.Text1->text().isEmpty());
+    QCOMPARE(run.world.alerts.beeps, 2);
 }
 
 void TestPractice::steppingAtBothEnds()
@@ -526,16 +528,39 @@ void TestPractice::hidingTheSpelling()
     QVERIFY(study.Label4->text().isEmpty());
     QCOMPARE(study.Label6->text(), QStringLiteral("ねこ"));
     QCOMPARE(study.Label3->text(), QStringLiteral(" 2)"));
-    QCOMPARE(visibleSlots(study), QStringList({"apple", "cat"}));
+    // The list would give the word away: its slot stays, blank.
+    QCOMPARE(visibleSlots(study), QStringList({"apple", ""}));
     QCOMPARE(study.focusWidget(), study.Text1);
     QVERIFY(run.world.player.calls.isEmpty());
 
-    // Typing and a wrong entry leave it hidden; a right copy shows it again.
+    // Typing and a wrong entry leave it hidden; a right copy shows it again,
+    // in the list too.
     QTest::keyClicks(study.Text1, QStringLiteral("ca"));
     QVERIFY(study.Label4->text().isEmpty());
+    QCOMPARE(visibleSlots(study), QStringList({"apple", ""}));
     QTest::keyClicks(study.Text1, QStringLiteral("t"));
     QCOMPARE(study.Label4->text(), QStringLiteral("cat"));
+    QCOMPARE(visibleSlots(study), QStringList({"apple", "cat"}));
     QCOMPARE(study.wordIndex(), 2);
+
+    // A word left while hidden gets its slot back, forward or back; the word
+    // then on show is not hidden.
+    study.Command4_Click();
+    study.Picture2_Click();
+    QCOMPARE(visibleSlots(study), QStringList({"apple", "cat", "dog"}));
+    QCOMPARE(study.Label4->text(), QStringLiteral("dog"));
+    study.Command4_Click();
+    QCOMPARE(visibleSlots(study), QStringList({"apple", "cat", ""}));
+    study.Picture1_Click();
+    QCOMPARE(visibleSlots(study), QStringList({"apple", "cat", "dog"}));
+    QCOMPARE(study.Label4->text(), QStringLiteral("cat"));
+
+    // On the first word the left triangle shows the same word afresh.
+    study.Picture1_Click();
+    study.Command4_Click();
+    QCOMPARE(visibleSlots(study), QStringList({"", "cat", "dog"}));
+    study.Picture1_Click();
+    QCOMPARE(visibleSlots(study), QStringList({"apple", "cat", "dog"}));
 }
 
 void TestPractice::loudspeaker()

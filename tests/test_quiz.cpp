@@ -85,8 +85,8 @@ private slots:
     void countdownPerSpeed();
     void pressJudgesOnceAndPausesThreeTicks_data();
     void pressJudgesOnceAndPausesThreeTicks();
-    void missingCueBeepsAndLeavesQuestionOpen_data();
-    void missingCueBeepsAndLeavesQuestionOpen();
+    void missingCueBeepsAndTheQuizGoesOn_data();
+    void missingCueBeepsAndTheQuizGoesOn();
     void pressBeforeStartIsIgnored();
     void longWordIsAskedAndFits();
     void separatorStartingWordHidesItsFirstLetter();
@@ -302,7 +302,7 @@ void TestQuiz::pressJudgesOnceAndPausesThreeTicks()
     QCOMPARE(quiz.correctCount(), counted);
 }
 
-void TestQuiz::missingCueBeepsAndLeavesQuestionOpen_data()
+void TestQuiz::missingCueBeepsAndTheQuizGoesOn_data()
 {
     QTest::addColumn<QString>("missing");
     QTest::addColumn<QChar>("pressed");
@@ -313,7 +313,7 @@ void TestQuiz::missingCueBeepsAndLeavesQuestionOpen_data()
     QTest::newRow("no.mp3") << "no.mp3" << QChar('q') << "cat" << 0;
 }
 
-void TestQuiz::missingCueBeepsAndLeavesQuestionOpen()
+void TestQuiz::missingCueBeepsAndTheQuizGoesOn()
 {
     QFETCH(QString, missing);
     QFETCH(QChar, pressed);
@@ -326,21 +326,21 @@ void TestQuiz::missingCueBeepsAndLeavesQuestionOpen()
     run.ticks(1);
     run.world.player.missing.insert(missing);
 
-    quiz.Command1_Click(buttonFor(pressed));
-    QCOMPARE(run.world.alerts.beeps, 1);
-    QVERIFY(!quiz.answered());
-    QCOMPARE(quiz.correctCount(), 0);
-    QCOMPARE(quiz.Label1->text(), QStringLiteral("□at"));
-    QCOMPARE(quiz.secondsLeft(), 2);  // the countdown runs on
-    QVERIFY(run.world.player.played.filter(missing).isEmpty());
-
-    run.world.player.missing.clear();
+    // Judged as after a cue, with the beep in its place.
     quiz.Command1_Click(buttonFor(pressed));
     QCOMPARE(run.world.alerts.beeps, 1);
     QVERIFY(quiz.answered());
     QCOMPARE(quiz.correctCount(), counted);
     QCOMPARE(quiz.Label1->text(), feedback);
-    QCOMPARE(run.world.player.played.last(), missing);
+    QCOMPARE(quiz.secondsLeft(), 3);
+    QVERIFY(run.world.player.played.filter(missing).isEmpty());
+
+    // A second press is not judged again; the pause runs out into the verdict.
+    quiz.Command1_Click(buttonFor(pressed));
+    QCOMPARE(run.world.alerts.beeps, 1);
+    run.ticks(3);
+    QCOMPARE(run.world.alerts.messages, QStringList{verdictMessage(counted * 100)});
+    QCOMPARE(run.world.nav.requests, QStringList{QStringLiteral("menu")});
 }
 
 void TestQuiz::pressBeforeStartIsIgnored()

@@ -113,8 +113,8 @@ private slots:
     void sevenIsRefusedWithAHint();
     void cancelEmptiesTheBox();
     void speakerPlaysTheAskedWord();
-    void missingCueKeepsTheQuestion_data();
-    void missingCueKeepsTheQuestion();
+    void missingCueBeepsAndTheTestGoesOn_data();
+    void missingCueBeepsAndTheTestGoesOn();
     void scoreBoxThenFinishedState();
     void enterIgnoredOnceFinished();
     void restartStartsAFreshRun();
@@ -435,47 +435,47 @@ void TestWordTest::speakerPlaysTheAskedWord()
     QCOMPARE(run.alerts.beeps, 0);
 }
 
-void TestWordTest::missingCueKeepsTheQuestion_data()
+void TestWordTest::missingCueBeepsAndTheTestGoesOn_data()
 {
-    QTest::addColumn<QString>("missing");
-    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("missing");
+    QTest::addColumn<int>("beeps");  // of the three answers: right, wrong, right
 
-    QTest::newRow("OK.mp3, right answer") << "OK.mp3" << "apple";
-    QTest::newRow("no.mp3, wrong answer") << "no.mp3" << "aple";
+    QTest::newRow("OK.mp3") << QStringList{"OK.mp3"} << 2;
+    QTest::newRow("no.mp3") << QStringList{"no.mp3"} << 1;
+    QTest::newRow("both cues") << QStringList{"OK.mp3", "no.mp3"} << 3;
 }
 
-void TestWordTest::missingCueKeepsTheQuestion()
+void TestWordTest::missingCueBeepsAndTheTestGoesOn()
 {
-    QFETCH(QString, missing);
-    QFETCH(QString, typed);
+    QFETCH(QStringList, missing);
+    QFETCH(int, beeps);
 
     TestRun run(kThreeWords);
     TTest &t = run.t();
-    run.world.player.missing.insert(missing);
-    QTest::keyClicks(t.Text1, typed);
+    for (const QString &file : missing)
+        run.world.player.missing.insert(file);
 
-    for (int press = 1; press <= 3; ++press) {
-        t.Command1->click();
-        QCOMPARE(run.alerts.beeps, press);
-        QCOMPARE(t.wordIndex(), 1);
-        QCOMPARE(t.correctCount(), 0);
-        QVERIFY(t.Label6[0]->isHidden());
-        QCOMPARE(t.Text1->text(), typed);
-        QCOMPARE(t.Label3->text(), QStringLiteral(" 1)"));
-        QCOMPARE(t.Label4->text(), QStringLiteral("りんご"));
-    }
-    QTest::keyClick(t.Text1, Qt::Key_Return);
-    QCOMPARE(run.alerts.beeps, 4);
-    QCOMPARE(t.wordIndex(), 1);
-    QVERIFY(run.world.player.played.isEmpty());
-    QVERIFY(run.alerts.messages.isEmpty());
-
-    // Once the cue is back the same answer goes through.
-    run.world.player.missing.clear();
-    t.Command1->click();
+    // Each answer is judged, listed and followed by the next question, the
+    // beep in place of a cue that cannot be opened.
+    run.answer(QStringLiteral("apple"));
     QCOMPARE(t.wordIndex(), 2);
-    QCOMPARE(run.world.player.played, QStringList{missing});
-    QCOMPARE(t.correctCount(), missing == QLatin1String("OK.mp3") ? 1 : 0);
+    QCOMPARE(t.Label4->text(), QStringLiteral("ねこ"));
+    QVERIFY(t.Text1->text().isEmpty());
+    t.Command4_Click();  // the loudspeaker names the word asked, not a cue
+    QCOMPARE(run.world.player.calls.last(), QStringLiteral("play"));
+    QCOMPARE(run.world.player.calls.at(run.world.player.calls.size() - 2), QStringLiteral("open /fake/MDA/cat.mp3"));
+    run.answer(QStringLiteral("dog"));
+    run.answer(QStringLiteral("Japan"));
+
+    QCOMPARE(run.alerts.beeps, beeps);
+    QCOMPARE(t.correctCount(), 2);
+    QCOMPARE(t.Label6[0]->text(), QStringLiteral("〇  apple"));
+    QCOMPARE(t.Label6[1]->text(), QStringLiteral("×  cat"));
+    QCOMPARE(t.Label6[2]->text(), QStringLiteral("〇  Japan"));
+    QCOMPARE(run.alerts.messages, QStringList{TestRules::scoreMessage(66)});
+    QVERIFY(!t.Command5->isHidden());
+    for (const QString &file : missing)
+        QVERIFY(!run.world.player.played.contains(file));
 }
 
 void TestWordTest::scoreBoxThenFinishedState()

@@ -283,39 +283,46 @@ def letter_labels(p):
     return sorted(labels, key=lambda a: extents(a)[0])
 
 
+def game_on(road, words, wrong_first=False):
+    """Clicks the planted letter of every word of a running game, the first
+    word's neighbour instead when asked. Returns the number of right clicks."""
+    p = road.p
+    left = {s for _, s in words}
+    right = 0
+    for n in range(len(words)):
+        def planted():
+            labels = letter_labels(p)
+            shown = "".join(a.name for a in labels)
+            for spelling in left:
+                if len(spelling) == len(shown):
+                    diff = [i for i, (a, b) in enumerate(zip(shown, spelling)) if a != b]
+                    if len(diff) == 1:
+                        return spelling, labels, diff[0]
+            return None
+        try:
+            spelling, labels, index = wait_until(f"word {n + 1} with its planted letter", planted)
+        except Failure:
+            print("shown:", [a.name for a in p.find_all("label")], flush=True)
+            raise
+        if wrong_first and n == 0 and len(spelling) > 1:
+            p.click(labels[(index + 1) % len(labels)])  # a wrong letter
+        else:
+            p.click(labels[index])
+            right += 1
+        label_with(p, lambda t: t == spelling, "the answer shown after the click")
+        left.discard(spelling)
+    return right
+
+
 def scenario_game(build_dir, workdir):
     """Find the planted letter in every word, one word wrong on purpose."""
     with Road(build_dir, workdir) as road:
-        p = road.p
         words = LESSONS["N2"]
         road.open_mode("game", "N2")
         road.expect_screen("Wordmill", ("radio button", "  高\u3000速（３秒）"))
         start_timed(road, "  高\u3000速（３秒）")
-        left = {s for _, s in words}
-        right = 0
-        for n in range(len(words)):
-            def planted():
-                labels = letter_labels(p)
-                shown = "".join(a.name for a in labels)
-                for spelling in left:
-                    if len(spelling) == len(shown):
-                        diff = [i for i, (a, b) in enumerate(zip(shown, spelling)) if a != b]
-                        if len(diff) == 1:
-                            return spelling, labels, diff[0]
-                return None
-            try:
-                spelling, labels, index = wait_until(f"word {n + 1} with its planted letter", planted)
-            except Failure:
-                print("shown:", [a.name for a in p.find_all("label")], flush=True)
-                raise
-            if len(spelling) > 1 and right == n and n == 0:
-                p.click(labels[(index + 1) % len(labels)])  # a wrong letter
-            else:
-                p.click(labels[index])
-                right += 1
-            label_with(p, lambda t: t == spelling, "the answer shown after the click")
-            left.discard(spelling)
-        expect_equal(p.dismiss_message(), verdict(right * 100 // len(words)), "the game's verdict")
+        right = game_on(road, words, wrong_first=True)
+        expect_equal(road.p.dismiss_message(), verdict(right * 100 // len(words)), "the game's verdict")
         road.end_from_menu()
 
 
@@ -412,22 +419,41 @@ def scenario_bad_lesson_files(build_dir, workdir):
 
 
 def scenario_missing_sounds(build_dir, workdir):
-    """No MDA folder at all: every press only beeps and is not judged, so
-    each question runs out and the verdict is 0; a missing "OK.mp3" in the
-    practice leaves the copied word in the box."""
+    """No MDA folder at all: every answer is judged as after its cue, a beep
+    in the cue's place, and the learner reaches the quiz's verdict, the
+    word test's score and the game's verdict; without "OK.mp3" a right copy
+    in the practice empties the box as after the cue."""
     with Road(build_dir, workdir, sounds_list=None) as road:
-        p = road.p
         road.open_mode("quiz", "N2")
         road.expect_screen("Quiz")
         start_timed(road, QUIZ_FASTEST, "Start")
-        for n in range(2):
-            masked = label_with(p, is_masked_word, f"question {n + 1}")
-            p.key("a", "e", "g", "i")
-            time.sleep(0.3)
-            if "GOOD !!" in p.texts():
-                raise Failure("a press was judged without its cue")
-            wait_until("the next question", lambda: masked not in p.texts(), timeout=5)
-        expect_equal(p.dismiss_message(), verdict(0), "the verdict with no sounds")
+        right = quiz_on(road, LESSONS["N2"], wrong_first=True)
+        expect_equal(road.p.dismiss_message(), verdict(right * 100 // 2), "the quiz verdict with no sounds")
+        road.end_from_menu()
+
+    with Road(build_dir, workdir, sounds_list=None) as road:
+        p = road.p
+        words = LESSONS["N1"]
+        road.open_mode("test", "N1")
+        road.expect_screen("Wordmill", TEST_MARK)
+        for n in range(1, len(words) + 1):
+            label_with(p, lambda t: t == f" {n})", f"question {n} with no sounds")
+            meaning, spelling = meaning_shown(p, words, f"the meaning of question {n}")
+            p.type(spelling)
+            p.key("Return")
+            label_with(p, lambda t: t == "〇  " + spelling, f"the result of question {n} with no sounds")
+        expect_equal(p.dismiss_message(), f"あなたの点数は {CR} 100 点です", "the score with no sounds")
+        p.find("push button", "もう一度練習する")
+        p.click_twips(*TEST_DOOR)
+        road.end_from_menu()
+
+    with Road(build_dir, workdir, sounds_list=None) as road:
+        words = LESSONS["N2"]
+        road.open_mode("game", "N2")
+        road.expect_screen("Wordmill", ("radio button", "  高\u3000速（３秒）"))
+        start_timed(road, "\u3000中\u3000速（５秒）")
+        right = game_on(road, words)
+        expect_equal(road.p.dismiss_message(), verdict(right * 100 // len(words)), "the game's verdict with no sounds")
         road.end_from_menu()
 
     with Road(build_dir, workdir, sounds_list=[n for n in SOUNDS if n != "OK.mp3"]) as road:
@@ -436,8 +462,7 @@ def scenario_missing_sounds(build_dir, workdir):
         road.expect_screen("Wordmill", PRACTICE_MARK)
         meaning, spelling = meaning_shown(p, LESSONS["N1"], "the first word")
         p.type(spelling)
-        time.sleep(0.3)
-        expect_equal(p.box_text(p.text_box()), spelling, "the box after a copy with no OK.mp3")
+        wait_until("the box emptied after a copy with no OK.mp3", lambda: p.box_text(p.text_box()) == "")
         p.click_named("menu item", "終了(E)")
         expect_exit_status(p, 0)
 
@@ -471,6 +496,44 @@ def scenario_fast_and_stray_input(build_dir, workdir):
         if len(boxes) != 1 or len(p.mapped_windows()) != 2:
             raise Failure(f"keys during the verdict: {len(boxes)} boxes, windows {p.mapped_windows()}")
         p.dismiss_message()
+        road.end_from_menu()
+
+
+def hold_key(p, name, seconds):
+    """A key held down: the X server repeats it until it is let go."""
+    from learner import xdotool
+    xdotool("keydown", name)
+    time.sleep(seconds)
+    xdotool("keyup", name)
+
+
+def scenario_held_keys(build_dir, workdir):
+    """Keys held two seconds act once: Return answers one question, and the
+    score box that opens under a held Return stays open; a held letter types
+    one letter."""
+    with Road(build_dir, workdir) as road:
+        p = road.p
+        words = LESSONS["N1"]
+        road.open_mode("test", "N1")
+        road.expect_screen("Wordmill", TEST_MARK)
+        for n in range(1, len(words) + 1):
+            label_with(p, lambda t: t == f" {n})", f"question {n}")
+            meaning, spelling = meaning_shown(p, words, f"the meaning of question {n}")
+            if n == 1:
+                p.type(spelling[0])
+                hold_key(p, spelling[1], 1.5)
+                expect_equal(p.box_text(p.text_box()), spelling[:2], "the box after a held letter")
+                p.type(spelling[2:])
+            else:
+                p.type(spelling)
+            hold_key(p, "Return", 2.0)
+            if n < len(words):
+                label_with(p, lambda t: t == f" {n + 1})", f"question {n + 1} after a held Return")
+                results = [t for t in p.texts() if t.startswith(("〇  ", "×  "))]
+                expect_equal(len(results), n, f"results after {n} held Returns")
+        expect_equal(p.dismiss_message(), f"あなたの点数は {CR} 100 点です", "the score box after a held Return")
+        p.find("push button", "もう一度練習する")
+        p.click_twips(*TEST_DOOR)
         road.end_from_menu()
 
 
@@ -560,6 +623,7 @@ SCENARIOS = {
     "bad-lesson-files": scenario_bad_lesson_files,
     "missing-sounds": scenario_missing_sounds,
     "fast-and-stray-input": scenario_fast_and_stray_input,
+    "held-keys": scenario_held_keys,
     "close-box": scenario_close_box,
     "signals": scenario_signals,
 }
