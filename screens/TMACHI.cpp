@@ -116,9 +116,12 @@ TMACHI::TMACHI(Services &services)
     Command2 = panel.start;
 
     // The picture button stands inside the start panel's area and stays in
-    // sight above it: the way back to the menu is there in every state.
+    // sight above it: the way back to the menu is there in every state. It
+    // lies over the right end of Start, which keeps that part while the panel
+    // shows.
     Command1 = makeReturnButton(form, twipsRect(2880, 3960, 495, 495));
     Command1->raise();
+    giveWayToStart(Command1, panel);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
 
     Timer1 = new QTimer(this);

@@ -280,11 +280,12 @@ void TestGame::startPanelBeforeStart()
     QCOMPARE(game.Timer1->interval(), 1000);
 
     // The start panel lies above the letter row, and the picture button,
-    // which stands inside the panel's area, above the panel.
+    // which stands inside the panel's area, above the panel (below Start).
     QWidget *form = game.surface();
     QWidget *top = form->childAt(twipsRect(2472, 2520, 100, 100).center());
     QVERIFY(top == game.Frame1 || game.Frame1->isAncestorOf(top));
-    QCOMPARE(form->childAt(game.Command1->geometry().center()), game.Command1);
+    const QRect back = game.Command1->geometry();
+    QCOMPARE(form->childAt(QPoint(back.center().x(), back.bottom())), game.Command1);
 
     // Ticks and clicks before Start do nothing.
     run.ticks(2);
