@@ -14,9 +14,12 @@
 #include "shell/Services.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -49,6 +52,36 @@ QColor darkBlue()
     return rgb(0, 0, 192);
 }
 
+// A letter label draws its character from a pen position of its own, so the
+// ink lands exactly where the word's layout puts it; the label itself covers
+// the letter's click box. Every letter, the planted one too, is drawn the
+// same way: the label's face, size and colour, on the baseline at the
+// font's ascent below the label's top.
+class LetterLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    void setPen(int x)
+    {
+        if (pen_ == x)
+            return;
+        pen_ = x;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(palette().color(foregroundRole()));
+        painter.drawText(QPoint(pen_, fontMetrics().ascent()), text());
+    }
+
+private:
+    int pen_ = 0;
+};
+
 } // namespace
 
 TMACHI::TMACHI(Services &services)
@@ -71,10 +104,13 @@ TMACHI::TMACHI(Services &services)
 
     Label1.reserve(GameRules::kLetterLabels);
     for (int i = 0; i < GameRules::kLetterLabels; ++i) {
-        QLabel *label = makeLabel(form, QString(), twipsRect(GameRules::letterLeftTwips(i), kLetterTopTwips, 828, 996),
-                                  darkBlue(), layoutFont(Face::PMincho, kLetterPoints, true));
+        auto *label = new LetterLabel(form);
+        label->setGeometry(twipsRect(GameRules::letterLeftTwips(i), kLetterTopTwips, 828, 996));
+        label->setFont(layoutFont(Face::PMincho, kLetterPoints, true));
+        QPalette letterPalette = label->palette();
+        letterPalette.setColor(QPalette::WindowText, darkBlue());
+        label->setPalette(letterPalette);
         label->setTextFormat(Qt::PlainText);
-        label->setAlignment(Qt::AlignCenter);
         label->hide();
         // A click is taken by the screen, which decides by the pointer which
         // letter it was meant for.
@@ -219,10 +255,67 @@ void TMACHI::ShowWord()
     Label2->setText(lesson.Words(QuestionIndex).Meaning);
     Label2->adjustSize();
 
-    for (int i = 0; i < length; ++i) {
+    for (int i = 0; i < length; ++i)
         Label1[i]->setText(Letters[i + 1]);
-        Label1[i]->adjustSize();
+    placeLetters(length);
+}
+
+void TMACHI::placeLetters(int length)
+{
+    // One run from where the first label stands, with the same gap between
+    // the ink of every two neighbours, inside the window.
+    QVector<GameRules::Ink> inks;
+    inks.reserve(length);
+    for (int i = 0; i < length; ++i)
+        inks.push_back(inkOf(Letters[i + 1]));
+    const int runLeft = twipsToPixels(GameRules::letterLeftTwips(0));
+    const QVector<GameRules::LetterPlace> places =
+        GameRules::layOutWord(inks, runLeft, surface()->width() - runLeft);
+    const int top = twipsToPixels(kLetterTopTwips);
+    for (int i = 0; i < places.size(); ++i) {
+        const GameRules::LetterPlace &place = places[i];
+        auto *label = static_cast<LetterLabel *>(Label1[i]);
+        label->setGeometry(place.boxLeft, top, place.boxWidth, label->fontMetrics().height());
+        label->setPen(place.pen - place.boxLeft);
     }
+}
+
+GameRules::Ink TMACHI::inkOf(const QString &character)
+{
+    const auto known = inks_.constFind(character);
+    if (known != inks_.constEnd())
+        return *known;
+
+    // The character is drawn as the labels draw it and its ink found pixel
+    // by pixel: the columns any part of the glyph covers.
+    const QFont font = Label1[0]->font();
+    const QFontMetrics metrics(font);
+    const int advance = metrics.horizontalAdvance(character);
+    const int margin = metrics.height();
+    QImage image(advance + 2 * margin, metrics.height() + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QPoint(margin, margin + metrics.ascent()), character);
+    }
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (qAlpha(image.pixel(x, y)) != 0) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    // A blank keeps the room it takes in text.
+    const GameRules::Ink ink = first < 0 ? GameRules::Ink{0, advance} : GameRules::Ink{first - margin, last - first + 1};
+    inks_.insert(character, ink);
+    return ink;
 }
 
 void TMACHI::Label1_Click(int index)

@@ -7,7 +7,10 @@
 // after a wrong one, and 4 after the time ran out. After the last word the
 // verdict reports the score over the words asked and the menu comes back.
 
+#include "screens/GameRules.h"
 #include "shell/FormWindow.h"
+
+#include <QHash>
 
 #include <QString>
 #include <QStringList>
@@ -77,6 +80,10 @@ private:
     void JudgeClick();
     void RevealWord();
 
+    // Lays the first `length` letter labels out as the word's run.
+    void placeLetters(int length);
+    // The ink of a character in the letters' face, measured once.
+    GameRules::Ink inkOf(const QString &character);
     void hideLetters();
     void showAnswer(const QString &spelling);
     // The letter label under a point of the screen's surface, or -1.
@@ -85,6 +92,7 @@ private:
     Services &services_;
     Stage stage_ = Stage::Setup;
     int pressedLabel_ = -1;  // label a mouse press went to, until its release
+    QHash<QString, GameRules::Ink> inks_;
 
     QStringList Letters;
     int QuestionIndex = 0;
