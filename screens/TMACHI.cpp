@@ -47,6 +47,13 @@ constexpr double kLetterPoints = 49.8;
 // Where the correct spelling starts; it grows to the right from here.
 constexpr QRect kAnswerRect = twipsRect(2496, 960, 2844, 996);
 
+// The right/wrong mark stands left of the answer, level with it, in the
+// strip between the window's edge and the start panel's place that no
+// control uses; the answer keeps clear of it, however long.
+constexpr QRect kMarkRect(4, 73, 48, 48);
+constexpr int kMarkClearance = 4;
+constexpr double kMarkPoints = 30;
+
 QColor darkBlue()
 {
     return rgb(0, 0, 192);
@@ -101,6 +108,12 @@ TMACHI::TMACHI(Services &services)
     Label6->setTextFormat(Qt::PlainText);
     Label6->setAlignment(Qt::AlignCenter);
     Label6->hide();
+
+    JudgeMark = makeLabel(form, QString(), kMarkRect, darkBlue(), layoutFont(Face::PMincho, kMarkPoints, true));
+    JudgeMark->setTextFormat(Qt::PlainText);
+    JudgeMark->setAlignment(Qt::AlignCenter);
+    fillBackground(JudgeMark, rgb(255, 255, 255));
+    JudgeMark->hide();
 
     Label1.reserve(GameRules::kLetterLabels);
     for (int i = 0; i < GameRules::kLetterLabels; ++i) {
@@ -320,8 +333,11 @@ GameRules::Ink TMACHI::inkOf(const QString &character)
 
 void TMACHI::Label1_Click(int index)
 {
-    // Only a letter on screen while a word is up can be clicked.
-    if (stage_ != Stage::Playing || index < 0 || index >= Label1.size() || Label1[index]->isHidden())
+    // Only a letter on screen while a word is up can be clicked, and only
+    // until the answer is shown: after that a click earns nothing and
+    // sounds nothing, and the letters stay.
+    if (stage_ != Stage::Playing || Revealed != 0 || index < 0 || index >= Label1.size()
+        || Label1[index]->isHidden())
         return;
     ClickedIndex = index;
     JudgeClick();
@@ -339,7 +355,7 @@ void TMACHI::JudgeClick()
     if (!PlayCue(right ? Cue::Right : Cue::Wrong, services_.player, services_.alerts, lesson))
         return;
     Answered = 1;
-    showAnswer(lesson.Words(QuestionIndex).Spelling);
+    showAnswer(lesson.Words(QuestionIndex).Spelling, right);
     if (right) {
         ++CorrectCount;
         SecondsLeft = GameRules::kRightAnswerTicks;
@@ -361,7 +377,7 @@ void TMACHI::Timer1_Timer()
         RevealWord();
         Revealed = 1;
     } else {
-        Label6->hide();
+        hideAnswer();
         hideLetters();
         NextWord();
     }
@@ -373,7 +389,7 @@ void TMACHI::RevealWord()
     const QString spelling = lesson.Words(QuestionIndex).Spelling;
     lesson.SoundFile = wordSoundPath(lesson, spelling);
     PlaySound(services_.player, lesson);
-    showAnswer(spelling);
+    showAnswer(spelling, false);
     SecondsLeft = GameRules::kRevealTicks;
 }
 
@@ -395,12 +411,21 @@ void TMACHI::hideLetters()
         label->hide();
 }
 
-void TMACHI::showAnswer(const QString &spelling)
+void TMACHI::showAnswer(const QString &spelling, bool right)
 {
+    // The mark tells right from wrong without sound: 〇 for a right click,
+    // × for a wrong one or for the time running out.
+    JudgeMark->setText(right ? QStringLiteral("\u3007") : QStringLiteral("\u00D7"));
+    QPalette markPalette = JudgeMark->palette();
+    markPalette.setColor(QPalette::WindowText, right ? rgb(255, 0, 0) : darkBlue());
+    JudgeMark->setPalette(markPalette);
+    JudgeMark->show();
+
     // The spelling grows to the right from its place; a long one moves left
-    // as far as it must to stay inside the window, and only one wider than
-    // the window is drawn smaller.
-    const int room = surface()->width();
+    // as far as it must to stay inside the window, up to the mark, and only
+    // one wider than that room is drawn smaller.
+    const int start = kMarkRect.right() + 1 + kMarkClearance;
+    const int room = surface()->width() - start;
     QFont font = layoutFont(Face::PMincho, kLetterPoints, true);
     Label6->setFont(font);
     Label6->setText(spelling);
@@ -409,9 +434,15 @@ void TMACHI::showAnswer(const QString &spelling)
         Label6->setFont(font);
     }
     Label6->adjustSize();
-    const int left = std::clamp(room - Label6->width(), 0, kAnswerRect.left());
+    const int left = std::clamp(surface()->width() - Label6->width(), start, kAnswerRect.left());
     Label6->move(left, kAnswerRect.top());
     Label6->show();
+}
+
+void TMACHI::hideAnswer()
+{
+    Label6->hide();
+    JudgeMark->hide();
 }
 
 int TMACHI::letterLabelAt(QPoint surfacePoint) const

@@ -50,6 +50,7 @@ public:
     QVector<QLabel *> Label5;         // 0: "残り", 1: "秒"
     QLabel *Label6 = nullptr;         // the correct spelling
     QLabel *Label7 = nullptr;         // instruction beside the countdown
+    QLabel *JudgeMark = nullptr;      // 〇 or × beside the answer while it is up
     QPushButton *Command1 = nullptr;  // back to the menu
     QTimer *Timer1 = nullptr;
 
@@ -85,7 +86,10 @@ private:
     // The ink of a character in the letters' face, measured once.
     GameRules::Ink inkOf(const QString &character);
     void hideLetters();
-    void showAnswer(const QString &spelling);
+    // Shows the correct spelling, and beside it 〇 when the learner found
+    // the planted letter, × otherwise.
+    void showAnswer(const QString &spelling, bool right);
+    void hideAnswer();
     // The letter label under a point of the screen's surface, or -1.
     int letterLabelAt(QPoint surfacePoint) const;
 

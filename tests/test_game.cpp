@@ -238,8 +238,10 @@ private slots:
     void unansweredWordIsRevealedThenReplaced();
     void answerStaysUpFourTicksWhenRightThreeWhenWrong_data();
     void answerStaysUpFourTicksWhenRightThreeWhenWrong();
-    void clickDuringTheReveal_data();
-    void clickDuringTheReveal();
+    void clickAfterTheRevealIsIgnored_data();
+    void clickAfterTheRevealIsIgnored();
+    void markShowsRightOrWrong_data();
+    void markShowsRightOrWrong();
     void missingCueLeavesTheWordToItsReveal_data();
     void missingCueLeavesTheWordToItsReveal();
     void verdictOverTheWordsAsked_data();
@@ -700,21 +702,20 @@ void TestGame::answerStaysUpFourTicksWhenRightThreeWhenWrong()
     QCOMPARE(game.correctCount(), counted);
 }
 
-void TestGame::clickDuringTheReveal_data()
+void TestGame::clickAfterTheRevealIsIgnored_data()
 {
     QTest::addColumn<int>("clicked");
-    QTest::addColumn<int>("counted");
-    QTest::addColumn<int>("ticksToNext");
+    QTest::addColumn<bool>("byMouse");
 
-    QTest::newRow("right") << 2 << 1 << 4;
-    QTest::newRow("wrong") << 0 << 0 << 3;
+    QTest::newRow("the planted letter") << 2 << false;
+    QTest::newRow("another letter") << 0 << false;
+    QTest::newRow("the planted letter, by the mouse") << 2 << true;
 }
 
-void TestGame::clickDuringTheReveal()
+void TestGame::clickAfterTheRevealIsIgnored()
 {
     QFETCH(int, clicked);
-    QFETCH(int, counted);
-    QFETCH(int, ticksToNext);
+    QFETCH(bool, byMouse);
 
     GameRun run(wordsOf({"dog", "cat"}), {{3, {3, u'x'}}});
     TMACHI &game = run.g();
@@ -724,19 +725,124 @@ void TestGame::clickDuringTheReveal()
     QVERIFY(game.revealed());
     QCOMPARE(game.secondsLeft(), 2);
     QCOMPARE(run.shown(), QStringLiteral("dox"));
+    const QStringList playerCalls = run.world.player.calls;
 
-    game.Label1_Click(clicked);
+    QLabel *letter = game.Label1[clicked];
+    if (byMouse)
+        QTest::mouseClick(letter, Qt::LeftButton, Qt::NoModifier, letter->rect().center());
+    else
+        game.Label1_Click(clicked);
 
-    QVERIFY(game.answered());
-    QCOMPARE(game.correctCount(), counted);
-    QCOMPARE(run.world.player.played.last(), counted ? QStringLiteral("OK.mp3") : QStringLiteral("no.mp3"));
-    QCOMPARE(run.visibleLetters(), 0);
-    // The answer's own time, not what was left of the reveal.
-    run.ticks(ticksToNext - 1);
+    // Nothing scored, nothing sounded; the letters and the answer stay.
+    QVERIFY(!game.answered());
+    QCOMPARE(game.correctCount(), 0);
+    QCOMPARE(run.world.player.calls, playerCalls);
+    QCOMPARE(run.world.alerts.beeps, 0);
+    QCOMPARE(run.shown(), QStringLiteral("dox"));
+    QVERIFY(!game.Label6->isHidden());
+    QCOMPARE(game.secondsLeft(), 2);
+
+    // The reveal's countdown runs on to the next word.
+    run.ticks(1);
+    QCOMPARE(game.Label3->text(), QStringLiteral(" 1"));
     QCOMPARE(game.questionIndex(), 1);
     run.ticks(1);
     QCOMPARE(game.questionIndex(), 2);
-    QCOMPARE(game.correctCount(), counted);
+    QCOMPARE(game.correctCount(), 0);
+}
+
+namespace {
+
+// The 〇 or × the game shows, when one shows.
+QLabel *markShown(TMACHI &game)
+{
+    for (QLabel *label : game.surface()->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(game.surface())
+            && (label->text() == QStringLiteral("\u3007") || label->text() == QStringLiteral("\u00D7")))
+            return label;
+    }
+    return nullptr;
+}
+
+// The visible controls of the screen that a widget's rectangle overlaps.
+QStringList overlapped(TMACHI &game, QWidget *widget)
+{
+    QWidget *form = game.surface();
+    const QRect area(widget->mapTo(form, QPoint(0, 0)), widget->size());
+    QStringList hit;
+    for (QWidget *other : form->findChildren<QWidget *>()) {
+        if (other == widget || !other->isVisibleTo(form))
+            continue;
+        const QRect rect(other->mapTo(form, QPoint(0, 0)), other->size());
+        if (rect.intersects(area))
+            hit << QStringLiteral("%1 at %2,%3").arg(QString::fromLatin1(other->metaObject()->className())).arg(rect.x()).arg(rect.y());
+    }
+    return hit;
+}
+
+} // namespace
+
+void TestGame::markShowsRightOrWrong_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("how");  // "right", "wrong" or "time-out"
+    QTest::addColumn<QString>("mark");
+    QTest::addColumn<int>("ticksUp");  // ticks until the answer goes
+
+    const QString circle = QStringLiteral("\u3007");
+    const QString cross = QStringLiteral("\u00D7");
+    QTest::newRow("right") << "dog" << "right" << circle << GameRules::kRightAnswerTicks;
+    QTest::newRow("wrong") << "dog" << "wrong" << cross << GameRules::kWrongAnswerTicks;
+    QTest::newRow("time-out") << "dog" << "time-out" << cross << GameRules::kRevealTicks;
+    // The widest lesson word, and one wider than any.
+    QTest::newRow("right, communicate") << "communicate" << "right" << circle << GameRules::kRightAnswerTicks;
+    QTest::newRow("time-out, communicate") << "communicate" << "time-out" << cross << GameRules::kRevealTicks;
+    QTest::newRow("wrong, fifteen W") << "WWWWWWWWWWWWWWW" << "wrong" << cross << GameRules::kWrongAnswerTicks;
+}
+
+void TestGame::markShowsRightOrWrong()
+{
+    QFETCH(QString, word);
+    QFETCH(QString, how);
+    QFETCH(QString, mark);
+    QFETCH(int, ticksUp);
+
+    const int length = static_cast<int>(word.size());
+    GameRun run(wordsOf({word, "cat"}), {{length, {1, u'b'}}});
+    TMACHI &game = run.g();
+    game.Option1_Click(0);
+    game.Command2_Click();
+    QVERIFY(!markShown(game));
+    run.ticks(1);
+    QVERIFY(!markShown(game));
+
+    if (how == QLatin1String("right"))
+        game.Label1_Click(0);
+    else if (how == QLatin1String("wrong"))
+        game.Label1_Click(1);
+    else
+        run.ticks(2);
+    QVERIFY(!game.Label6->isHidden());
+
+    QLabel *shown = markShown(game);
+    QVERIFY2(shown, "a mark beside the answer");
+    QCOMPARE(shown->text(), mark);
+    QCOMPARE(shown->palette().color(QPalette::WindowText),
+             mark == QStringLiteral("\u3007") ? QColor(255, 0, 0) : QColor(0, 0, 192));
+    // In a place of its own, inside the window, the answer beside it whole.
+    QVERIFY(game.surface()->rect().contains(shown->geometry()));
+    const QStringList under = overlapped(game, shown);
+    QVERIFY2(under.isEmpty(), qPrintable(under.join(QStringLiteral(", "))));
+    QVERIFY(game.surface()->rect().contains(game.Label6->geometry()));
+    QVERIFY(shown->fontMetrics().horizontalAdvance(mark) <= shown->width());
+
+    // It goes with the answer.
+    run.ticks(ticksUp - 1);
+    QVERIFY(markShown(game));
+    run.ticks(1);
+    QCOMPARE(game.questionIndex(), 2);
+    QVERIFY(game.Label6->isHidden());
+    QVERIFY(!markShown(game));
 }
 
 void TestGame::missingCueLeavesTheWordToItsReveal_data()

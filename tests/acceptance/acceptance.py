@@ -316,10 +316,13 @@ def scenario_game(build_dir, workdir):
                 raise
             if len(spelling) > 1 and right == n and n == 0:
                 p.click(labels[(index + 1) % len(labels)])  # a wrong letter
+                mark = "\u00D7"
             else:
                 p.click(labels[index])
                 right += 1
+                mark = "\u3007"
             label_with(p, lambda t: t == spelling, "the answer shown after the click")
+            label_with(p, lambda t: t == mark, f"the mark {mark} beside the answer")
             left.discard(spelling)
         expect_equal(p.dismiss_message(), verdict(right * 100 // len(words)), "the game's verdict")
         road.end_from_menu()
