@@ -79,8 +79,9 @@ QVector<LetterPlace> layOutWord(const QVector<Ink> &inks, int runLeft, int runRi
 // Which of the letter labels a point falls on, given each label's rectangle
 // (a null rectangle for a hidden label): among the labels that contain the
 // point, the one whose centre is nearest, the lower index on a tie; -1 when
-// none contains it. Wide letters reach into their neighbours' labels, and
-// this picks the letter drawn under the pointer whatever lies on top.
+// none contains it. Neighbouring letters' click boxes meet; wherever two
+// rectangles do overlap, this picks the letter whose centre is nearer the
+// pointer, whatever lies on top.
 int labelAt(const QVector<QRect> &labels, QPoint point);
 
 } // namespace GameRules
