@@ -2,6 +2,7 @@
 
 #include "shell/LessonState.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -56,6 +57,34 @@ QString plantedWord(const QString &spelling, const Planting &planting)
     if (planting.position >= 1 && planting.position <= word.size())
         word[planting.position - 1] = planting.letter;
     return word;
+}
+
+QVector<LetterPlace> layOutWord(const QVector<Ink> &inks, int runLeft, int runRight, int gap)
+{
+    QVector<LetterPlace> places;
+    if (inks.isEmpty())
+        return places;
+    int inkTotal = 0;
+    for (const Ink &ink : inks)
+        inkTotal += ink.width;
+    const int gaps = static_cast<int>(inks.size()) - 1;
+    if (gaps > 0 && runLeft + inkTotal + gaps * gap > runRight)
+        gap = std::max(1, (runRight - runLeft - inkTotal) / gaps);
+    const int before = gap / 2;
+    const int after = gap - before;
+
+    places.reserve(inks.size());
+    int x = runLeft;
+    for (const Ink &ink : inks) {
+        LetterPlace place;
+        place.inkLeft = x;
+        place.pen = x - ink.left;
+        place.boxLeft = x - before;
+        place.boxWidth = before + ink.width + after;
+        places.push_back(place);
+        x += ink.width + gap;
+    }
+    return places;
 }
 
 int labelAt(const QVector<QRect> &labels, QPoint point)

@@ -48,11 +48,40 @@ Planting plantMistake(const QString &spelling, float positionDraw, float letterD
 // The spelling with the planted letter in its place.
 QString plantedWord(const QString &spelling, const Planting &planting);
 
+// Pixels between the ink of two neighbouring letters of a word.
+constexpr int kLetterGap = 8;
+
+// The ink of one character as drawn: where it starts, relative to the pen
+// position the character is drawn from, and how wide it is. A character
+// without ink (a blank) gives the room it is to take instead.
+struct Ink {
+    int left = 0;
+    int width = 0;
+};
+
+// Where one character of a word stands, in pixels along the row.
+struct LetterPlace {
+    int pen = 0;       // the pen position it is drawn from
+    int inkLeft = 0;   // the left edge of its ink
+    int boxLeft = 0;   // its click box: the ink and half a gap on either side
+    int boxWidth = 0;
+};
+
+// Lays a word out as one run: the ink of the first character starts at
+// runLeft, and each next character's ink follows the previous one's after
+// the same gap. The gap is `gap`, narrowed (to 1 at least) as far as the run
+// must to end before runRight; only a word whose ink alone is wider than
+// that runs past it. Each click box reaches half the gap beyond the ink on
+// either side (the left half rounded down), so neighbouring boxes meet
+// without overlapping.
+QVector<LetterPlace> layOutWord(const QVector<Ink> &inks, int runLeft, int runRight, int gap = kLetterGap);
+
 // Which of the letter labels a point falls on, given each label's rectangle
 // (a null rectangle for a hidden label): among the labels that contain the
 // point, the one whose centre is nearest, the lower index on a tie; -1 when
-// none contains it. Wide letters reach into their neighbours' labels, and
-// this picks the letter drawn under the pointer whatever lies on top.
+// none contains it. Neighbouring letters' click boxes meet; wherever two
+// rectangles do overlap, this picks the letter whose centre is nearer the
+// pointer, whatever lies on top.
 int labelAt(const QVector<QRect> &labels, QPoint point);
 
 } // namespace GameRules

@@ -4,6 +4,7 @@
 #include "shell/Geometry.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -50,4 +51,66 @@ StartPanel makeStartPanel(QWidget *parent, const StartPanelLook &look, std::func
 
     panel.frame->raise();
     return panel;
+}
+
+namespace {
+
+// Keeps a control's cut in step with the panel's visibility.
+class StartGiveWay final : public QObject {
+public:
+    StartGiveWay(QWidget *control, QFrame *panel, QPushButton *start)
+        : QObject(control), control_(control), panel_(panel), start_(start)
+    {
+        panel_->installEventFilter(this);
+        update();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+        case QEvent::Move:
+        case QEvent::Resize:
+            update();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void update()
+    {
+        QWidget *parent = control_->parentWidget();
+        // Only the panel being hidden itself counts: a window that is not
+        // on screen yet, or no longer, keeps its panel as it will show.
+        if (!parent || panel_->isHidden()) {
+            control_->clearMask();
+            return;
+        }
+        const QRect start(start_->mapTo(parent, QPoint(0, 0)), start_->size());
+        const QRect over = start.intersected(control_->geometry());
+        if (over.isEmpty()) {
+            control_->clearMask();
+            return;
+        }
+        control_->setMask(QRegion(control_->rect()).subtracted(over.translated(-control_->pos())));
+    }
+
+    QWidget *control_;
+    QFrame *panel_;
+    QPushButton *start_;
+};
+
+} // namespace
+
+void giveWayToStart(QWidget *control, const StartPanel &panel)
+{
+    if (control && panel.frame && panel.start)
+        new StartGiveWay(control, panel.frame, panel.start);
 }

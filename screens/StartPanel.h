@@ -47,3 +47,10 @@ QString startPanelInstruction();
 // option i calls onOption(i); a click on Start calls onStart().
 StartPanel makeStartPanel(QWidget *parent, const StartPanelLook &look, std::function<void(int)> onOption,
                           std::function<void()> onStart);
+
+// A control of the screen raised above the panel (the way back to the menu)
+// that lies over part of Start gives way to Start while the panel shows: the
+// part over Start is cut out of it, so Start takes a click anywhere on its
+// face while the rest of the control still shows and works. Once the panel
+// hides, the control is whole again.
+void giveWayToStart(QWidget *control, const StartPanel &panel);

@@ -14,9 +14,12 @@
 #include "shell/Services.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -44,10 +47,47 @@ constexpr double kLetterPoints = 49.8;
 // Where the correct spelling starts; it grows to the right from here.
 constexpr QRect kAnswerRect = twipsRect(2496, 960, 2844, 996);
 
+// The right/wrong mark stands left of the answer, level with it, in the
+// strip between the window's edge and the start panel's place that no
+// control uses; the answer keeps clear of it, however long.
+constexpr QRect kMarkRect(4, 73, 48, 48);
+constexpr int kMarkClearance = 4;
+constexpr double kMarkPoints = 30;
+
 QColor darkBlue()
 {
     return rgb(0, 0, 192);
 }
+
+// A letter label draws its character from a pen position of its own, so the
+// ink lands exactly where the word's layout puts it; the label itself covers
+// the letter's click box. Every letter, the planted one too, is drawn the
+// same way: the label's face, size and colour, on the baseline at the
+// font's ascent below the label's top.
+class LetterLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    void setPen(int x)
+    {
+        if (pen_ == x)
+            return;
+        pen_ = x;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(palette().color(foregroundRole()));
+        painter.drawText(QPoint(pen_, fontMetrics().ascent()), text());
+    }
+
+private:
+    int pen_ = 0;
+};
 
 } // namespace
 
@@ -69,12 +109,21 @@ TMACHI::TMACHI(Services &services)
     Label6->setAlignment(Qt::AlignCenter);
     Label6->hide();
 
+    JudgeMark = makeLabel(form, QString(), kMarkRect, darkBlue(), layoutFont(Face::PMincho, kMarkPoints, true));
+    JudgeMark->setTextFormat(Qt::PlainText);
+    JudgeMark->setAlignment(Qt::AlignCenter);
+    fillBackground(JudgeMark, rgb(255, 255, 255));
+    JudgeMark->hide();
+
     Label1.reserve(GameRules::kLetterLabels);
     for (int i = 0; i < GameRules::kLetterLabels; ++i) {
-        QLabel *label = makeLabel(form, QString(), twipsRect(GameRules::letterLeftTwips(i), kLetterTopTwips, 828, 996),
-                                  darkBlue(), layoutFont(Face::PMincho, kLetterPoints, true));
+        auto *label = new LetterLabel(form);
+        label->setGeometry(twipsRect(GameRules::letterLeftTwips(i), kLetterTopTwips, 828, 996));
+        label->setFont(layoutFont(Face::PMincho, kLetterPoints, true));
+        QPalette letterPalette = label->palette();
+        letterPalette.setColor(QPalette::WindowText, darkBlue());
+        label->setPalette(letterPalette);
         label->setTextFormat(Qt::PlainText);
-        label->setAlignment(Qt::AlignCenter);
         label->hide();
         // A click is taken by the screen, which decides by the pointer which
         // letter it was meant for.
@@ -116,9 +165,12 @@ TMACHI::TMACHI(Services &services)
     Command2 = panel.start;
 
     // The picture button stands inside the start panel's area and stays in
-    // sight above it: the way back to the menu is there in every state.
+    // sight above it: the way back to the menu is there in every state. It
+    // lies over the right end of Start, which keeps that part while the panel
+    // shows.
     Command1 = makeReturnButton(form, twipsRect(2880, 3960, 495, 495));
     Command1->raise();
+    giveWayToStart(Command1, panel);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
 
     Timer1 = new QTimer(this);
@@ -216,16 +268,76 @@ void TMACHI::ShowWord()
     Label2->setText(lesson.Words(QuestionIndex).Meaning);
     Label2->adjustSize();
 
-    for (int i = 0; i < length; ++i) {
+    for (int i = 0; i < length; ++i)
         Label1[i]->setText(Letters[i + 1]);
-        Label1[i]->adjustSize();
+    placeLetters(length);
+}
+
+void TMACHI::placeLetters(int length)
+{
+    // One run from where the first label stands, with the same gap between
+    // the ink of every two neighbours, inside the window.
+    QVector<GameRules::Ink> inks;
+    inks.reserve(length);
+    for (int i = 0; i < length; ++i)
+        inks.push_back(inkOf(Letters[i + 1]));
+    const int runLeft = twipsToPixels(GameRules::letterLeftTwips(0));
+    const QVector<GameRules::LetterPlace> places =
+        GameRules::layOutWord(inks, runLeft, surface()->width() - runLeft);
+    const int top = twipsToPixels(kLetterTopTwips);
+    for (int i = 0; i < places.size(); ++i) {
+        const GameRules::LetterPlace &place = places[i];
+        auto *label = static_cast<LetterLabel *>(Label1[i]);
+        label->setGeometry(place.boxLeft, top, place.boxWidth, label->fontMetrics().height());
+        label->setPen(place.pen - place.boxLeft);
     }
+}
+
+GameRules::Ink TMACHI::inkOf(const QString &character)
+{
+    const auto known = inks_.constFind(character);
+    if (known != inks_.constEnd())
+        return *known;
+
+    // The character is drawn as the labels draw it and its ink found pixel
+    // by pixel: the columns any part of the glyph covers.
+    const QFont font = Label1[0]->font();
+    const QFontMetrics metrics(font);
+    const int advance = metrics.horizontalAdvance(character);
+    const int margin = metrics.height();
+    QImage image(advance + 2 * margin, metrics.height() + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QPoint(margin, margin + metrics.ascent()), character);
+    }
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (qAlpha(image.pixel(x, y)) != 0) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    // A blank keeps the room it takes in text.
+    const GameRules::Ink ink = first < 0 ? GameRules::Ink{0, advance} : GameRules::Ink{first - margin, last - first + 1};
+    inks_.insert(character, ink);
+    return ink;
 }
 
 void TMACHI::Label1_Click(int index)
 {
-    // Only a letter on screen while a word is up can be clicked.
-    if (stage_ != Stage::Playing || index < 0 || index >= Label1.size() || Label1[index]->isHidden())
+    // Only a letter on screen while a word is up can be clicked, and only
+    // until the answer is shown: after that a click earns nothing and
+    // sounds nothing, and the letters stay.
+    if (stage_ != Stage::Playing || Revealed != 0 || index < 0 || index >= Label1.size()
+        || Label1[index]->isHidden())
         return;
     ClickedIndex = index;
     JudgeClick();
@@ -240,7 +352,7 @@ void TMACHI::JudgeClick()
     const bool right = ClickedIndex == MistakePos - 1;
     PlayCue(right ? Cue::Right : Cue::Wrong, services_.player, services_.alerts, lesson);
     Answered = 1;
-    showAnswer(lesson.Words(QuestionIndex).Spelling);
+    showAnswer(lesson.Words(QuestionIndex).Spelling, right);
     if (right) {
         ++CorrectCount;
         SecondsLeft = GameRules::kRightAnswerTicks;
@@ -262,7 +374,7 @@ void TMACHI::Timer1_Timer()
         RevealWord();
         Revealed = 1;
     } else {
-        Label6->hide();
+        hideAnswer();
         hideLetters();
         NextWord();
     }
@@ -274,7 +386,7 @@ void TMACHI::RevealWord()
     const QString spelling = lesson.Words(QuestionIndex).Spelling;
     lesson.SoundFile = wordSoundPath(lesson, spelling);
     PlaySound(services_.player, lesson);
-    showAnswer(spelling);
+    showAnswer(spelling, false);
     SecondsLeft = GameRules::kRevealTicks;
 }
 
@@ -296,12 +408,21 @@ void TMACHI::hideLetters()
         label->hide();
 }
 
-void TMACHI::showAnswer(const QString &spelling)
+void TMACHI::showAnswer(const QString &spelling, bool right)
 {
+    // The mark tells right from wrong without sound: 〇 for a right click,
+    // × for a wrong one or for the time running out.
+    JudgeMark->setText(right ? QStringLiteral("\u3007") : QStringLiteral("\u00D7"));
+    QPalette markPalette = JudgeMark->palette();
+    markPalette.setColor(QPalette::WindowText, right ? rgb(255, 0, 0) : darkBlue());
+    JudgeMark->setPalette(markPalette);
+    JudgeMark->show();
+
     // The spelling grows to the right from its place; a long one moves left
-    // as far as it must to stay inside the window, and only one wider than
-    // the window is drawn smaller.
-    const int room = surface()->width();
+    // as far as it must to stay inside the window, up to the mark, and only
+    // one wider than that room is drawn smaller.
+    const int start = kMarkRect.right() + 1 + kMarkClearance;
+    const int room = surface()->width() - start;
     QFont font = layoutFont(Face::PMincho, kLetterPoints, true);
     Label6->setFont(font);
     Label6->setText(spelling);
@@ -310,9 +431,15 @@ void TMACHI::showAnswer(const QString &spelling)
         Label6->setFont(font);
     }
     Label6->adjustSize();
-    const int left = std::clamp(room - Label6->width(), 0, kAnswerRect.left());
+    const int left = std::clamp(surface()->width() - Label6->width(), start, kAnswerRect.left());
     Label6->move(left, kAnswerRect.top());
     Label6->show();
+}
+
+void TMACHI::hideAnswer()
+{
+    Label6->hide();
+    JudgeMark->hide();
 }
 
 int TMACHI::letterLabelAt(QPoint surfacePoint) const

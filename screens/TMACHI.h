@@ -7,7 +7,10 @@
 // after a wrong one, and 4 after the time ran out. After the last word the
 // verdict reports the score over the words asked and the menu comes back.
 
+#include "screens/GameRules.h"
 #include "shell/FormWindow.h"
+
+#include <QHash>
 
 #include <QString>
 #include <QStringList>
@@ -47,6 +50,7 @@ public:
     QVector<QLabel *> Label5;         // 0: "残り", 1: "秒"
     QLabel *Label6 = nullptr;         // the correct spelling
     QLabel *Label7 = nullptr;         // instruction beside the countdown
+    QLabel *JudgeMark = nullptr;      // 〇 or × beside the answer while it is up
     QPushButton *Command1 = nullptr;  // back to the menu
     QTimer *Timer1 = nullptr;
 
@@ -77,14 +81,22 @@ private:
     void JudgeClick();
     void RevealWord();
 
+    // Lays the first `length` letter labels out as the word's run.
+    void placeLetters(int length);
+    // The ink of a character in the letters' face, measured once.
+    GameRules::Ink inkOf(const QString &character);
     void hideLetters();
-    void showAnswer(const QString &spelling);
+    // Shows the correct spelling, and beside it 〇 when the learner found
+    // the planted letter, × otherwise.
+    void showAnswer(const QString &spelling, bool right);
+    void hideAnswer();
     // The letter label under a point of the screen's surface, or -1.
     int letterLabelAt(QPoint surfacePoint) const;
 
     Services &services_;
     Stage stage_ = Stage::Setup;
     int pressedLabel_ = -1;  // label a mouse press went to, until its release
+    QHash<QString, GameRules::Ink> inks_;
 
     QStringList Letters;
     int QuestionIndex = 0;

@@ -131,6 +131,9 @@ TQuiz::TQuiz(Services &services)
                        layoutFont(Face::Mincho, 16.2, true));
     Label7->setWordWrap(true);
     Label7->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The red instruction's box reaches over the top right of Start, where
+    // its text does not go: Start lies above it there and takes the click.
+    Label7->stackUnder(Command3);
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);

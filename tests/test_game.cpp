@@ -11,6 +11,8 @@
 #include "support/SwitchedWorld.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -18,6 +20,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -103,6 +106,111 @@ WordList oneWord(const QString &spelling)
     return wordsOf({spelling});
 }
 
+// The lesson spellings the game shows (15 characters at most) of one
+// lesson source file, in file order.
+QStringList lessonSpellings(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList spellings;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const QString spelling = line.section(QLatin1Char('\t'), 1).trimmed();
+        if (!spelling.isEmpty() && GameRules::fitsLetterLabels(spelling))
+            spellings << spelling;
+    }
+    return spellings;
+}
+
+// The word's row of the screen drawn with the letters shown in `alone`
+// (all others hidden), as 32-bit pixels.
+QImage rowWith(TMACHI &game, int alone)
+{
+    for (int i = 0; i < game.Label1.size(); ++i)
+        game.Label1[i]->setVisible(i == alone);
+    QWidget *form = game.surface();
+    const QRect row(0, game.Label1[0]->y(), form->width(), game.Label1[0]->height());
+    return form->grab(row).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The columns of the word's row where each shown letter's ink lies, found
+// by drawing the screen with that letter alone and with no letter at all:
+// the first and last column whose pixels differ, {-1, -1} for no ink. Ink
+// is looked for within 24 px of the letter's label.
+QVector<QPair<int, int>> inkColumns(TMACHI &game, int length)
+{
+    QVector<bool> shown;
+    for (QLabel *label : game.Label1)
+        shown << !label->isHidden();
+    const QImage empty = rowWith(game, -1);
+    QVector<QPair<int, int>> columns;
+    for (int i = 0; i < length; ++i) {
+        const QImage alone = rowWith(game, i);
+        const QRect box = game.Label1[i]->geometry();
+        const int from = std::max(0, box.left() - 24);
+        const int to = std::min(alone.width() - 1, box.right() + 24);
+        QPair<int, int> ink{-1, -1};
+        for (int y = 0; y < alone.height(); ++y) {
+            const auto *a = reinterpret_cast<const QRgb *>(alone.constScanLine(y));
+            const auto *e = reinterpret_cast<const QRgb *>(empty.constScanLine(y));
+            for (int x = from; x <= to; ++x) {
+                if (a[x] != e[x]) {
+                    ink.first = ink.first < 0 ? x : std::min(ink.first, x);
+                    ink.second = std::max(ink.second, x);
+                }
+            }
+        }
+        columns << ink;
+    }
+    for (int i = 0; i < game.Label1.size(); ++i)
+        game.Label1[i]->setVisible(shown[i]);
+    return columns;
+}
+
+// What is wrong with how the game shows its current word, or nothing: every
+// character with ink in its own label, no two neighbours' ink overlapping,
+// the same gap between every two neighbours' ink (within a pixel), the word
+// inside the window, and the centre of each drawn letter under that letter.
+QString readabilityFault(TMACHI &game, const QString &shown, const QVector<QPair<int, int>> &ink)
+{
+    const int length = static_cast<int>(shown.size());
+    QWidget *form = game.surface();
+    QList<int> gaps;
+    int first = form->width();
+    int last = -1;
+    for (int i = 0; i < length; ++i) {
+        const QRect box = game.Label1[i]->geometry();
+        const bool blank = shown.at(i).isSpace();
+        if (blank != (ink[i].first < 0))
+            return QStringLiteral("letter %1 \"%2\": ink %3").arg(i).arg(shown.at(i)).arg(ink[i].first);
+        if (!blank && (ink[i].first < box.left() || ink[i].second > box.right()))
+            return QStringLiteral("letter %1: ink %2..%3 outside its label %4..%5")
+                .arg(i).arg(ink[i].first).arg(ink[i].second).arg(box.left()).arg(box.right());
+        const int x = blank ? box.center().x() : (ink[i].first + ink[i].second) / 2;
+        if (form->childAt(QPoint(x, box.center().y())) != game.Label1[i])
+            return QStringLiteral("letter %1: its centre %2 lies under another control").arg(i).arg(x);
+        if (blank)
+            continue;
+        first = std::min(first, ink[i].first);
+        last = std::max(last, ink[i].second);
+        if (i + 1 < length && ink[i + 1].first >= 0) {
+            if (ink[i + 1].first <= ink[i].second)
+                return QStringLiteral("letters %1 and %2 overlap").arg(i).arg(i + 1);
+            gaps << ink[i + 1].first - ink[i].second - 1;
+        }
+    }
+    if (first < 1 || last >= form->width() - 1)
+        return QStringLiteral("ink from %1 to %2 in a window %3 wide").arg(first).arg(last).arg(form->width());
+    if (!gaps.isEmpty() && *std::max_element(gaps.begin(), gaps.end()) - *std::min_element(gaps.begin(), gaps.end()) > 1)
+        return QStringLiteral("uneven gaps %1").arg(QStringList([&] {
+            QStringList list;
+            for (int gap : gaps)
+                list << QString::number(gap);
+            return list;
+        }()).join(QLatin1Char(' ')));
+    return {};
+}
+
 } // namespace
 
 class TestGame : public QObject {
@@ -117,6 +225,8 @@ private slots:
     void letterLefts();
     void labelAt_data();
     void labelAt();
+    void wordLayout_data();
+    void wordLayout();
 
     void startPanelBeforeStart();
     void startShowsTheFirstWordWithItsPlantedLetter();
@@ -128,15 +238,20 @@ private slots:
     void unansweredWordIsRevealedThenReplaced();
     void answerStaysUpFourTicksWhenRightThreeWhenWrong_data();
     void answerStaysUpFourTicksWhenRightThreeWhenWrong();
-    void clickDuringTheReveal_data();
-    void clickDuringTheReveal();
+    void clickAfterTheRevealIsIgnored_data();
+    void clickAfterTheRevealIsIgnored();
+    void markShowsRightOrWrong_data();
+    void markShowsRightOrWrong();
     void missingCueBeepsAndTheGameGoesOn_data();
     void missingCueBeepsAndTheGameGoesOn();
     void verdictOverTheWordsAsked_data();
     void verdictOverTheWordsAsked();
     void nothingRunsAfterTheVerdict();
-    void clickInAnOverlapGoesToTheNearerLetter_data();
-    void clickInAnOverlapGoesToTheNearerLetter();
+    void lessonWordsAreReadable_data();
+    void lessonWordsAreReadable();
+    void plantedLetterLooksLikeTheOthers();
+    void clickOnEachDrawnLetterJudgesIt_data();
+    void clickOnEachDrawnLetterJudgesIt();
     void leavingReleasesThePlayer_data();
     void leavingReleasesThePlayer();
     void menuHandsOverToTheGameAndBack();
@@ -242,6 +357,57 @@ void TestGame::labelAt()
     QCOMPARE(GameRules::labelAt(labels, point), index);
 }
 
+void TestGame::wordLayout_data()
+{
+    using Places = QVector<GameRules::LetterPlace>;
+    using Inks = QVector<GameRules::Ink>;
+    QTest::addColumn<Inks>("inks");
+    QTest::addColumn<int>("runRight");
+    QTest::addColumn<int>("gap");
+    QTest::addColumn<Places>("places");  // pen, ink left, box left, box width
+
+    // Ink 30 wide drawn 3 right of the pen, 17 wide 2 right of it, and so on.
+    QTest::newRow("one letter") << Inks{{3, 30}} << 500 << 8 << Places{{-2, 1, -3, 38}};
+    QTest::newRow("even gaps whatever the widths")
+        << Inks{{3, 30}, {2, 17}, {2, 57}} << 500 << 8
+        << Places{{-2, 1, -3, 38}, {37, 39, 35, 25}, {62, 64, 60, 65}};
+    QTest::newRow("ink left of the pen") << Inks{{-4, 18}, {1, 20}} << 500 << 8
+                                         << Places{{5, 1, -3, 26}, {26, 27, 23, 28}};
+    QTest::newRow("a blank keeps its room") << Inks{{2, 10}, {0, 19}, {2, 10}} << 500 << 8
+                                            << Places{{-1, 1, -3, 18}, {19, 19, 15, 27}, {44, 46, 42, 18}};
+    QTest::newRow("odd gap: the extra pixel on the right") << Inks{{0, 10}, {0, 10}} << 500 << 5
+                                                           << Places{{1, 1, -1, 15}, {16, 16, 14, 15}};
+    QTest::newRow("exactly fits") << Inks{{0, 50}, {0, 50}} << 1 + 50 + 8 + 50 << 8
+                                  << Places{{1, 1, -3, 58}, {59, 59, 55, 58}};
+    QTest::newRow("too wide: the gap narrows") << Inks{{0, 50}, {0, 50}, {0, 50}} << 161 << 8
+                                               << Places{{1, 1, -1, 55}, {56, 56, 54, 55}, {111, 111, 109, 55}};
+    QTest::newRow("far too wide: one pixel") << Inks{{0, 50}, {0, 50}} << 60 << 8
+                                             << Places{{1, 1, 1, 51}, {52, 52, 52, 51}};
+    QTest::newRow("no letters") << Inks{} << 500 << 8 << Places{};
+}
+
+void TestGame::wordLayout()
+{
+    QFETCH(QVector<GameRules::Ink>, inks);
+    QFETCH(int, runRight);
+    QFETCH(int, gap);
+    QFETCH(QVector<GameRules::LetterPlace>, places);
+
+    const QVector<GameRules::LetterPlace> laid = GameRules::layOutWord(inks, 1, runRight, gap);
+    QCOMPARE(laid.size(), places.size());
+    for (int i = 0; i < laid.size(); ++i) {
+        const QString at = QStringLiteral("letter %1").arg(i);
+        QVERIFY2(laid[i].pen == places[i].pen, qPrintable(at + QStringLiteral(" pen %1").arg(laid[i].pen)));
+        QVERIFY2(laid[i].inkLeft == places[i].inkLeft, qPrintable(at + QStringLiteral(" ink %1").arg(laid[i].inkLeft)));
+        QVERIFY2(laid[i].boxLeft == places[i].boxLeft, qPrintable(at + QStringLiteral(" box %1").arg(laid[i].boxLeft)));
+        QVERIFY2(laid[i].boxWidth == places[i].boxWidth,
+                 qPrintable(at + QStringLiteral(" box width %1").arg(laid[i].boxWidth)));
+        // Neighbouring boxes meet, neither overlapping nor leaving a hole.
+        if (i > 0)
+            QCOMPARE(laid[i].boxLeft, laid[i - 1].boxLeft + laid[i - 1].boxWidth);
+    }
+}
+
 void TestGame::startPanelBeforeStart()
 {
     GameRun run(oneWord(QStringLiteral("apple")));
@@ -280,11 +446,12 @@ void TestGame::startPanelBeforeStart()
     QCOMPARE(game.Timer1->interval(), 1000);
 
     // The start panel lies above the letter row, and the picture button,
-    // which stands inside the panel's area, above the panel.
+    // which stands inside the panel's area, above the panel (below Start).
     QWidget *form = game.surface();
     QWidget *top = form->childAt(twipsRect(2472, 2520, 100, 100).center());
     QVERIFY(top == game.Frame1 || game.Frame1->isAncestorOf(top));
-    QCOMPARE(form->childAt(game.Command1->geometry().center()), game.Command1);
+    const QRect back = game.Command1->geometry();
+    QCOMPARE(form->childAt(QPoint(back.center().x(), back.bottom())), game.Command1);
 
     // Ticks and clicks before Start do nothing.
     run.ticks(2);
@@ -320,7 +487,12 @@ void TestGame::startShowsTheFirstWordWithItsPlantedLetter()
     QCOMPARE(game.Label1[0]->text(), QStringLiteral("c"));
     QCOMPARE(game.Label1[1]->text(), QStringLiteral("o"));
     QCOMPARE(game.Label1[2]->text(), QStringLiteral("t"));
-    QCOMPARE(game.Label1[2]->pos(), twipsRect(972, 2520, 828, 996).topLeft());
+    // One run from where the first label stands, each letter's box
+    // meeting the next.
+    QCOMPARE(game.Label1[0]->y(), twipsToPixels(2520));
+    QVERIFY(game.Label1[0]->x() < twipsToPixels(12));
+    QCOMPARE(game.Label1[1]->x(), game.Label1[0]->geometry().right() + 1);
+    QCOMPARE(game.Label1[2]->x(), game.Label1[1]->geometry().right() + 1);
     QCOMPARE(game.Label1[0]->font().pixelSize(), layoutFont(Face::PMincho, 49.8, true).pixelSize());
     QVERIFY(game.Label1[0]->font().bold());
     QCOMPARE(game.Label1[0]->palette().color(QPalette::WindowText), QColor(0, 0, 192));
@@ -366,8 +538,8 @@ void TestGame::fifteenLettersEachJudgedByItsIndex()
     QString expected = word;
     expected[planted - 1] = u'z';
     QCOMPARE(run.shown(), expected);
-    for (int i = 0; i < length; ++i)
-        QCOMPARE(game.Label1[i]->pos(), twipsRect(GameRules::letterLeftTwips(i), 2520, 828, 996).topLeft());
+    for (int i = 1; i < length; ++i)
+        QCOMPARE(game.Label1[i]->x(), game.Label1[i - 1]->geometry().right() + 1);
     run.world.player.calls.clear();
 
     game.Label1_Click(clicked);
@@ -530,21 +702,20 @@ void TestGame::answerStaysUpFourTicksWhenRightThreeWhenWrong()
     QCOMPARE(game.correctCount(), counted);
 }
 
-void TestGame::clickDuringTheReveal_data()
+void TestGame::clickAfterTheRevealIsIgnored_data()
 {
     QTest::addColumn<int>("clicked");
-    QTest::addColumn<int>("counted");
-    QTest::addColumn<int>("ticksToNext");
+    QTest::addColumn<bool>("byMouse");
 
-    QTest::newRow("right") << 2 << 1 << 4;
-    QTest::newRow("wrong") << 0 << 0 << 3;
+    QTest::newRow("the planted letter") << 2 << false;
+    QTest::newRow("another letter") << 0 << false;
+    QTest::newRow("the planted letter, by the mouse") << 2 << true;
 }
 
-void TestGame::clickDuringTheReveal()
+void TestGame::clickAfterTheRevealIsIgnored()
 {
     QFETCH(int, clicked);
-    QFETCH(int, counted);
-    QFETCH(int, ticksToNext);
+    QFETCH(bool, byMouse);
 
     GameRun run(wordsOf({"dog", "cat"}), {{3, {3, u'x'}}});
     TMACHI &game = run.g();
@@ -554,19 +725,124 @@ void TestGame::clickDuringTheReveal()
     QVERIFY(game.revealed());
     QCOMPARE(game.secondsLeft(), 2);
     QCOMPARE(run.shown(), QStringLiteral("dox"));
+    const QStringList playerCalls = run.world.player.calls;
 
-    game.Label1_Click(clicked);
+    QLabel *letter = game.Label1[clicked];
+    if (byMouse)
+        QTest::mouseClick(letter, Qt::LeftButton, Qt::NoModifier, letter->rect().center());
+    else
+        game.Label1_Click(clicked);
 
-    QVERIFY(game.answered());
-    QCOMPARE(game.correctCount(), counted);
-    QCOMPARE(run.world.player.played.last(), counted ? QStringLiteral("OK.mp3") : QStringLiteral("no.mp3"));
-    QCOMPARE(run.visibleLetters(), 0);
-    // The answer's own time, not what was left of the reveal.
-    run.ticks(ticksToNext - 1);
+    // Nothing scored, nothing sounded; the letters and the answer stay.
+    QVERIFY(!game.answered());
+    QCOMPARE(game.correctCount(), 0);
+    QCOMPARE(run.world.player.calls, playerCalls);
+    QCOMPARE(run.world.alerts.beeps, 0);
+    QCOMPARE(run.shown(), QStringLiteral("dox"));
+    QVERIFY(!game.Label6->isHidden());
+    QCOMPARE(game.secondsLeft(), 2);
+
+    // The reveal's countdown runs on to the next word.
+    run.ticks(1);
+    QCOMPARE(game.Label3->text(), QStringLiteral(" 1"));
     QCOMPARE(game.questionIndex(), 1);
     run.ticks(1);
     QCOMPARE(game.questionIndex(), 2);
-    QCOMPARE(game.correctCount(), counted);
+    QCOMPARE(game.correctCount(), 0);
+}
+
+namespace {
+
+// The 〇 or × the game shows, when one shows.
+QLabel *markShown(TMACHI &game)
+{
+    for (QLabel *label : game.surface()->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(game.surface())
+            && (label->text() == QStringLiteral("\u3007") || label->text() == QStringLiteral("\u00D7")))
+            return label;
+    }
+    return nullptr;
+}
+
+// The visible controls of the screen that a widget's rectangle overlaps.
+QStringList overlapped(TMACHI &game, QWidget *widget)
+{
+    QWidget *form = game.surface();
+    const QRect area(widget->mapTo(form, QPoint(0, 0)), widget->size());
+    QStringList hit;
+    for (QWidget *other : form->findChildren<QWidget *>()) {
+        if (other == widget || !other->isVisibleTo(form))
+            continue;
+        const QRect rect(other->mapTo(form, QPoint(0, 0)), other->size());
+        if (rect.intersects(area))
+            hit << QStringLiteral("%1 at %2,%3").arg(QString::fromLatin1(other->metaObject()->className())).arg(rect.x()).arg(rect.y());
+    }
+    return hit;
+}
+
+} // namespace
+
+void TestGame::markShowsRightOrWrong_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("how");  // "right", "wrong" or "time-out"
+    QTest::addColumn<QString>("mark");
+    QTest::addColumn<int>("ticksUp");  // ticks until the answer goes
+
+    const QString circle = QStringLiteral("\u3007");
+    const QString cross = QStringLiteral("\u00D7");
+    QTest::newRow("right") << "dog" << "right" << circle << GameRules::kRightAnswerTicks;
+    QTest::newRow("wrong") << "dog" << "wrong" << cross << GameRules::kWrongAnswerTicks;
+    QTest::newRow("time-out") << "dog" << "time-out" << cross << GameRules::kRevealTicks;
+    // The widest lesson word, and one wider than any.
+    QTest::newRow("right, communicate") << "communicate" << "right" << circle << GameRules::kRightAnswerTicks;
+    QTest::newRow("time-out, communicate") << "communicate" << "time-out" << cross << GameRules::kRevealTicks;
+    QTest::newRow("wrong, fifteen W") << "WWWWWWWWWWWWWWW" << "wrong" << cross << GameRules::kWrongAnswerTicks;
+}
+
+void TestGame::markShowsRightOrWrong()
+{
+    QFETCH(QString, word);
+    QFETCH(QString, how);
+    QFETCH(QString, mark);
+    QFETCH(int, ticksUp);
+
+    const int length = static_cast<int>(word.size());
+    GameRun run(wordsOf({word, "cat"}), {{length, {1, u'b'}}});
+    TMACHI &game = run.g();
+    game.Option1_Click(0);
+    game.Command2_Click();
+    QVERIFY(!markShown(game));
+    run.ticks(1);
+    QVERIFY(!markShown(game));
+
+    if (how == QLatin1String("right"))
+        game.Label1_Click(0);
+    else if (how == QLatin1String("wrong"))
+        game.Label1_Click(1);
+    else
+        run.ticks(2);
+    QVERIFY(!game.Label6->isHidden());
+
+    QLabel *shown = markShown(game);
+    QVERIFY2(shown, "a mark beside the answer");
+    QCOMPARE(shown->text(), mark);
+    QCOMPARE(shown->palette().color(QPalette::WindowText),
+             mark == QStringLiteral("\u3007") ? QColor(255, 0, 0) : QColor(0, 0, 192));
+    // In a place of its own, inside the window, the answer beside it whole.
+    QVERIFY(game.surface()->rect().contains(shown->geometry()));
+    const QStringList under = overlapped(game, shown);
+    QVERIFY2(under.isEmpty(), qPrintable(under.join(QStringLiteral(", "))));
+    QVERIFY(game.surface()->rect().contains(game.Label6->geometry()));
+    QVERIFY(shown->fontMetrics().horizontalAdvance(mark) <= shown->width());
+
+    // It goes with the answer.
+    run.ticks(ticksUp - 1);
+    QVERIFY(markShown(game));
+    run.ticks(1);
+    QCOMPARE(game.questionIndex(), 2);
+    QVERIFY(game.Label6->isHidden());
+    QVERIFY(!markShown(game));
 }
 
 void TestGame::missingCueBeepsAndTheGameGoesOn_data()
@@ -690,60 +966,150 @@ void TestGame::nothingRunsAfterTheVerdict()
     QCOMPARE(run.world.alerts.beeps, 0);
 }
 
-void TestGame::clickInAnOverlapGoesToTheNearerLetter_data()
+void TestGame::lessonWordsAreReadable_data()
 {
-    QTest::addColumn<bool>("nearerTheWide");
-    QTest::addColumn<int>("counted");
-
-    // "M" (replaced, so the right answer is label 0) is wide enough to reach
-    // under the "i" that lies above it.
-    QTest::newRow("nearer the wide letter") << true << 1;
-    QTest::newRow("nearer the narrow letter") << false << 0;
+    QTest::addColumn<QStringList>("spellings");
+    const QDir lessons(QStringLiteral(WORDMILL_SOURCE_DIR "/data/lessons"));
+    const QStringList files = lessons.entryList({QStringLiteral("N*.txt")}, QDir::Files, QDir::Name);
+    QVERIFY(files.size() >= 20);
+    for (const QString &file : files) {
+        const QStringList spellings = lessonSpellings(lessons.filePath(file));
+        QVERIFY2(!spellings.isEmpty(), qPrintable(file));
+        QTest::newRow(qPrintable(file)) << spellings;
+    }
 }
 
-void TestGame::clickInAnOverlapGoesToTheNearerLetter()
+void TestGame::lessonWordsAreReadable()
 {
-    QFETCH(bool, nearerTheWide);
-    QFETCH(int, counted);
+    QFETCH(QStringList, spellings);
 
-    GameRun run(oneWord(QStringLiteral("Mix")), {{3, {1, u'm'}}});
+    // Every word twice: with a wide letter planted in its middle, and with a
+    // narrow one in its first place. One letter of each is clicked at the
+    // centre of its ink, a different one from word to word.
+    QStringList faults;
+    for (const Plant &planting : {Plant{0, u'm'}, Plant{1, u'i'}}) {
+        QList<QPair<int, Plant>> plants;
+        for (const QString &spelling : spellings) {
+            const int length = static_cast<int>(spelling.size());
+            plants.append({length, {planting.position == 1 ? 1 : length / 2 + 1, planting.letter}});
+        }
+        GameRun run(wordsOf(spellings), plants);
+        TMACHI &game = run.g();
+        game.Option1_Click(0);
+        game.Command2_Click();
+        for (int k = 0; k < spellings.size(); ++k) {
+            const QString shown = run.shown();
+            const QVector<QPair<int, int>> ink = inkColumns(game, static_cast<int>(shown.size()));
+            const QString fault = readabilityFault(game, shown, ink);
+            if (!fault.isEmpty())
+                faults << QStringLiteral("\"%1\" shown as \"%2\": %3").arg(spellings[k], shown, fault);
+
+            const int clicked = k % static_cast<int>(shown.size());
+            QLabel *letter = game.Label1[clicked];
+            const int x = ink[clicked].first < 0 ? letter->geometry().center().x()
+                                                 : (ink[clicked].first + ink[clicked].second) / 2;
+            const QPoint centre(x, letter->geometry().center().y());
+            QWidget *under = game.surface()->childAt(centre);
+            if (under)
+                QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, under->mapFrom(game.surface(), centre));
+            if (!game.answered() || game.clickedIndex() != clicked)
+                faults << QStringLiteral("\"%1\": a click on letter %2 judged %3")
+                              .arg(shown)
+                              .arg(clicked)
+                              .arg(game.answered() ? game.clickedIndex() : -1);
+            while (game.questionIndex() == k + 1 && run.world.alerts.messages.isEmpty())
+                run.ticks(1);
+        }
+        QCOMPARE(run.world.alerts.messages.size(), 1);
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+void TestGame::plantedLetterLooksLikeTheOthers()
+{
+    // "aca" with an "a" planted for the "c" shows three "a"s, drawn pixel
+    // for pixel alike: the same face, size, colour and baseline.
+    GameRun run(oneWord(QStringLiteral("aca")), {{3, {2, u'a'}}});
     TMACHI &game = run.g();
-    game.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&game));
     game.Command2_Click();
-    QCOMPARE(run.shown(), QStringLiteral("mix"));
+    QCOMPARE(run.shown(), QStringLiteral("aaa"));
+    QCOMPARE(game.mistakePos(), 2);
 
-    const QRect wide = game.Label1[0]->geometry();
-    const QRect narrow = game.Label1[1]->geometry();
-    QVERIFY2(wide.right() > narrow.left() + 4, "the wide letter reaches into its neighbour");
-    const int y = narrow.center().y();
-    // The leftmost and rightmost points of the overlap, each nearer one centre.
-    const int x = nearerTheWide ? narrow.left() : std::min(wide.right(), narrow.right());
-    const QPoint point(x, y);
-    QCOMPARE(qAbs(x - wide.center().x()) < qAbs(x - narrow.center().x()), nearerTheWide);
+    // Each letter drawn alone over the background: which pixels it changes,
+    // and which of them it paints in the letters' own colour, from the left
+    // of its ink.
+    const QVector<QPair<int, int>> ink = inkColumns(game, 3);
+    const QImage empty = rowWith(game, -1);
+    QList<QByteArray> drawn;
+    for (int i = 0; i < 3; ++i) {
+        QLabel *label = game.Label1[i];
+        QCOMPARE(label->font(), game.Label1[0]->font());
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0, 0, 192));
+        QCOMPARE(label->y(), game.Label1[0]->y());
+        const QImage alone = rowWith(game, i);
+        QByteArray marks;
+        for (int y = 0; y < alone.height(); ++y) {
+            for (int x = ink[i].first; x <= ink[i].second; ++x) {
+                const QRgb pixel = alone.pixel(x, y);
+                const bool changed = pixel != empty.pixel(x, y);
+                const bool solid = qRgb(qRed(pixel), qGreen(pixel), qBlue(pixel)) == qRgb(0, 0, 192);
+                marks += solid ? '#' : changed ? '+' : '.';
+            }
+            marks += '\n';
+        }
+        QVERIFY(marks.count('#') > 20);
+        drawn << marks;
+    }
+    QCOMPARE(drawn[1], drawn[0]);
+    QCOMPARE(drawn[2], drawn[0]);
+}
 
-    // The narrow letter lies on top there and takes the mouse events.
-    QWidget *under = game.surface()->childAt(point);
-    QCOMPARE(under, game.Label1[1]);
-    QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, under->mapFrom(game.surface(), point));
+void TestGame::clickOnEachDrawnLetterJudgesIt_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<int>("planted");  // 1-based position of a planted "o"
 
-    QCOMPARE(game.clickedIndex(), nearerTheWide ? 0 : 1);
-    QCOMPARE(game.correctCount(), counted);
-    QVERIFY(game.answered());
+    QTest::newRow("tomato") << "tomato" << 1;
+    QTest::newRow("milk") << "milk" << 4;
+    QTest::newRow("badminton") << "badminton" << 5;
+    QTest::newRow("living room") << "living room" << 9;
+    QTest::newRow("Mix") << "Mix" << 1;
+}
+
+void TestGame::clickOnEachDrawnLetterJudgesIt()
+{
+    QFETCH(QString, word);
+    QFETCH(int, planted);
+
+    const int length = static_cast<int>(word.size());
+    for (int clicked = 0; clicked < length; ++clicked) {
+        GameRun run(oneWord(word), {{length, {planted, u'o'}}});
+        TMACHI &game = run.g();
+        game.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&game));
+        game.Command2_Click();
+        const QVector<QPair<int, int>> ink = inkColumns(game, length);
+        QLabel *letter = game.Label1[clicked];
+        const int x = ink[clicked].first < 0 ? letter->geometry().center().x()
+                                             : (ink[clicked].first + ink[clicked].second) / 2;
+        const QPoint centre(x, letter->geometry().center().y());
+        QWidget *under = game.surface()->childAt(centre);
+        QVERIFY(under);
+        QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, under->mapFrom(game.surface(), centre));
+
+        QVERIFY2(game.answered(), qPrintable(QStringLiteral("letter %1").arg(clicked)));
+        QCOMPARE(game.clickedIndex(), clicked);
+        QCOMPARE(game.correctCount(), clicked == game.mistakePos() - 1 ? 1 : 0);
+    }
 
     // A press on one letter and a release on another is no click.
-    GameRun again(oneWord(QStringLiteral("Mix")), {{3, {1, u'm'}}});
-    TMACHI &other = again.g();
-    other.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&other));
-    other.Command2_Click();
-    QLabel *third = other.Label1[2];
-    QTest::mousePress(third, Qt::LeftButton, Qt::NoModifier, third->rect().center());
-    QTest::mouseRelease(other.Label1[0], Qt::LeftButton, Qt::NoModifier, QPoint(2, other.Label1[0]->height() / 2));
-    QVERIFY(!other.answered());
-    QTest::mouseClick(third, Qt::LeftButton, Qt::NoModifier, third->rect().center());
-    QVERIFY(other.answered());
-    QCOMPARE(other.clickedIndex(), 2);
+    GameRun run(oneWord(word), {{length, {planted, u'o'}}});
+    TMACHI &game = run.g();
+    game.Command2_Click();
+    QLabel *last = game.Label1[length - 1];
+    QTest::mousePress(last, Qt::LeftButton, Qt::NoModifier, last->rect().center());
+    QTest::mouseRelease(game.Label1[0], Qt::LeftButton, Qt::NoModifier, game.Label1[0]->rect().center());
+    QVERIFY(!game.answered());
 }
 
 void TestGame::leavingReleasesThePlayer_data()

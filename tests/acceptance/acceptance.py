@@ -189,6 +189,9 @@ PRACTICE_MARK = ("label", "練習")
 TEST_MARK = ("label", "答")
 NEXT_WORD = (4440, 2052, 408, 408)  # the practice's right triangle, twips
 TEST_DOOR = (4200, 3840, 615, 615)
+# The part of the game's return button that lies over Start, twips: the
+# button's left and top, its width, down to Start's bottom edge.
+GAME_DOOR_OVER_START = (2880, 3960, 495, 960 + 2760 + 492 - 3960)
 
 
 def scenario_quiz(build_dir, workdir):
@@ -306,10 +309,13 @@ def game_on(road, words, wrong_first=False):
             raise
         if wrong_first and n == 0 and len(spelling) > 1:
             p.click(labels[(index + 1) % len(labels)])  # a wrong letter
+            mark = "\u00D7"
         else:
             p.click(labels[index])
             right += 1
+            mark = "\u3007"
         label_with(p, lambda t: t == spelling, "the answer shown after the click")
+        label_with(p, lambda t: t == mark, f"the mark {mark} beside the answer")
         left.discard(spelling)
     return right
 
@@ -320,7 +326,10 @@ def scenario_game(build_dir, workdir):
         words = LESSONS["N2"]
         road.open_mode("game", "N2")
         road.expect_screen("Wordmill", ("radio button", "  高\u3000速（３秒）"))
-        start_timed(road, "  高\u3000速（３秒）")
+        # Start is pressed where the return button lies over its right end:
+        # Start takes the click and the game begins.
+        road.p.click_named("radio button", "  高\u3000速（３秒）")
+        road.p.click_twips(*GAME_DOOR_OVER_START)
         right = game_on(road, words, wrong_first=True)
         expect_equal(road.p.dismiss_message(), verdict(right * 100 // len(words)), "the game's verdict")
         road.end_from_menu()
