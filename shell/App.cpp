@@ -1,5 +1,7 @@
 #include "shell/App.h"
 
+#include "shell/AppIcon.h"
+
 #include <QApplication>
 #include <QIcon>
 #include <QStyleFactory>
@@ -42,5 +44,13 @@ void identifyApplication()
     QApplication::setApplicationName(QStringLiteral("Wordmill"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.wordmill.Wordmill"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/app_icon.png")));
+    QApplication::setWindowIcon(applicationIcon());
+}
+
+QIcon applicationIcon()
+{
+    QIcon icon;
+    for (const int size : kAppIconSizes)
+        icon.addFile(QStringLiteral(":/assets/") + QString::fromStdString(appIconFileName(size)), QSize(size, size));
+    return icon;
 }

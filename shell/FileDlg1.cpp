@@ -84,7 +84,6 @@ FileDlg1::FileDlg1(Services &services, MenuMemory &memory)
                   QStringLiteral("終了(&E)")}),
       services_(services), memory_(memory)
 {
-    setWindowIcon(QIcon(QStringLiteral(":/assets/app_icon.png")));
     QWidget *form = surface();
 
     Frame5 = makePanel(form, twipsRect(1080, 720, 5196, 5295), rgb(192, 255, 255));
