@@ -175,7 +175,7 @@ else
   check_tree "" "$home/.local" "~/.local"
   # What the install step wrote: under the prefix, and the manifest.
   written=$( { find "$work" -newer "$work/before" -user "$uid" \( -type f -o -type l \) ; \
-               find /tmp /var/tmp /dev/shm -xdev -user "$uid" 2>/dev/null | grep -v "^$work"; } \
+               find /tmp /var/tmp /dev/shm -xdev -user "$uid" -newer "$work/before" 2>/dev/null | grep -v "^$work"; } \
              | grep -v "^$home/.local/" | grep -vxF "$copy/install_manifest.txt")
   [ -z "$written" ] || fail "the install step wrote outside the prefix: $(head -5 <<<"$written")"
   [ "$(stat -c %u "$home/.local/lib/wordmill/wordmill")" = "$uid" ] || fail "the installed program is not the learner's"
