@@ -1,5 +1,6 @@
 #include "shell/App.h"
 
+#include "shell/AppIcon.h"
 #include "shell/HeldKeys.h"
 
 #include <QApplication>
@@ -49,8 +50,16 @@ void identifyApplication()
     QApplication::setApplicationName(QStringLiteral("Wordmill"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.wordmill.Wordmill"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/app_icon.png")));
+    QApplication::setWindowIcon(applicationIcon());
     installJapaneseDialogTexts();
+}
+
+QIcon applicationIcon()
+{
+    QIcon icon;
+    for (const int size : kAppIconSizes)
+        icon.addFile(QStringLiteral(":/assets/") + QString::fromStdString(appIconFileName(size)), QSize(size, size));
+    return icon;
 }
 
 bool installJapaneseDialogTexts()

@@ -12,6 +12,8 @@
 #include "shell/ScreenSwitcher.h"
 #include "shell/Services.h"
 
+#include <QIcon>
+
 class App {
 public:
     explicit App(const QString &appDir);
@@ -41,7 +43,8 @@ private:
 };
 
 // What the program sets on the application before its first window: its
-// name, the desktop entry, the Fusion style and the icon. No display name:
+// name, the desktop entry, the Fusion style and the icon, which every window
+// (menu, screens, message boxes) then shows. No display name:
 // the toolkit would append it to every caption. A window whose caption is
 // empty shows the application name instead, and message boxes take it as
 // their title.
@@ -50,6 +53,10 @@ void identifyApplication();
 // Makes the toolkit's standard dialog texts Japanese; false when the
 // translations are not installed. identifyApplication calls it.
 bool installJapaneseDialogTexts();
+
+// The application icon in every size it is drawn in, the same pictures the
+// desktop's icon theme gets; the window system picks the size it shows.
+QIcon applicationIcon();
 
 // Registers the menu, with the additions it puts on its bar, and every
 // exercise screen built into the program.

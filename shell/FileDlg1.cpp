@@ -106,7 +106,6 @@ FileDlg1::FileDlg1(Services &services, MenuMemory &memory, std::vector<MenuAddit
                   QStringLiteral("終了(&E)")}),
       services_(services), memory_(memory), additions_(std::move(additions))
 {
-    setWindowIcon(QIcon(QStringLiteral(":/assets/app_icon.png")));
     QWidget *form = surface();
 
     Frame5 = makePanel(form, twipsRect(1080, 720, 5196, 5295), rgb(192, 255, 255));

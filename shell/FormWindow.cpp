@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QFileInfo>
-#include <QIcon>
 #include <QImageReader>
 #include <QMenuBar>
 #include <QPainter>
@@ -50,11 +49,7 @@ FormWindow::FormWindow(const Look &look)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(look.caption);
-    // No icon of its own, not even the program's; a screen that has one
-    // sets it after this.
-    QPixmap noIcon(16, 16);
-    noIcon.fill(Qt::transparent);
-    setWindowIcon(QIcon(noIcon));
+    // No icon of its own: every window shows the application's.
     const QSize client(twipsToPixels(look.clientTwips.width()), twipsToPixels(look.clientTwips.height()));
     surface_ = new PictureSurface(look.background, visiblePicture(look.picture, client), this);
     surface_->setFixedSize(client);

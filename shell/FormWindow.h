@@ -1,8 +1,8 @@
 #pragma once
 // The common frame of every screen: a window of a fixed client size with a
 // background colour under a picture drawn at its natural size from the
-// top-left corner, a one-item menu bar that ends the program, no window
-// icon, and opening centred on the screen. The title-bar close box does what
+// top-left corner, a one-item menu bar that ends the program, the
+// application's icon, and opening centred on the screen. The title-bar close box does what
 // the menu item does.
 
 #include <QColor>

@@ -144,6 +144,10 @@ private slots:
         QTest::newRow("left triangle") << "arrow_left.png" << QSize(27, 27);
         QTest::newRow("right triangle") << "arrow_right.png" << QSize(27, 27);
         QTest::newRow("icon") << "app_icon.png" << QSize(32, 32);
+        QTest::newRow("icon 48") << "app_icon_48.png" << QSize(48, 48);
+        QTest::newRow("icon 64") << "app_icon_64.png" << QSize(64, 64);
+        QTest::newRow("icon 128") << "app_icon_128.png" << QSize(128, 128);
+        QTest::newRow("icon 256") << "app_icon_256.png" << QSize(256, 256);
     }
 
     void everyPictureHasItsSize()

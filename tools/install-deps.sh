@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libsdl2-mixer-dev qt6-translations-l10n
   fonts-ipafont-mincho fonts-ipafont-gothic fonts-liberation
   xvfb xauth xdotool x11-utils
-  desktop-file-utils appstream dpkg-dev
+  desktop-file-utils appstream dpkg-dev lintian
   clang libclang-rt-14-dev
   python3 python3-pyatspi python3-xlib at-spi2-core dbus
 )

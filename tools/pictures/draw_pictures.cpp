@@ -14,6 +14,8 @@
 //
 // Everything is deterministic: the same source draws the same bytes.
 
+#include "shell/AppIcon.h"
+
 #include <QColor>
 #include <QCoreApplication>
 #include <QDir>
@@ -30,6 +32,7 @@
 #include <cstdio>
 #include <functional>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace {
@@ -416,13 +419,18 @@ QImage drawGameBackground()
 // larger and then reduced with area averaging, which gives clean edges.
 constexpr int kIconOversample = 8;
 
-QImage drawIcon(int size, const std::function<void(QPainter &)> &paint)
+// A drawing made for a canvas of designSize pixels is scaled to size (the
+// application icon is designed at 32 pixels and drawn at every size the
+// desktop asks for).
+QImage drawIcon(int size, const std::function<void(QPainter &)> &paint, int designSize = 0)
 {
     QImage big(size * kIconOversample, size * kIconOversample, QImage::Format_ARGB32_Premultiplied);
     big.fill(Qt::transparent);
     QPainter p(&big);
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(kIconOversample, kIconOversample);
+    if (designSize > 0)
+        p.scale(double(size) / designSize, double(size) / designSize);
     paint(p);
     p.end();
     return big.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
@@ -554,7 +562,9 @@ void paintArrow(QPainter &p, bool pointsRight)
 }
 
 // The application icon: an open book on a blue cover, a bold red "A" on the
-// left page and lines of text on the right page.
+// left page and lines of text on the right page, drawn on the design grid of
+// kAppIconDesignSize pixels.
+
 void paintAppIcon(QPainter &p)
 {
     QPainterPath cover;
@@ -646,7 +656,7 @@ struct TextSpot {
 };
 
 struct ExpectedPicture {
-    const char *file;
+    std::string file;
     int width, height;
     std::vector<TextSpot> texts; // texts drawn straight onto this picture
 };
@@ -685,29 +695,37 @@ std::vector<ExpectedPicture> expectedPictures()
         {"speaker.png", 32, 32, {}},
         {"arrow_left.png", 27, 27, {}},
         {"arrow_right.png", 27, 27, {}},
-        {"app_icon.png", 32, 32, {}},
     };
+}
+
+std::vector<ExpectedPicture> expectedPicturesWithIcons()
+{
+    std::vector<ExpectedPicture> all = expectedPictures();
+    for (int size : kAppIconSizes)
+        all.push_back({appIconFileName(size), size, size, {}});
+    return all;
 }
 
 // Loads every picture back and checks it; prints one line per finding.
 bool checkPictures(const QDir &dir)
 {
     bool ok = true;
-    for (const ExpectedPicture &expected : expectedPictures()) {
-        const QString path = dir.filePath(QString::fromLatin1(expected.file));
+    for (const ExpectedPicture &expected : expectedPicturesWithIcons()) {
+        const QString path = dir.filePath(QString::fromStdString(expected.file));
+        const char *file = expected.file.c_str();
         QImage img(path);
         if (img.isNull()) {
-            std::printf("FAIL %s: cannot be read\n", expected.file);
+            std::printf("FAIL %s: cannot be read\n", file);
             ok = false;
             continue;
         }
         if (img.width() != expected.width || img.height() != expected.height) {
-            std::printf("FAIL %s: %dx%d, expected %dx%d\n", expected.file, img.width(), img.height(),
+            std::printf("FAIL %s: %dx%d, expected %dx%d\n", file, img.width(), img.height(),
                         expected.width, expected.height);
             ok = false;
             continue;
         }
-        const bool isPng = QString::fromLatin1(expected.file).endsWith(QLatin1String(".png"));
+        const bool isPng = path.endsWith(QLatin1String(".png"));
         if (isPng) {
             // Small pictures sit on buttons: corners must be see-through and
             // the drawing must not be empty.
@@ -718,13 +736,13 @@ bool checkPictures(const QDir &dir)
                     opaque += qAlpha(img.pixel(x, y)) > 128;
             const double cover = double(opaque) / (img.width() * img.height());
             const bool good = img.hasAlphaChannel() && cornerClear && cover > 0.15;
-            std::printf("%s %s: %dx%d, %.0f%% drawn%s\n", good ? "ok  " : "FAIL", expected.file,
+            std::printf("%s %s: %dx%d, %.0f%% drawn%s\n", good ? "ok  " : "FAIL", file,
                         img.width(), img.height(), cover * 100,
                         cornerClear ? "" : ", corner not transparent");
             ok = ok && good;
             continue;
         }
-        std::printf("ok   %s: %dx%d\n", expected.file, img.width(), img.height());
+        std::printf("ok   %s: %dx%d\n", file, img.width(), img.height());
         for (const TextSpot &t : expected.texts) {
             double worst = 1e9, sum = 0;
             int n = 0;
@@ -772,11 +790,12 @@ bool drawAll(const QDir &dir)
         {"speaker.png", [] { return drawIcon(32, paintSpeaker); }},
         {"arrow_left.png", [] { return drawIcon(27, [](QPainter &p) { paintArrow(p, false); }); }},
         {"arrow_right.png", [] { return drawIcon(27, [](QPainter &p) { paintArrow(p, true); }); }},
-        {"app_icon.png", [] { return drawIcon(32, paintAppIcon); }},
     };
     bool ok = true;
     for (const Job &job : jobs)
         ok = save(job.draw(), dir, job.name) && ok;
+    for (int size : kAppIconSizes)
+        ok = save(drawIcon(size, paintAppIcon, kAppIconDesignSize), dir, appIconFileName(size).c_str()) && ok;
     return ok;
 }
 
