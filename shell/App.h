@@ -3,6 +3,7 @@
 // boxes and random source, the screen switcher with every screen registered.
 
 #include "audio/SdlMp3Player.h"
+#include "record/Recorder.h"
 #include "shell/Alerts.h"
 #include "shell/EndSignals.h"
 #include "shell/FileDlg1.h"
@@ -26,6 +27,7 @@ public:
 
     ScreenSwitcher &switcher() { return switcher_; }
     SdlMp3Player &player() { return player_; }
+    Recorder &recorder() { return recorder_; }
 
 private:
     LessonState lesson_;
@@ -34,6 +36,7 @@ private:
     ClockRandom random_;
     MenuMemory menuMemory_;
     ScreenSwitcher switcher_;
+    Recorder recorder_;
     Services services_;
     EndSignals endSignals_;
     bool ending_ = false;
