@@ -93,6 +93,7 @@ bool RecordStore::isOpen() const
 
 bool RecordStore::connect()
 {
+    disconnect();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
     db.setDatabaseName(path_);
     QString connectOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(options_.busyTimeoutMs);
@@ -206,6 +207,8 @@ RecordStore::Opened RecordStore::open()
         // its ordinary rollback journal.
         if (journal.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && journal.next())
             journalMode_ = journal.value(0).toString().toLower();
+        // A statement with rows left open would keep the migration from committing.
+        journal.finish();
         exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
         exec(QStringLiteral("PRAGMA foreign_keys=ON"));
         if (options_.maxPageCount)

@@ -82,7 +82,7 @@ RecordWindow::RecordWindow(Recorder &recorder, MenuHost &host, QWidget *parent)
     modeChoice = new QComboBox(this);
     modeChoice->setAccessibleName(QStringLiteral("グラフの練習"));
     for (int mode : kModes)
-        modeChoice->addItem(modeName(mode), mode);
+        modeChoice->addItem(recordModeName(mode), mode);
     choices->addWidget(lessonChoice, 1);
     choices->addWidget(modeChoice);
     chartSide->addLayout(choices);
@@ -190,11 +190,11 @@ void RecordWindow::fillLessonTable()
     QStringList headers{QStringLiteral("レッスン")};
     for (int mode : kModes) {
         if (hasScore(mode))
-            headers << modeName(mode) + QStringLiteral("\n最高") << QStringLiteral("前回") << QStringLiteral("回数");
+            headers << recordModeName(mode) + QStringLiteral("\n最高") << QStringLiteral("前回") << QStringLiteral("回数");
         else if (mode == ModeCode::Practice)
-            headers << modeName(mode) + QStringLiteral("\n前回") << QStringLiteral("思い出せた") << QStringLiteral("回数");
+            headers << recordModeName(mode) + QStringLiteral("\n前回") << QStringLiteral("思い出せた") << QStringLiteral("回数");
         else
-            headers << modeName(mode) + QStringLiteral("\n前回") << QStringLiteral("見た語") << QStringLiteral("回数");
+            headers << recordModeName(mode) + QStringLiteral("\n前回") << QStringLiteral("見た語") << QStringLiteral("回数");
     }
     lessonTable->setHorizontalHeaderLabels(headers);
 
@@ -229,6 +229,8 @@ void RecordWindow::fillLessonTable()
         }
     }
     lessonTable->resizeColumnsToContents();
+    // Sortable by any heading; until one is clicked the lessons keep the menu's order.
+    lessonTable->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     lessonTable->setSortingEnabled(true);
 }
 
@@ -240,7 +242,7 @@ void RecordWindow::fillChart()
 
     auto *chart = new QChart;
     chart->legend()->hide();
-    chart->setTitle(QStringLiteral("%1　%2").arg(lessonChoice->currentText(), modeName(mode)));
+    chart->setTitle(QStringLiteral("%1　%2").arg(lessonChoice->currentText(), recordModeName(mode)));
     auto *line = new QLineSeries(chart);
     auto *dots = new QScatterSeries(chart);
     dots->setMarkerSize(7);
@@ -286,7 +288,7 @@ void RecordWindow::fillChart()
     chartView->setChart(chart);
     delete old;
 
-    const QString head = QStringLiteral("%1、%2：").arg(lessonChoice->currentText(), modeName(mode));
+    const QString head = QStringLiteral("%1、%2：").arg(lessonChoice->currentText(), recordModeName(mode));
     chartView->setAccessibleDescription(points.isEmpty() ? head + QStringLiteral("まだ記録がありません")
                                                          : head + QStringLiteral("%1回。").arg(points.size())
                                                                + points.join(QStringLiteral("、")));
@@ -346,7 +348,7 @@ void RecordWindow::exportTo(const QString &runsFile, bool withAnswers)
     for (const RunRow &run : runs_) {
         byId[run.id] = &run;
         rows.push_back({QString::number(run.id), recordDateTime(run.startedAt),
-                        run.endedAt.isValid() ? recordDateTime(run.endedAt) : QString(), modeName(run.mode),
+                        run.endedAt.isValid() ? recordDateTime(run.endedAt) : QString(), recordModeName(run.mode),
                         lessonDisplayName(run.lessonKey, run.lessonTitle), QString::number(run.asked),
                         QString::number(run.right), run.score ? QString::number(*run.score) : QString(),
                         outcomeName(run.outcome)});
@@ -369,7 +371,7 @@ void RecordWindow::exportTo(const QString &runsFile, bool withAnswers)
             const auto run = byId.find(answer.runId);
             const int kind = std::clamp(static_cast<int>(answer.kind), 0, 3);
             answerRows.push_back({QString::number(answer.runId), recordDateTime(answer.at),
-                                  run == byId.end() ? QString() : modeName(run->second->mode),
+                                  run == byId.end() ? QString() : recordModeName(run->second->mode),
                                   lessonDisplayName(answer.lessonKey, QString()), answer.spelling,
                                   recorder_.meaningOf(answer.lessonKey, answer.spelling).value_or(QString()),
                                   kinds[kind]});

@@ -56,7 +56,7 @@ QString recordDateTime(const QDateTime &at)
     return at.toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm"));
 }
 
-QString modeName(int mode)
+QString recordModeName(int mode)
 {
     for (int i = 0; i < kModeOptionCount; ++i) {
         if (modeOption(i)->modeCode == mode)

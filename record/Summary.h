@@ -72,6 +72,6 @@ QString recordDate(const QDateTime &at);
 // "2026/12/13 06:30"
 QString recordDateTime(const QDateTime &at);
 // The Japanese name of a mode, as the menu shows it.
-QString modeName(int mode);
+QString recordModeName(int mode);
 // How a run ended, in Japanese.
 QString outcomeName(RunOutcome outcome);
