@@ -71,6 +71,7 @@ RecordWindow::RecordWindow(Recorder &recorder, MenuHost &host, QWidget *parent)
     lessonTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lessonTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     lessonTable->verticalHeader()->hide();
+    lessonTable->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     layout->addWidget(lessonTable, 3);
 
     auto *middle = new QHBoxLayout;
@@ -101,6 +102,7 @@ RecordWindow::RecordWindow(Recorder &recorder, MenuHost &host, QWidget *parent)
                                           QStringLiteral("×"), QStringLiteral("○"), QStringLiteral("最後")});
     weakTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     weakTable->verticalHeader()->hide();
+    weakTable->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     weakSide->addWidget(weakTable, 1);
     middle->addLayout(weakSide, 2);
     layout->addLayout(middle, 4);
@@ -267,7 +269,8 @@ void RecordWindow::fillChart()
     xAxis->setFormat(QStringLiteral("MM/dd"));
     xAxis->setTitleText(QStringLiteral("日付"));
     auto *yAxis = new QValueAxis(chart);
-    yAxis->setRange(0, scored ? 100 : top);
+    // A little room above the highest point, so its mark is not cut.
+    yAxis->setRange(0, scored ? 105 : top + std::max(1, top / 10));
     yAxis->setLabelFormat(QStringLiteral("%d"));
     yAxis->setTitleText(scored ? QStringLiteral("得点") : mode == ModeCode::Practice ? QStringLiteral("思い出せた語")
                                                                                     : QStringLiteral("見た語"));

@@ -618,9 +618,17 @@ def scenario_record(build_dir, workdir):
         road.expect_menu()
 
         window = open_record(road)
-        row = lesson_row(p, window, "苦手な単語")
+        # Lessons beyond the 22 follow them, below the table's fold: go to its end.
+        table = p.find("table", "レッスンごとの成績", within=window)
+        p.click(p.find("table cell", LESSON_OPTION["N1"], within=table))
+        p.key("ctrl+End")
+        row = wait_until("the weak words' row", lambda: "苦手な単語" in [
+            acc.name for acc in p.find_all("table cell", within=table)] and lesson_row(p, window, "苦手な単語"))
         # The game is the third mode: its best, last and runs.
         expect_equal(row[7:10], ["100", "100", "1"], "the weak words' game run")
+        p.key("ctrl+Home")
+        wait_until("the table's top", lambda: LESSON_OPTION["N2"] in [
+            acc.name for acc in p.find_all("table cell", within=table)])
         expect_equal(lesson_row(p, window, LESSON_OPTION["N2"])[4:7], [str(score), str(score), "1"],
                      "the quiz run, unchanged by the weak words' run")
         p.click_named("push button", "閉じる")
