@@ -3,8 +3,9 @@
 // the report costs the screen that makes it; the record window opened on a
 // generated record of 10,000 runs and 300,000 answers, quick_check
 // included, until the table and the chart are on show; and the file's size.
-//   bench_record [FOLDER] [RUNS]
-// FOLDER (a fresh temporary one unless given) becomes XDG_DATA_HOME.
+//   bench_record [FOLDER] [RUNS] [keep]
+// FOLDER (a fresh temporary one unless given) becomes XDG_DATA_HOME; "keep"
+// measures the window on the record a run before left there.
 
 #include "Median.h"
 #include "record/RecordStore.h"
@@ -22,6 +23,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -42,6 +44,15 @@ public:
 private:
     QWidget *window_;
 };
+
+// CPU time of the calling thread: what the work costs without the other
+// programs sharing the cores.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 double ms(const QElapsedTimer &timer)
 {
@@ -87,7 +98,10 @@ int main(int argc, char *argv[])
     QTemporaryDir temporary;
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
     const int runs = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 10000;
+    const bool keep = argc > 3 && QByteArray(argv[3]) == "keep";
     qputenv("XDG_DATA_HOME", folder.toLocal8Bit());
+    if (keep)
+        goto window;
     QFile::remove(defaultRecordPath());
 
     // One answer and one run's end, each its own transaction, as the writer does them.
@@ -152,9 +166,12 @@ int main(int argc, char *argv[])
         QSqlQuery(store.database()).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         std::printf("generated %d runs, %d answers in %.0f ms\n", runs, runs * 30, ms(timer));
     }
-    const qint64 bytes = QFileInfo(defaultRecordPath()).size();
-    std::printf("file: %.2f MB, %.1f kB per 1,000 runs (30 answers each)\n", bytes / 1048576.0,
-                bytes / 1024.0 / (runs / 1000.0));
+    {
+        const qint64 bytes = QFileInfo(defaultRecordPath()).size();
+        std::printf("file: %.2f MB, %.1f kB per 1,000 runs (30 answers each)\n", bytes / 1048576.0,
+                    bytes / 1024.0 / (runs / 1000.0));
+    }
+window:
 
     SilentAlerts alerts;
     Recorder recorder(alerts, QStringLiteral("/nonexistent"));
@@ -165,20 +182,42 @@ int main(int argc, char *argv[])
     menu.resize(528, 437);
     menu.show();
     BenchHost host(&menu);
-    std::vector<double> openMs;
+    {
+        RecordStore store(defaultRecordPath(), QStringLiteral("parts"), StoreOptions{std::nullopt, 2000, true});
+        QElapsedTimer timer;
+        timer.start();
+        store.open();
+        const double openPart = ms(timer);
+        timer.start();
+        const auto rows = store.runs();
+        const double runsPart = ms(timer);
+        timer.start();
+        const auto histories = store.histories();
+        const double historiesPart = ms(timer);
+        timer.start();
+        const auto ranked = WeakWords::rank(histories, QDateTime::currentDateTimeUtc());
+        std::printf("parts: open with quick_check %.1f ms, %zu runs read %.1f ms, histories of %zu words read %.1f ms, "
+                    "ranked %.1f ms\n", openPart, rows.size(), runsPart, histories.size(), historiesPart, ms(timer));
+    }
+    std::vector<double> openMs, openCpuMs, weakMs;
     for (int i = 0; i < 5; ++i) {
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = threadCpuMs();
         auto *window = new RecordWindow(recorder, host, &menu);
         window->show();
         // Shown and painted once: the table and the chart are on screen.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // Painted at once; the weak words come from the event loop after this.
         window->repaint();
         openMs.push_back(ms(timer));
-        QCoreApplication::processEvents();  // the weak words come after
+        openCpuMs.push_back(threadCpuMs() - cpuStart);
+        timer.start();
+        while (!window->weakWordsShown())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        weakMs.push_back(ms(timer));
         delete window;
     }
-    std::printf("record window on %d runs: table and chart shown in %.1f ms (median of 5, quick_check included)\n", runs,
-                median(openMs));
+    std::printf("record window on %d runs: table and chart shown in %.1f ms wall, %.1f ms CPU (median of 5, quick_check "
+                "included); weak words listed %.1f ms later\n", runs, median(openMs), median(openCpuMs), median(weakMs));
     return 0;
 }

@@ -337,24 +337,32 @@ std::vector<RunRow> RecordStore::runs()
 
 std::vector<WeakWords::History> RecordStore::histories()
 {
+    // One pass in the index's order, a word's answers together; a word
+    // never answered wrong is dropped as soon as its answers are read.
     std::vector<WeakWords::History> result;
     QSqlQuery query(database());
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT a.lesson_key, a.spelling, a.kind, a.answered_at FROM answers a "
-                                   "JOIN (SELECT DISTINCT lesson_key, spelling FROM answers WHERE kind = 0) w "
-                                   "ON a.lesson_key = w.lesson_key AND a.spelling = w.spelling "
-                                   "WHERE a.kind IN (0, 1)")))
+    if (!query.exec(QStringLiteral("SELECT lesson_key, spelling, kind, answered_at FROM answers "
+                                   "WHERE kind IN (0, 1) ORDER BY lesson_key, spelling")))
         return result;
-    std::map<std::pair<QString, QString>, std::size_t> index;
+    bool missed = false;
+    const auto finishWord = [&] {
+        if (!result.empty() && !missed)
+            result.pop_back();
+        missed = false;
+    };
     while (query.next()) {
         const QString key = query.value(0).toString();
         const QString spelling = query.value(1).toString();
-        auto [it, added] = index.try_emplace({key, spelling}, result.size());
-        if (added)
+        if (result.empty() || result.back().lessonKey != key || result.back().spelling != spelling) {
+            finishWord();
             result.push_back(WeakWords::History{key, spelling, {}});
-        result[it->second].answers.push_back(
-            WeakWords::Answer{timeFrom(query.value(3)), query.value(2).toInt() == static_cast<int>(AnswerKind::Right)});
+        }
+        const bool right = query.value(2).toInt() == static_cast<int>(AnswerKind::Right);
+        missed = missed || !right;
+        result.back().answers.push_back(WeakWords::Answer{timeFrom(query.value(3)), right});
     }
+    finishWord();
     return result;
 }
 

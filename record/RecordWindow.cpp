@@ -160,9 +160,13 @@ void RecordWindow::load()
     }
     fillChart();
     weakLoaded_ = false;
-    // The weak words take a moment on a long record: they come once the
-    // window shows.
-    QTimer::singleShot(0, this, [this] { fillWeakWords(); });
+    // Ranking a long record's answers takes a while: the writer's thread does
+    // it and the list comes once it is ready, the window usable meanwhile.
+    const bool ranking = recorder_.rankWeakWords(this, [this](std::vector<WeakWords::Ranked> ranked) {
+        showWeakWords(std::move(ranked));
+    });
+    if (!ranking)
+        QTimer::singleShot(0, this, [this] { fillWeakWords(); });
 }
 
 std::vector<QString> RecordWindow::lessonKeys() const
@@ -304,8 +308,15 @@ QString RecordWindow::chartDescription() const
 
 void RecordWindow::fillWeakWords()
 {
-    weak_ = WeakWords::rank(store_->isOpen() ? store_->histories() : std::vector<WeakWords::History>{},
-                            QDateTime::currentDateTimeUtc());
+    showWeakWords(WeakWords::rank(store_->isOpen() ? store_->histories() : std::vector<WeakWords::History>{},
+                                  QDateTime::currentDateTimeUtc()));
+}
+
+void RecordWindow::showWeakWords(std::vector<WeakWords::Ranked> ranked)
+{
+    if (weakLoaded_)
+        return;
+    weak_ = std::move(ranked);
     std::map<QString, QString> titles;
     for (const RunRow &run : runs_)
         titles[run.lessonKey] = run.lessonTitle;

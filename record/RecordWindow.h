@@ -35,6 +35,8 @@ public:
     QPushButton *clearButton = nullptr;
     QPushButton *closeButton = nullptr;
 
+    // Whether the weak words are listed yet (they come once the window shows).
+    bool weakWordsShown() const { return weakLoaded_; }
     // The chart's points as its accessible description reads them.
     QString chartDescription() const;
 
@@ -48,7 +50,9 @@ private:
     void load();
     void fillLessonTable();
     void fillChart();
+    // Lists the weak words, ranked here unless given.
     void fillWeakWords();
+    void showWeakWords(std::vector<WeakWords::Ranked> ranked);
     // Lesson keys in the table's order: the 22 lessons, then any other key
     // with runs, by its title.
     std::vector<QString> lessonKeys() const;

@@ -283,6 +283,23 @@ bool Recorder::practiseWeakWords(MenuHost &host, const std::vector<WeakWords::Ra
     return host.startLesson(WeakWords::lessonKey(), WeakWords::lessonTitle(), lesson.words);
 }
 
+bool Recorder::rankWeakWords(QObject *context, std::function<void(std::vector<WeakWords::Ranked>)> done)
+{
+    if (stage_ != Stage::Recording)
+        return false;
+    QPointer<QObject> receiver(context);
+    writer_->post([receiver, done = std::move(done)](RecordStore &store) {
+        if (!store.isOpen())
+            return;
+        std::vector<WeakWords::Ranked> ranked = WeakWords::rank(store.histories(), QDateTime::currentDateTimeUtc());
+        QMetaObject::invokeMethod(receiver.data(), [receiver, done, ranked = std::move(ranked)] {
+            if (receiver)
+                done(ranked);
+        }, Qt::QueuedConnection);
+    });
+    return true;
+}
+
 bool Recorder::clearRecord()
 {
     if (stage_ != Stage::Recording)

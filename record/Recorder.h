@@ -66,6 +66,10 @@ public:
     // Opens the lesson of weak words in the mode chosen on the menu; false,
     // with the learner told why, when nothing was opened.
     bool practiseWeakWords(MenuHost &host, const std::vector<WeakWords::Ranked> &ranked);
+    // Ranks the weak words on the writer's thread, off the interface; done
+    // is called on the interface thread, unless context is gone by then.
+    // False when the record is not open for that.
+    bool rankWeakWords(QObject *context, std::function<void(std::vector<WeakWords::Ranked>)> done);
     // Deletes every run and answer; waits until it is done.
     bool clearRecord();
     // Opens the record window over the menu.
