@@ -2,15 +2,13 @@
 
 #include "record/Csv.h"
 #include "record/Recorder.h"
+#include "record/ScoreChart.h"
 #include "shell/Alerts.h"
 #include "shell/MenuAddition.h"
 #include "shell/MenuTables.h"
 #include "shell/Navigator.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QComboBox>
-#include <QDateTimeAxis>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -18,13 +16,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineSeries>
 #include <QPushButton>
-#include <QScatterSeries>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTimer>
-#include <QValueAxis>
 #include <QVBoxLayout>
 #include <atomic>
 #include <map>
@@ -87,9 +82,14 @@ RecordWindow::RecordWindow(Recorder &recorder, MenuHost &host, QWidget *parent)
     choices->addWidget(lessonChoice, 1);
     choices->addWidget(modeChoice);
     chartSide->addLayout(choices);
-    chartView = new QChartView(this);
+    chartView = ScoreChart::make(recorder_.programDir(), this);
+    if (!chartView) {
+        auto *missing = new QLabel(QStringLiteral("グラフを表示できません（%1 が見つかりません）。")
+                                       .arg(QLatin1String(ScoreChart::kModuleName)), this);
+        missing->setAlignment(Qt::AlignCenter);
+        chartView = missing;
+    }
     chartView->setAccessibleName(QStringLiteral("得点のグラフ"));
-    chartView->setRenderHint(QPainter::Antialiasing);
     chartView->setMinimumHeight(240);
     chartSide->addWidget(chartView, 1);
     middle->addLayout(chartSide, 3);
@@ -246,54 +246,28 @@ void RecordWindow::fillChart()
     const int mode = modeChoice->currentData().toInt();
     const bool scored = hasScore(mode);
 
-    auto *chart = new QChart;
-    chart->legend()->hide();
-    chart->setTitle(QStringLiteral("%1　%2").arg(lessonChoice->currentText(), recordModeName(mode)));
-    auto *line = new QLineSeries(chart);
-    auto *dots = new QScatterSeries(chart);
-    dots->setMarkerSize(7);
+    ScoreChartData data;
+    data.title = QStringLiteral("%1　%2").arg(lessonChoice->currentText(), recordModeName(mode));
+    data.valueTitle = scored ? QStringLiteral("得点") : mode == ModeCode::Practice ? QStringLiteral("思い出せた語")
+                                                                                  : QStringLiteral("見た語");
     QStringList points;
     int top = scored ? 100 : 1;
     for (const RunRow &run : runs_) {
         if (run.lessonKey != key || run.mode != mode)
             continue;
-        std::optional<int> value = scored ? run.score : std::optional(run.mode == ModeCode::Practice ? run.right : run.asked);
+        const std::optional<int> value =
+            scored ? run.score : std::optional(run.mode == ModeCode::Practice ? run.right : run.asked);
         if (!value)
             continue;
-        const qreal x = static_cast<qreal>(run.startedAt.toMSecsSinceEpoch());
-        line->append(x, *value);
-        dots->append(x, *value);
+        data.times << run.startedAt.toMSecsSinceEpoch();
+        data.values << *value;
         top = std::max(top, *value);
         points << QStringLiteral("%1 %2%3").arg(recordDateTime(run.startedAt)).arg(*value)
                       .arg(scored ? QStringLiteral("点") : QStringLiteral("語"));
     }
-    chart->addSeries(line);
-    chart->addSeries(dots);
-    auto *xAxis = new QDateTimeAxis(chart);
-    xAxis->setFormat(QStringLiteral("MM/dd"));
-    xAxis->setTitleText(QStringLiteral("日付"));
-    auto *yAxis = new QValueAxis(chart);
     // A little room above the highest point, so its mark is not cut.
-    yAxis->setRange(0, scored ? 105 : top + std::max(1, top / 10));
-    yAxis->setLabelFormat(QStringLiteral("%d"));
-    yAxis->setTitleText(scored ? QStringLiteral("得点") : mode == ModeCode::Practice ? QStringLiteral("思い出せた語")
-                                                                                    : QStringLiteral("見た語"));
-    if (line->count() > 0) {
-        const qint64 first = static_cast<qint64>(line->at(0).x());
-        const qint64 last = static_cast<qint64>(line->at(line->count() - 1).x());
-        const qint64 pad = std::max<qint64>(3'600'000, (last - first) / 20);
-        xAxis->setRange(QDateTime::fromMSecsSinceEpoch(first - pad), QDateTime::fromMSecsSinceEpoch(last + pad));
-    }
-    chart->addAxis(xAxis, Qt::AlignBottom);
-    chart->addAxis(yAxis, Qt::AlignLeft);
-    for (QAbstractSeries *series : chart->series()) {
-        series->attachAxis(xAxis);
-        series->attachAxis(yAxis);
-    }
-
-    QChart *old = chartView->chart();
-    chartView->setChart(chart);
-    delete old;
+    data.top = scored ? 105 : top + std::max(1, top / 10);
+    ScoreChart::show(chartView, data);
 
     const QString head = QStringLiteral("%1、%2：").arg(lessonChoice->currentText(), recordModeName(mode));
     chartView->setAccessibleDescription(points.isEmpty() ? head + QStringLiteral("まだ記録がありません")

@@ -13,8 +13,6 @@
 #include <vector>
 
 class MenuHost;
-class QChart;
-class QChartView;
 class QComboBox;
 class QPushButton;
 class QTableWidget;
@@ -28,7 +26,7 @@ public:
     QTableWidget *lessonTable = nullptr;
     QComboBox *lessonChoice = nullptr;
     QComboBox *modeChoice = nullptr;
-    QChartView *chartView = nullptr;
+    QWidget *chartView = nullptr;  // the chart, or a note where it cannot be shown
     QTableWidget *weakTable = nullptr;
     QPushButton *practiseButton = nullptr;
     QPushButton *exportButton = nullptr;

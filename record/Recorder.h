@@ -59,6 +59,8 @@ public:
 
     // What the record window shows and does.
     QString path() const { return path_; }
+    // The folder of the program, its Data/ and its modules.
+    QString programDir() const { return appDir_; }
     const Summaries &summaries() const { return summaries_; }
     // The words of a lesson as it is now; empty when it cannot be read.
     std::vector<WordEntry> lessonWords(const QString &key);

@@ -13,7 +13,6 @@
 #include "shell/Navigator.h"
 #include "support/Fakes.h"
 
-#include <QChartView>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
