@@ -174,7 +174,8 @@ int main(int argc, char *argv[])
 window:
 
     SilentAlerts alerts;
-    Recorder recorder(alerts, QStringLiteral("/nonexistent"));
+    // The program's folder, where the chart module lies beside the program.
+    Recorder recorder(alerts, QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
     recorder.open();
     while (recorder.stage() == Recorder::Stage::Opening)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -218,6 +219,7 @@ window:
         delete window;
     }
     std::printf("record window on %d runs: table and chart shown in %.1f ms wall, %.1f ms CPU (median of 5, quick_check "
-                "included); weak words listed %.1f ms later\n", runs, median(openMs), median(openCpuMs), median(weakMs));
+                "included); weak words listed %.1f ms later; the first opening, chart module loaded: %.1f ms wall, %.1f ms CPU\n",
+                runs, median(openMs), median(openCpuMs), median(weakMs), openMs[0], openCpuMs[0]);
     return 0;
 }
