@@ -116,6 +116,7 @@ void Flash::Command1_Click()
         return;
     }
     stage_ = Stage::Showing;
+    services_.runLog.runStarted(ModeCode::Flash, services_.lesson);
     Frame1->hide();
     Label1->show();
     Label3->show();
@@ -135,6 +136,7 @@ void Flash::ShowCard()
 
     lesson.SoundFile = wordSoundPath(lesson, entry.Spelling);
     PlaySound(services_.player, lesson);
+    services_.runLog.answered(entry.Spelling, RunLog::Answer::Seen);
     // Started once; later cards keep the running timer's rhythm.
     if (!Timer1->isActive())
         Timer1->start();
@@ -149,6 +151,7 @@ void Flash::Timer1_Timer()
         // The run is over by itself: back to the menu, the player kept.
         Timer1->stop();
         stage_ = Stage::Finished;
+        services_.runLog.runFinished(std::nullopt);
         services_.nav.showMenu();
         return;
     }
@@ -158,12 +161,14 @@ void Flash::Timer1_Timer()
 
 void Flash::Command2_Click()
 {
+    services_.runLog.runLeft(RunLog::Leave::Return);
     services_.player.vbmp3_free();
     services_.nav.showMenu();
 }
 
 void Flash::end_Click()
 {
+    services_.runLog.runLeft(endingBy());
     services_.player.vbmp3_free();
     services_.nav.quit();
 }

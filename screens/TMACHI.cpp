@@ -203,6 +203,7 @@ void TMACHI::Command2_Click()
     if (stage_ != Stage::Setup)
         return;
     stage_ = Stage::Playing;
+    services_.runLog.runStarted(ModeCode::Game, services_.lesson);
     Frame1->hide();
     Label3->show();
     Label7->show();
@@ -352,6 +353,8 @@ void TMACHI::JudgeClick()
     const bool right = ClickedIndex == MistakePos - 1;
     PlayCue(right ? Cue::Right : Cue::Wrong, services_.player, services_.alerts, lesson);
     Answered = 1;
+    services_.runLog.answered(lesson.Words(QuestionIndex).Spelling,
+                              right ? RunLog::Answer::Right : RunLog::Answer::Wrong);
     showAnswer(lesson.Words(QuestionIndex).Spelling, right);
     if (right) {
         ++CorrectCount;
@@ -371,6 +374,8 @@ void TMACHI::Timer1_Timer()
     if (SecondsLeft >= 1)
         return;
     if (Revealed == 0 && Answered == 0) {
+        // Time ran out before any click was judged: a wrong answer.
+        services_.runLog.answered(services_.lesson.Words(QuestionIndex).Spelling, RunLog::Answer::Wrong);
         RevealWord();
         Revealed = 1;
     } else {
@@ -392,12 +397,14 @@ void TMACHI::RevealWord()
 
 void TMACHI::Command1_Click()
 {
+    services_.runLog.runLeft(RunLog::Leave::Return);
     services_.player.vbmp3_free();
     services_.nav.showMenu();
 }
 
 void TMACHI::end_Click()
 {
+    services_.runLog.runLeft(endingBy());
     services_.player.vbmp3_free();
     services_.nav.quit();
 }

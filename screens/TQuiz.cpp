@@ -162,6 +162,7 @@ void TQuiz::Command3_Click()
     if (stage_ != Stage::Setup)
         return;
     stage_ = Stage::Asking;
+    services_.runLog.runStarted(ModeCode::Quiz, services_.lesson);
     Frame1->hide();
     Label2->show();
     Label4->show();
@@ -232,6 +233,8 @@ void TQuiz::JudgeLetter()
     const bool right = QuizRules::isRightLetter(PressedLetter, HiddenLetter);
     PlayCue(right ? Cue::Right : Cue::Wrong, services_.player, services_.alerts, lesson);
     Answered = 1;
+    services_.runLog.answered(lesson.Words(QuestionIndex).Spelling,
+                              right ? RunLog::Answer::Right : RunLog::Answer::Wrong);
     if (right) {
         setWordText(QStringLiteral("GOOD !!"));
         ++CorrectCount;
@@ -247,18 +250,24 @@ void TQuiz::Timer1_Timer()
         return;
     --SecondsLeft;
     setFittedText(Label3, numberText(SecondsLeft));
-    if (SecondsLeft < 1)
+    if (SecondsLeft < 1) {
+        // Time ran out before any press was judged: a wrong answer.
+        if (Answered == 0 && QuestionIndex <= services_.lesson.WordCount)
+            services_.runLog.answered(services_.lesson.Words(QuestionIndex).Spelling, RunLog::Answer::Wrong);
         NextQuestion();
+    }
 }
 
 void TQuiz::Command2_Click()
 {
+    services_.runLog.runLeft(RunLog::Leave::Return);
     services_.player.vbmp3_free();
     services_.nav.showMenu();
 }
 
 void TQuiz::end_Click()
 {
+    services_.runLog.runLeft(endingBy());
     services_.player.vbmp3_free();
     services_.nav.quit();
 }

@@ -126,6 +126,7 @@ void TStudy::Form_Load()
     for (QLabel *slot : Label7)
         slot->hide();
     ShuffleWords(lesson, services_.random);
+    services_.runLog.runStarted(ModeCode::Practice, lesson);
     ShowPracticeWord();
 }
 
@@ -169,6 +170,9 @@ void TStudy::Text1_Change()
     LessonState &lesson = services_.lesson;
     if (PracticeRules::judgeEntry(Text1->text(), currentWord().Spelling) == PracticeRules::Entry::Copied) {
         PlayCue(Cue::Right, services_.player, services_.alerts, lesson);
+        // Typed from memory when the spelling was hidden; copied otherwise.
+        services_.runLog.answered(currentWord().Spelling,
+                                  Label4->text().isEmpty() ? RunLog::Answer::Right : RunLog::Answer::Copied);
         // The same word again, afresh: the box empties, the spelling shows.
         ShowPracticeWord();
     }
@@ -180,6 +184,7 @@ void TStudy::CheckOverlong()
     if (PracticeRules::judgeEntry(Text1->text(), currentWord().Spelling) != PracticeRules::Entry::Overlong)
         return;
     PlayCue(Cue::Wrong, services_.player, services_.alerts, services_.lesson);
+    services_.runLog.answered(currentWord().Spelling, RunLog::Answer::Wrong);
     ClearInput();
 }
 
@@ -195,6 +200,7 @@ void TStudy::Picture2_Click()
 {
     ++WordIndex;
     if (WordIndex > services_.lesson.WordCount) {
+        services_.runLog.runFinished(std::nullopt);
         services_.alerts.message(kEndMessage);
         // The lesson stays loaded and the player prepared for the quiz.
         services_.nav.showMode(ModeCode::Quiz);
@@ -206,6 +212,7 @@ void TStudy::Picture2_Click()
 
 void TStudy::Command3_Click()
 {
+    services_.runLog.runLeft(RunLog::Leave::Return);
     services_.player.vbmp3_free();
     services_.nav.showMenu();
 }
@@ -241,6 +248,7 @@ void TStudy::Command5_Click()
 
 void TStudy::end_Click()
 {
+    services_.runLog.runLeft(endingBy());
     services_.player.vbmp3_free();
     services_.nav.quit();
 }

@@ -119,6 +119,7 @@ void TTest::Form_Load()
     CorrectCount = 0;
     hideResults();
     ShuffleWords(services_.lesson, services_.random);
+    services_.runLog.runStarted(ModeCode::Test, services_.lesson);
     ShowQuestion();
 }
 
@@ -139,6 +140,7 @@ void TTest::ShowQuestion()
 void TTest::ShowTestScore()
 {
     Score = static_cast<qint16>(TestRules::testScore(CorrectCount, services_.lesson.WordCount));
+    services_.runLog.runFinished(Score);
     // The box comes while the answering controls are still on show.
     services_.alerts.message(TestRules::scoreMessage(Score));
     Command5->show();
@@ -200,6 +202,7 @@ void TTest::Command1_Click()
     const QString spelling = lesson.Words(WordIndex).Spelling;
     const bool right = TestRules::isRightAnswer(Text1->text(), spelling);
     PlayCue(right ? Cue::Right : Cue::Wrong, services_.player, services_.alerts, lesson);
+    services_.runLog.answered(spelling, right ? RunLog::Answer::Right : RunLog::Answer::Wrong);
     if (right)
         ++CorrectCount;
     // A lesson longer than the list is asked in full; its last results are
@@ -223,6 +226,7 @@ void TTest::Command2_Click()
 
 void TTest::Command3_Click()
 {
+    services_.runLog.runLeft(RunLog::Leave::Return);
     services_.player.vbmp3_free();
     services_.nav.showMenu();
 }
@@ -245,12 +249,14 @@ void TTest::Command5_Click()
     Command2->show();
     Command5->hide();
     ShuffleWords(services_.lesson, services_.random);
+    services_.runLog.runStarted(ModeCode::Test, services_.lesson);
     ShowQuestion();
     Text1->setFocus();
 }
 
 void TTest::end_Click()
 {
+    services_.runLog.runLeft(endingBy());
     services_.player.vbmp3_free();
     services_.nav.quit();
 }

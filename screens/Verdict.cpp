@@ -33,6 +33,9 @@ QString verdictMessage(int score)
 
 void ShowVerdict(int right, int total, Services &services)
 {
-    services.alerts.message(verdictMessage(verdictScore(right, total)));
+    const int score = verdictScore(right, total);
+    // Kept before the box opens, so a run that reached its verdict is never lost.
+    services.runLog.runFinished(score);
+    services.alerts.message(verdictMessage(score));
     services.nav.showMenu();
 }

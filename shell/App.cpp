@@ -14,11 +14,12 @@
 App::App(const QString &appDir)
     : player_(appDir + QStringLiteral("/MDA")),
       switcher_([] { QCoreApplication::quit(); }),
-      services_{lesson_, player_, alerts_, random_, switcher_, appDir},
+      recorder_(alerts_, appDir),
+      services_{lesson_, player_, alerts_, random_, switcher_, appDir, recorder_},
       endSignals_([this](int) { endFromOutside(); })
 {
     switcher_.setServices(&services_);
-    registerScreens(switcher_, menuMemory_);
+    registerScreens(switcher_, menuMemory_, {&recorder_});
     // Before any window: every screen and box made from now on gets it.
     installHeldKeyFilter();
 }
@@ -27,6 +28,8 @@ void App::start()
 {
     switcher_.showMenu();
     switcher_.settle();
+    // The record is opened once the menu is up, never on the way to it.
+    QTimer::singleShot(0, &recorder_, [this] { recorder_.open(); });
 }
 
 void App::endFromOutside()
@@ -41,6 +44,9 @@ void App::endFromOutside()
         return;
     ending_ = true;
     alerts_.closeAll();
+    // A run still open is kept as ended by the signal before the program goes.
+    recorder_.runLeft(RunLog::Leave::Signal);
+    recorder_.flush();
     player_.vbmp3_free();
     switcher_.quit();
 }

@@ -4,6 +4,7 @@
 // and the filter that keeps held keys from acting more than once.
 
 #include "audio/SdlMp3Player.h"
+#include "record/Recorder.h"
 #include "shell/Alerts.h"
 #include "shell/EndSignals.h"
 #include "shell/FileDlg1.h"
@@ -29,6 +30,7 @@ public:
 
     ScreenSwitcher &switcher() { return switcher_; }
     SdlMp3Player &player() { return player_; }
+    Recorder &recorder() { return recorder_; }
 
 private:
     LessonState lesson_;
@@ -37,6 +39,7 @@ private:
     ClockRandom random_;
     MenuMemory menuMemory_;
     ScreenSwitcher switcher_;
+    Recorder recorder_;
     Services services_;
     EndSignals endSignals_;
     bool ending_ = false;

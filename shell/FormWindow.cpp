@@ -65,7 +65,9 @@ void FormWindow::closeEvent(QCloseEvent *event)
     // The screen switcher removes screens without closing them, so a close
     // event only ever comes from the learner's close box.
     event->ignore();
+    closing_ = true;
     onEndRequested();
+    closing_ = false;
 }
 
 void FormWindow::showEvent(QShowEvent *event)

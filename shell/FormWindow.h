@@ -5,6 +5,8 @@
 // application's icon, and opening centred on the screen. The title-bar close box does what
 // the menu item does.
 
+#include "shell/RunLog.h"
+
 #include <QColor>
 #include <QMainWindow>
 #include <QPixmap>
@@ -43,6 +45,9 @@ public:
 protected:
     // The menu item and the title-bar close box both end up here.
     virtual void onEndRequested() = 0;
+    // While onEndRequested runs: whether the close box or the menu item
+    // asked, as a run left this way is recorded.
+    RunLog::Leave endingBy() const { return closing_ ? RunLog::Leave::CloseBox : RunLog::Leave::End; }
 
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -51,6 +56,7 @@ private:
     PictureSurface *surface_;
     QAction *endAction_;
     bool centred_ = false;
+    bool closing_ = false;
 };
 
 // The part of a background picture that a client area of the given size

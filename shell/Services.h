@@ -2,6 +2,8 @@
 // What every screen is given when it is made: the shared lesson state and the
 // few outside services, each behind an interface so tests can replace it.
 
+#include "shell/RunLog.h"
+
 #include <QString>
 
 class Alerts;
@@ -17,4 +19,5 @@ struct Services {
     RandomSource &random;
     Navigator &nav;
     QString appDir;  // the folder that holds the program, Data/ and MDA/
+    RunLog &runLog = RunLog::none();  // where runs and answers are reported
 };

@@ -4,12 +4,15 @@
 // with 0 within a second, whatever is open. The same on the real binary is
 // tests/scripts/ends_on_signal.sh.
 
+#include "record/RecordStore.h"
+#include "screens/TQuiz.h"
 #include "shell/App.h"
 #include "shell/FileDlg1.h"
 #include "shell/FormWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <csignal>
@@ -23,7 +26,16 @@ enum class State { Menu, LessonPanel, MessageBox, Quiz };
 class SignalTest : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<QTemporaryDir> dataHome_;
+
 private slots:
+    void init()
+    {
+        // The program's record goes into a folder of this test's own.
+        dataHome_ = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_DATA_HOME", dataHome_->path().toLocal8Bit());
+    }
+
     void aSignalEndsTheProgramFromAnyState_data()
     {
         QTest::addColumn<int>("signal");
@@ -78,6 +90,7 @@ private slots:
             QVERIFY(dynamic_cast<FormWindow *>(app.switcher().current()));
             QCOMPARE(app.switcher().current()->windowTitle(), QStringLiteral("Quiz"));
             QCOMPARE(app.player().driverName(), QStringLiteral("dummy"));
+            static_cast<TQuiz *>(app.switcher().current())->Command3_Click();
             break;
         }
 
@@ -91,6 +104,14 @@ private slots:
         QVERIFY(app.player().driverName().isEmpty());  // released
         for (const QWidget *window : QApplication::topLevelWidgets())
             QVERIFY(!window->isVisible());
+        if (State(state) == State::Quiz) {
+            // The run under way was kept, ended by the signal, before the program went.
+            RecordStore store(defaultRecordPath(), QStringLiteral("check"), StoreOptions{std::nullopt, 2000, true});
+            QCOMPARE(store.open(), RecordStore::Opened::Ready);
+            const std::vector<RunRow> runs = store.runs();
+            QCOMPARE(runs.size(), 1u);
+            QCOMPARE(runs[0].outcome, RunOutcome::Signal);
+        }
     }
 };
 

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev libsdl2-mixer-dev qt6-translations-l10n
+  libqt6sql6-sqlite qt6-charts-dev libqt6opengl6-dev
   fonts-ipafont-mincho fonts-ipafont-gothic fonts-liberation
   xvfb xauth xdotool x11-utils
   desktop-file-utils appstream dpkg-dev lintian

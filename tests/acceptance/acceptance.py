@@ -56,7 +56,8 @@ class Road:
     def __init__(self, build_dir, workdir, env=None, sounds_list=SOUNDS, lessons=LESSONS):
         self.folder = tempfile.mkdtemp(dir=workdir)
         copy_program(build_dir, self.folder, lessons, sounds_list)
-        base_env = {"SDL_AUDIODRIVER": "dummy"}
+        # The learner's record goes into a data folder of this copy's own.
+        base_env = {"SDL_AUDIODRIVER": "dummy", "XDG_DATA_HOME": os.path.join(self.folder, "data-home")}
         base_env.update(env or {})
         for name, value in list(base_env.items()):
             if value is None:
@@ -621,6 +622,92 @@ def scenario_signals(build_dir, workdir):
                 raise Failure(f"{signal.Signals(signum).name} in state {state!r}: {failure}")
 
 
+RECORD_WINDOW = ("dialog", "学習の記録")
+LESSON_COLUMNS = 16  # the lesson, then best, last and runs for each of the five modes
+
+
+def open_record(road):
+    road.p.click_named("menu item", "記録(R)")
+    return road.p.find(*RECORD_WINDOW, timeout=15.0)
+
+
+def lesson_row(p, window, caption):
+    """The cells of the record table's row for this lesson caption."""
+    table = p.find("table", "レッスンごとの成績", within=window)
+    cells = [acc.name for acc in p.find_all("table cell", within=table)]
+    if caption not in cells:
+        raise Failure(f"no row {caption!r} in the record table: {cells[:40]}")
+    start = cells.index(caption)
+    return cells[start:start + LESSON_COLUMNS]
+
+
+def scenario_record(build_dir, workdir):
+    """A quiz to its verdict shows in the record; the weak word it left is
+    played in the game, and that run shows too."""
+    with Road(build_dir, workdir) as road:
+        p = road.p
+        road.open_mode("quiz", "N2")
+        road.expect_screen("Quiz")
+        start_timed(road, QUIZ_FASTEST, "Start")
+        right = quiz_on(road, LESSONS["N2"], wrong_first=True)
+        score = right * 100 // 2
+        expect_equal(p.dismiss_message(), verdict(score), "the quiz verdict")
+        road.expect_menu()
+        p.click_named("check box", MODE["game"])
+
+        window = open_record(road)
+        row = lesson_row(p, window, LESSON_OPTION["N2"])
+        # Flash cards come first on the menu, then the quiz: best, last, runs.
+        expect_equal(row[4:7], [str(score), str(score), "1"], "the quiz's best, last and runs")
+        chart = p.find("chart", "得点のグラフ", within=window) if p.find_all("chart", within=window) \
+            else p.find(name="得点のグラフ", within=window)
+        description = chart.description
+        if not (description.startswith(f"{LESSON_OPTION['N2']}、虫食い：1回。") and description.endswith(f" {score}点")):
+            raise Failure(f"the chart describes {description!r}")
+        weak = [acc.name for acc in p.find_all("table cell", within=p.find("table", "苦手な単語", within=window))]
+        if not weak:
+            raise Failure("no weak word listed after a wrong answer")
+        p.click_named("push button", "苦手な単語で練習")
+
+        road.expect_screen("Wordmill", ("radio button", "  高\u3000速（３秒）"))
+        start_timed(road, "  高\u3000速（３秒）")
+        spellings = {s for _, s in LESSONS["N2"]}
+
+        def planted():
+            labels = letter_labels(p)
+            shown = "".join(a.name for a in labels)
+            for spelling in spellings:
+                if len(spelling) == len(shown):
+                    diff = [i for i, (a, b) in enumerate(zip(shown, spelling)) if a != b]
+                    if len(diff) == 1:
+                        return spelling, labels, diff[0]
+            return None
+        spelling, labels, index = wait_until("the weak word with its planted letter", planted)
+        if spelling != weak[0]:
+            raise Failure(f"the game asked {spelling!r}, the weakest word is {weak[0]!r}")
+        p.click(labels[index])
+        expect_equal(p.dismiss_message(), verdict(100), "the game's verdict on the weak words")
+        road.expect_menu()
+
+        window = open_record(road)
+        # Lessons beyond the 22 follow them, below the table's fold: go to its end.
+        table = p.find("table", "レッスンごとの成績", within=window)
+        p.click(p.find("table cell", LESSON_OPTION["N1"], within=table))
+        p.key("ctrl+End")
+        row = wait_until("the weak words' row", lambda: "苦手な単語" in [
+            acc.name for acc in p.find_all("table cell", within=table)] and lesson_row(p, window, "苦手な単語"))
+        # The game is the third mode: its best, last and runs.
+        expect_equal(row[7:10], ["100", "100", "1"], "the weak words' game run")
+        p.key("ctrl+Home")
+        wait_until("the table's top", lambda: LESSON_OPTION["N2"] in [
+            acc.name for acc in p.find_all("table cell", within=table)])
+        expect_equal(lesson_row(p, window, LESSON_OPTION["N2"])[4:7], [str(score), str(score), "1"],
+                     "the quiz run, unchanged by the weak words' run")
+        p.click_named("push button", "閉じる")
+        wait_until("the record window to close", lambda: not p.find_all(*RECORD_WINDOW), 10.0)
+        road.end_from_menu()
+
+
 SCENARIOS = {
     "practice": scenario_practice,
     "test": scenario_test,
@@ -635,6 +722,7 @@ SCENARIOS = {
     "held-keys": scenario_held_keys,
     "close-box": scenario_close_box,
     "signals": scenario_signals,
+    "record": scenario_record,
 }
 
 

@@ -299,6 +299,8 @@ def copy_program(build_dir, folder, lessons, sounds):
     copied from the build's."""
     os.makedirs(os.path.join(folder, "Data"), exist_ok=True)
     shutil.copy2(os.path.join(build_dir, "wordmill"), folder)
+    os.makedirs(os.path.join(folder, "modules"), exist_ok=True)  # the record's chart
+    shutil.copy2(os.path.join(build_dir, "modules", "libwordmill_chart.so"), os.path.join(folder, "modules"))
     for key, words in lessons.items():
         source = os.path.join(folder, f"{key}.txt")
         with open(source, "w", encoding="utf-8") as f:

@@ -40,6 +40,7 @@ fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 # Every file the build says it installs, relative to the prefix.
 expected_files() {
   echo "lib/wordmill/wordmill"
+  echo "lib/wordmill/modules/libwordmill_chart.so"
   (cd "$build" && ls Data/*.dat MDA/*.mp3) | sed 's|^|lib/wordmill/|'
   cat <<'EOF'
 bin/wordmill
@@ -239,7 +240,9 @@ fi
 if [ -f "$copy/install_manifest.txt" ]; then
   as_learner cmake -P "$copy/cmake_uninstall.cmake" >"$work/uninstall.log" 2>&1 \
     || { cat "$work/uninstall.log"; fail "cmake_uninstall.cmake"; }
-  left=$(find "$home/.local" -type f -o -type l)
+  # The learner's record stays: it is their own data, kept in the same
+  # share/ folder as the installed files when installing into ~/.local.
+  left=$(find "$home/.local" \( -type f -o -type l \) -not -path "$home/.local/share/Wordmill/*")
   [ -z "$left" ] || fail "files left after removal: $(head -5 <<<"$left")"
   for folder in lib/wordmill share/doc/wordmill; do
     [ -e "$home/.local/$folder" ] && fail "left after removal: ~/.local/$folder"

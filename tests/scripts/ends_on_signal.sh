@@ -16,6 +16,11 @@ catches_signals() {
   (( (bits >> 0) & 1 && (bits >> 1) & 1 && (bits >> 14) & 1 ))
 }
 
+# The program's record goes into a folder of this run's own.
+XDG_DATA_HOME=$(mktemp -d)
+export XDG_DATA_HOME
+trap 'rm -rf "$XDG_DATA_HOME"' EXIT
+
 failures=0
 for signal in TERM INT HUP; do
   "$program" &

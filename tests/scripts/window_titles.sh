@@ -24,6 +24,8 @@ for tool in Xvfb xdotool; do
 done
 
 work=$(mktemp -d)
+# The program's record goes into the work folder.
+export XDG_DATA_HOME="$work/data-home"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT

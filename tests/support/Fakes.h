@@ -105,6 +105,33 @@ public:
     QSet<int> available{0, 1, 2, 3, 4};
 };
 
+// Records what the screens report as lines: "start 3 N3", "answer word right"
+// (wrong, copied, seen), "finished 80" ("finished -" without a score),
+// "left return" (end, close box, signal).
+class RecordingRunLog final : public RunLog {
+public:
+    void runStarted(int modeCode, const LessonState &lesson) override
+    {
+        lines << QStringLiteral("start %1 %2").arg(modeCode).arg(lesson.LessonKey);
+    }
+    void answered(const QString &spelling, Answer answer) override
+    {
+        static const char *const names[] = {"wrong", "right", "copied", "seen"};
+        lines << QStringLiteral("answer %1 %2").arg(spelling, QLatin1String(names[static_cast<int>(answer)]));
+    }
+    void runFinished(std::optional<int> score) override
+    {
+        lines << QStringLiteral("finished ") + (score ? QString::number(*score) : QStringLiteral("-"));
+    }
+    void runLeft(Leave how) override
+    {
+        static const char *const names[] = {"return", "end", "close box", "signal"};
+        lines << QStringLiteral("left ") + QLatin1String(names[static_cast<int>(how)]);
+    }
+
+    QStringList lines;
+};
+
 // Everything a screen needs, made of fakes. The lesson's sound folder is
 // "/fake/MDA/".
 struct FakeWorld {
@@ -113,7 +140,8 @@ struct FakeWorld {
     RecordingAlerts alerts;
     ScriptedRandom random;
     RecordingNavigator nav;
-    Services services{lesson, player, alerts, random, nav, QStringLiteral("/fake")};
+    RecordingRunLog runLog;
+    Services services{lesson, player, alerts, random, nav, QStringLiteral("/fake"), runLog};
 
     FakeWorld() { lesson.SoundDir = QStringLiteral("/fake/MDA/"); }
 

@@ -3,6 +3,7 @@
 // line, "meaning<TAB>spelling") and the checks every lesson must pass.
 
 #include "shell/LessonState.h"
+#include "shell/Senses.h"
 
 #include <QByteArray>
 #include <QString>
@@ -38,13 +39,6 @@ QStringList checkAcrossLessons(const std::map<QString, std::vector<WordEntry>> &
 
 // What is wrong with one spelling, or an empty text when it is fine.
 QString spellingProblem(const QString &spelling);
-
-// The senses of a meaning: its comma-separated parts (、 ， , alike, commas
-// inside a bracketed note do not split), each brought to one form — full-width
-// and half-width forms folded (NFKC), both wave dashes as "~", blanks
-// trimmed. A bracketed note stays part of its sense, so "（数が）多くの" and
-// "多くの" are different senses.
-QStringList meaningSenses(const QString &meaning);
 
 // Rule for the word test, which shows only the meaning: within one lesson no
 // two words may share a sense, or a learner who knows both words could give

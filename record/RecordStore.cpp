@@ -1,0 +1,380 @@
+#include "record/RecordStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTimeZone>
+#include <QVariant>
+#include <map>
+
+namespace {
+
+// Every step from version n to n + 1, in order.
+const char *const kMigrations[] = {
+    // 0 → 1: runs and their answers.
+    "CREATE TABLE runs("
+    " id INTEGER PRIMARY KEY,"
+    " mode INTEGER NOT NULL,"
+    " lesson_key TEXT NOT NULL,"
+    " lesson_title TEXT NOT NULL,"
+    " started_at INTEGER NOT NULL,"
+    " ended_at INTEGER,"
+    " asked INTEGER NOT NULL DEFAULT 0,"
+    " right_count INTEGER NOT NULL DEFAULT 0,"
+    " score INTEGER,"
+    " outcome INTEGER NOT NULL DEFAULT 0);"
+    "CREATE INDEX runs_by_lesson ON runs(lesson_key, mode, started_at);"
+    "CREATE TABLE answers("
+    " id INTEGER PRIMARY KEY,"
+    " run_id INTEGER NOT NULL REFERENCES runs(id) ON DELETE CASCADE,"
+    " lesson_key TEXT NOT NULL,"
+    " spelling TEXT NOT NULL,"
+    " kind INTEGER NOT NULL,"
+    " answered_at INTEGER NOT NULL);"
+    "CREATE INDEX answers_by_word ON answers(lesson_key, spelling);"
+    "CREATE INDEX answers_by_run ON answers(run_id);",
+};
+static_assert(std::size(kMigrations) == RecordSchema::kVersion);
+
+QVariant timeValue(const QDateTime &at)
+{
+    return at.isValid() ? QVariant(at.toMSecsSinceEpoch()) : QVariant(QMetaType(QMetaType::LongLong));
+}
+
+QDateTime timeFrom(const QVariant &value)
+{
+    return value.isNull() ? QDateTime() : QDateTime::fromMSecsSinceEpoch(value.toLongLong(), Qt::UTC);
+}
+
+QVariant scoreValue(const std::optional<int> &score)
+{
+    return score ? QVariant(*score) : QVariant(QMetaType(QMetaType::Int));
+}
+
+bool isSqliteHeader(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;  // unreadable: the connection tells what is wrong
+    if (file.size() == 0)
+        return true;  // an empty file is an empty database
+    return file.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+} // namespace
+
+QString defaultRecordPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/record.sqlite");
+}
+
+RecordStore::RecordStore(const QString &path, const QString &connectionName, StoreOptions options)
+    : path_(path), name_(connectionName), options_(options)
+{
+}
+
+RecordStore::~RecordStore()
+{
+    disconnect();
+}
+
+QSqlDatabase RecordStore::database() const
+{
+    return QSqlDatabase::database(name_, false);
+}
+
+bool RecordStore::isOpen() const
+{
+    return QSqlDatabase::contains(name_) && database().isOpen();
+}
+
+bool RecordStore::connect()
+{
+    disconnect();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+    db.setDatabaseName(path_);
+    QString connectOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(options_.busyTimeoutMs);
+    if (options_.readOnly)
+        connectOptions += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    db.setConnectOptions(connectOptions);
+    if (!db.open()) {
+        lastError_ = db.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+void RecordStore::disconnect()
+{
+    if (!QSqlDatabase::contains(name_))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name_, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name_);
+}
+
+bool RecordStore::exec(const QString &sql)
+{
+    QSqlQuery query(database());
+    if (!query.exec(sql)) {
+        lastError_ = query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool RecordStore::damaged()
+{
+    // Not an SQLite file at all, or one whose pages do not hold together.
+    if (!isSqliteHeader(path_))
+        return true;
+    QSqlQuery query(database());
+    if (!query.exec(QStringLiteral("PRAGMA quick_check")) || !query.next())
+        return true;
+    return query.value(0).toString() != QStringLiteral("ok");
+}
+
+void RecordStore::moveAside()
+{
+    // The old file is never deleted: it goes beside the new one under a
+    // dated name, with its journal files.
+    const QFileInfo info(path_);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target;
+    for (int n = 0;; ++n) {
+        target = info.dir().filePath(info.completeBaseName() + QStringLiteral("-damaged-") + stamp
+                                     + (n ? QStringLiteral("-%1").arg(n) : QString()) + QLatin1Char('.')
+                                     + info.suffix());
+        if (!QFileInfo::exists(target))
+            break;
+    }
+    QFile::rename(path_, target);
+    for (const char *companion : {"-wal", "-shm"}) {
+        const QString from = path_ + QLatin1String(companion);
+        if (QFileInfo::exists(from))
+            QFile::rename(from, target + QLatin1String(companion));
+    }
+    movedTo_ = target;
+}
+
+RecordStore::Opened RecordStore::open()
+{
+    if (!options_.readOnly && !QDir().mkpath(QFileInfo(path_).absolutePath()))
+        return Opened::Unwritable;
+    const bool existed = QFileInfo::exists(path_);
+    bool renewed = false;
+    if (!connect())
+        return Opened::Unwritable;
+
+    int version = 0;
+    {
+        QSqlQuery query(database());
+        const bool read = isSqliteHeader(path_) && query.exec(QStringLiteral("PRAGMA user_version")) && query.next();
+        if (read)
+            version = query.value(0).toInt();
+        if (!read && !existed) {
+            lastError_ = query.lastError().text();
+            disconnect();
+            return Opened::Unwritable;
+        }
+        if (read && version > RecordSchema::kVersion) {
+            disconnect();
+            return Opened::Newer;
+        }
+        if (!read || damaged()) {
+            if (options_.readOnly) {
+                disconnect();
+                return Opened::Unwritable;
+            }
+            disconnect();
+            moveAside();
+            renewed = true;
+            version = 0;
+            if (!connect())
+                return Opened::Unwritable;
+        }
+    }
+
+    if (!options_.readOnly) {
+        QSqlQuery journal(database());
+        // WAL lets the window read while answers are written; where the file
+        // system cannot share memory (network home folders), SQLite keeps
+        // its ordinary rollback journal.
+        if (journal.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && journal.next())
+            journalMode_ = journal.value(0).toString().toLower();
+        // A statement with rows left open would keep the migration from committing.
+        journal.finish();
+        exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+        if (options_.maxPageCount)
+            exec(QStringLiteral("PRAGMA max_page_count=%1").arg(*options_.maxPageCount));
+        if (version < RecordSchema::kVersion) {
+            QSqlDatabase db = database();
+            if (!migrate(db, version)) {
+                lastError_ = db.lastError().text();
+                return Opened::Unwritable;
+            }
+        }
+    }
+    return renewed ? Opened::Renewed : Opened::Ready;
+}
+
+bool RecordStore::migrate(QSqlDatabase &db, int fromVersion)
+{
+    if (!db.transaction())
+        return false;
+    QSqlQuery query(db);
+    for (int version = fromVersion; version < RecordSchema::kVersion; ++version) {
+        const QStringList statements =
+            QString::fromUtf8(kMigrations[version]).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (const QString &statement : statements) {
+            if (!query.exec(statement)) {
+                db.rollback();
+                return false;
+            }
+        }
+    }
+    if (!query.exec(QStringLiteral("PRAGMA user_version=%1").arg(RecordSchema::kVersion))) {
+        db.rollback();
+        return false;
+    }
+    return db.commit();
+}
+
+std::optional<qint64> RecordStore::startRun(const RunRow &run)
+{
+    QSqlQuery query(database());
+    query.prepare(QStringLiteral("INSERT INTO runs(mode, lesson_key, lesson_title, started_at, outcome) "
+                                 "VALUES(?, ?, ?, ?, 0)"));
+    query.addBindValue(run.mode);
+    query.addBindValue(run.lessonKey);
+    query.addBindValue(run.lessonTitle);
+    query.addBindValue(timeValue(run.startedAt));
+    if (!query.exec()) {
+        lastError_ = query.lastError().text();
+        return std::nullopt;
+    }
+    return query.lastInsertId().toLongLong();
+}
+
+bool RecordStore::addAnswer(const AnswerRow &answer)
+{
+    QSqlQuery query(database());
+    query.prepare(QStringLiteral("INSERT INTO answers(run_id, lesson_key, spelling, kind, answered_at) "
+                                 "VALUES(?, ?, ?, ?, ?)"));
+    query.addBindValue(answer.runId);
+    query.addBindValue(answer.lessonKey);
+    query.addBindValue(answer.spelling);
+    query.addBindValue(static_cast<int>(answer.kind));
+    query.addBindValue(timeValue(answer.at));
+    if (!query.exec()) {
+        lastError_ = query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool RecordStore::endRun(const RunRow &run)
+{
+    QSqlQuery query(database());
+    query.prepare(QStringLiteral("UPDATE runs SET ended_at = ?, asked = ?, right_count = ?, score = ?, outcome = ? "
+                                 "WHERE id = ?"));
+    query.addBindValue(timeValue(run.endedAt));
+    query.addBindValue(run.asked);
+    query.addBindValue(run.right);
+    query.addBindValue(scoreValue(run.score));
+    query.addBindValue(static_cast<int>(run.outcome));
+    query.addBindValue(run.id);
+    if (!query.exec()) {
+        lastError_ = query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool RecordStore::clear()
+{
+    QSqlDatabase db = database();
+    if (!db.transaction())
+        return false;
+    if (!exec(QStringLiteral("DELETE FROM answers")) || !exec(QStringLiteral("DELETE FROM runs"))) {
+        db.rollback();
+        return false;
+    }
+    return db.commit();
+}
+
+std::vector<RunRow> RecordStore::runs()
+{
+    std::vector<RunRow> rows;
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT id, mode, lesson_key, lesson_title, started_at, ended_at, asked, "
+                                   "right_count, score, outcome FROM runs ORDER BY started_at, id")))
+        return rows;
+    while (query.next()) {
+        RunRow row;
+        row.id = query.value(0).toLongLong();
+        row.mode = query.value(1).toInt();
+        row.lessonKey = query.value(2).toString();
+        row.lessonTitle = query.value(3).toString();
+        row.startedAt = timeFrom(query.value(4));
+        row.endedAt = timeFrom(query.value(5));
+        row.asked = query.value(6).toInt();
+        row.right = query.value(7).toInt();
+        if (!query.value(8).isNull())
+            row.score = query.value(8).toInt();
+        row.outcome = static_cast<RunOutcome>(query.value(9).toInt());
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<WeakWords::History> RecordStore::histories()
+{
+    // One pass in the index's order, a word's answers together; a word
+    // never answered wrong is dropped as soon as its answers are read.
+    std::vector<WeakWords::History> result;
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT lesson_key, spelling, kind, answered_at FROM answers "
+                                   "WHERE kind IN (0, 1) ORDER BY lesson_key, spelling")))
+        return result;
+    bool missed = false;
+    const auto finishWord = [&] {
+        if (!result.empty() && !missed)
+            result.pop_back();
+        missed = false;
+    };
+    while (query.next()) {
+        const QString key = query.value(0).toString();
+        const QString spelling = query.value(1).toString();
+        if (result.empty() || result.back().lessonKey != key || result.back().spelling != spelling) {
+            finishWord();
+            result.push_back(WeakWords::History{key, spelling, {}});
+        }
+        const bool right = query.value(2).toInt() == static_cast<int>(AnswerKind::Right);
+        missed = missed || !right;
+        result.back().answers.push_back(WeakWords::Answer{timeFrom(query.value(3)), right});
+    }
+    finishWord();
+    return result;
+}
+
+std::vector<AnswerRow> RecordStore::answers()
+{
+    std::vector<AnswerRow> rows;
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT run_id, lesson_key, spelling, kind, answered_at FROM answers ORDER BY id")))
+        return rows;
+    while (query.next())
+        rows.push_back(AnswerRow{query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString(),
+                                 static_cast<AnswerKind>(query.value(3).toInt()), timeFrom(query.value(4))});
+    return rows;
+}

@@ -1,0 +1,101 @@
+#include "record/Summary.h"
+
+#include "shell/MenuTables.h"
+#include "shell/Navigator.h"
+
+#include <QLocale>
+
+QString recordKey(const QString &lessonKey)
+{
+    const QString suffix = QStringLiteral(".dat");
+    if (lessonKey.endsWith(suffix, Qt::CaseInsensitive) && lessonByKey(lessonKey.chopped(suffix.size())))
+        return lessonKey.chopped(suffix.size());
+    return lessonKey;
+}
+
+QString lessonDisplayName(const QString &key, const QString &recordedTitle)
+{
+    if (const auto lesson = lessonByKey(key))
+        return lesson->caption;
+    return recordedTitle.isEmpty() ? key : recordedTitle;
+}
+
+void addToSummaries(Summaries &summaries, const RunRow &run)
+{
+    LessonSummary &summary = summaries[{run.lessonKey, run.mode}];
+    ++summary.runs;
+    const bool latest = !summary.lastAt.isValid() || run.startedAt >= summary.lastAt;
+    if (latest) {
+        summary.lastAt = run.startedAt;
+        summary.lastRight = run.right;
+    }
+    if (!run.score)
+        return;
+    if (!summary.last || run.startedAt >= summary.last->at)
+        summary.last = DatedScore{*run.score, run.startedAt};
+    if (!summary.best || *run.score > summary.best->score
+        || (*run.score == summary.best->score && run.startedAt < summary.best->at))
+        summary.best = DatedScore{*run.score, run.startedAt};
+}
+
+Summaries summarise(const std::vector<RunRow> &runs)
+{
+    Summaries summaries;
+    for (const RunRow &run : runs)
+        addToSummaries(summaries, run);
+    return summaries;
+}
+
+QString recordDate(const QDateTime &at)
+{
+    return at.toLocalTime().toString(QStringLiteral("yyyy/MM/dd"));
+}
+
+QString recordDateTime(const QDateTime &at)
+{
+    return at.toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm"));
+}
+
+QString recordModeName(int mode)
+{
+    for (int i = 0; i < kModeOptionCount; ++i) {
+        if (modeOption(i)->modeCode == mode)
+            return modeOption(i)->caption.remove(QChar(0x3000));
+    }
+    return {};
+}
+
+QString outcomeName(RunOutcome outcome)
+{
+    switch (outcome) {
+    case RunOutcome::Finished: return QStringLiteral("最後まで");
+    case RunOutcome::Return: return QStringLiteral("途中で戻った");
+    case RunOutcome::End: return QStringLiteral("途中で終了");
+    case RunOutcome::CloseBox: return QStringLiteral("途中で閉じた");
+    case RunOutcome::Signal: return QStringLiteral("途中で終わった");
+    case RunOutcome::Open: break;
+    }
+    return QStringLiteral("中断");
+}
+
+QString toolTipText(const LessonSummary *summary, int mode)
+{
+    if (!summary || summary->runs == 0)
+        return QStringLiteral("未学習");
+    const QString lastDate = recordDate(summary->lastAt);
+    switch (mode) {
+    case ModeCode::Practice:
+        return QStringLiteral("前回 %1　思い出せた単語 %2語").arg(lastDate).arg(summary->lastRight);
+    case ModeCode::Flash:
+        return QStringLiteral("前回 %1").arg(lastDate);
+    default:
+        break;
+    }
+    if (!summary->best)
+        return QStringLiteral("前回 %1（最後まで終えた回はまだありません）").arg(lastDate);
+    return QStringLiteral("最高 %1点（%2）\n前回 %3点（%4）")
+        .arg(summary->best->score)
+        .arg(recordDate(summary->best->at))
+        .arg(summary->last->score)
+        .arg(recordDate(summary->last->at));
+}

@@ -1,0 +1,643 @@
+// The learner's record: its schema, every fault a file or a folder can have,
+// two programs at once, what the screens' reports become, the weak words,
+// the tooltips, the window and the spreadsheet files. Each test keeps its
+// record in a fresh XDG_DATA_HOME of its own.
+
+#include "record/Csv.h"
+#include "record/RecordStore.h"
+#include "record/RecordWindow.h"
+#include "record/Recorder.h"
+#include "record/Summary.h"
+#include "record/WeakWords.h"
+#include "shell/MenuTables.h"
+#include "shell/Navigator.h"
+#include "support/Fakes.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <unistd.h>
+
+namespace {
+
+class FakeHost final : public MenuHost {
+public:
+    explicit FakeHost(QWidget *window) : window_(window) {}
+    QWidget *menuWindow() override { return window_; }
+    int chosenMode() const override { return mode; }
+    bool startLesson(const QString &key, const QString &title, std::vector<WordEntry> words) override
+    {
+        started.push_back({key, title, std::move(words)});
+        return true;
+    }
+
+    struct Started {
+        QString key;
+        QString title;
+        std::vector<WordEntry> words;
+    };
+    int mode = ModeCode::Game;
+    std::vector<Started> started;
+
+private:
+    QWidget *window_;
+};
+
+// A menu window on show, the record's menu on its bar, and the recorder
+// opened and waited for.
+struct RecordWorld {
+    RecordingAlerts alerts;
+    QMainWindow menu;
+    FakeHost host{&menu};
+    Recorder recorder;
+
+    explicit RecordWorld(StoreOptions options = {}, const QString &appDir = QStringLiteral(WORDMILL_BUILD_DIR))
+        : recorder(alerts, appDir, defaultRecordPath(), options)
+    {
+        menu.show();
+        recorder.addMenu(*menu.menuBar(), host);
+    }
+    bool open()
+    {
+        recorder.open();
+        return waitOpen();
+    }
+    bool waitOpen()
+    {
+        const bool opened = QTest::qWaitFor([this] { return recorder.stage() != Recorder::Stage::Opening; }, 10000);
+        QCoreApplication::processEvents();
+        return opened;
+    }
+};
+
+LessonState lessonNamed(const QString &key, const QString &title = QString())
+{
+    LessonState lesson;
+    lesson.LessonKey = key;
+    lesson.LessonTitle = title;
+    return lesson;
+}
+
+QDateTime at(int day, int hour = 12)
+{
+    return QDateTime(QDate(2026, 12, day), QTime(hour, 0), Qt::UTC);
+}
+
+int count(RecordStore &store, const QString &table)
+{
+    QSqlQuery query(store.database());
+    query.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table);
+    query.next();
+    return query.value(0).toInt();
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+// Reads CSV with Python's csv module, the way a spreadsheet would.
+QJsonArray readCsv(const QString &path)
+{
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import csv,json,sys; f=open(sys.argv[1], encoding='utf-8-sig', newline=''); "
+                                 "print(json.dumps(list(csv.reader(f))))"),
+                  path});
+    python.waitForFinished();
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+}
+
+} // namespace
+
+class TestRecord : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> home_;
+    QString path() const { return defaultRecordPath(); }
+
+private slots:
+    void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("Wordmill")); }
+    void init()
+    {
+        home_ = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_DATA_HOME", home_->path().toLocal8Bit());
+    }
+
+    void schemaIsVersionedAndKeptAcrossOpenings()
+    {
+        {
+            RecordStore store(path(), QStringLiteral("a"));
+            QCOMPARE(store.open(), RecordStore::Opened::Ready);
+            QCOMPARE(store.journalMode(), QStringLiteral("wal"));
+            QSqlQuery query(store.database());
+            QVERIFY(query.exec(QStringLiteral("PRAGMA user_version")) && query.next());
+            QCOMPARE(query.value(0).toInt(), RecordSchema::kVersion);
+            RunRow run{0, ModeCode::Test, QStringLiteral("N2"), QStringLiteral("t"), at(1), {}, 0, 0, {}, RunOutcome::Open};
+            const auto id = store.startRun(run);
+            QVERIFY(id);
+            QVERIFY(store.addAnswer({*id, QStringLiteral("N2"), QStringLiteral("east"), AnswerKind::Right, at(1)}));
+        }
+        RecordStore again(path(), QStringLiteral("b"));
+        QCOMPARE(again.open(), RecordStore::Opened::Ready);
+        QCOMPARE(count(again, QStringLiteral("runs")), 1);
+        QCOMPARE(count(again, QStringLiteral("answers")), 1);
+    }
+
+    void migratesAFileOfVersionZero()
+    {
+        // An SQLite file made before any table: version 0, the first step runs.
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("zero"));
+            QDir().mkpath(QFileInfo(path()).absolutePath());
+            db.setDatabaseName(path());
+            QVERIFY(db.open());
+            QSqlQuery(db).exec(QStringLiteral("CREATE TABLE unrelated(x)"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("zero"));
+        RecordStore store(path(), QStringLiteral("m"));
+        QCOMPARE(store.open(), RecordStore::Opened::Ready);
+        QCOMPARE(count(store, QStringLiteral("runs")), 0);
+        QCOMPARE(count(store, QStringLiteral("unrelated")), 0);
+    }
+
+    void faults_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("stage");
+        QTest::addColumn<bool>("movedAside");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("random bytes") << "random" << int(Recorder::Stage::Recording) << true << "壊れていた";
+        QTest::newRow("cut in half") << "half" << int(Recorder::Stage::Recording) << true << "壊れていた";
+        QTest::newRow("newer version") << "newer" << int(Recorder::Stage::Off) << false << "新しい版";
+        QTest::newRow("empty file") << "empty" << int(Recorder::Stage::Recording) << false << "";
+    }
+
+    void faults()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, stage);
+        QFETCH(bool, movedAside);
+        QFETCH(QString, notice);
+        QDir().mkpath(QFileInfo(path()).absolutePath());
+        if (fault == QStringLiteral("random")) {
+            QFile file(path());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QByteArray bytes(64 * 1024, '\0');
+            QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+            file.write(bytes);
+        } else if (fault == QStringLiteral("half") || fault == QStringLiteral("newer")) {
+            {
+                RecordStore store(path(), QStringLiteral("fill"));
+                QCOMPARE(store.open(), RecordStore::Opened::Ready);
+                for (int i = 0; i < 300; ++i) {
+                    const auto id = store.startRun({0, ModeCode::Quiz, QStringLiteral("N1"), QStringLiteral("x"), at(1), {}, 0, 0, {}, RunOutcome::Open});
+                    for (int a = 0; a < 10; ++a)
+                        store.addAnswer({*id, QStringLiteral("N1"), QStringLiteral("word%1").arg(a), AnswerKind::Wrong, at(1)});
+                }
+                QSqlQuery query(store.database());
+                QVERIFY(query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+                query.finish();
+                if (fault == QStringLiteral("newer"))
+                    QVERIFY(query.exec(QStringLiteral("PRAGMA user_version=%1").arg(RecordSchema::kVersion + 1)));
+            }
+            if (fault == QStringLiteral("half")) {
+                QFile file(path());
+                QVERIFY(file.resize(file.size() / 2));
+            }
+        } else {
+            QFile file(path());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const QByteArray before = fileBytes(path());
+
+        RecordWorld world;
+        QVERIFY(world.open());
+        QCOMPARE(int(world.recorder.stage()), stage);
+        QTRY_COMPARE(world.alerts.messages.size(), notice.isEmpty() ? 0 : 1);
+        if (!notice.isEmpty())
+            QVERIFY(world.alerts.messages[0].contains(notice));
+
+        const QStringList aside = QFileInfo(path()).dir().entryList({QStringLiteral("record-damaged-*.sqlite")});
+        QCOMPARE(aside.size(), movedAside ? 1 : 0);
+        if (movedAside)  // never deleted: the old bytes are all there
+            QCOMPARE(fileBytes(QFileInfo(path()).dir().filePath(aside[0])), before);
+        if (fault == QStringLiteral("newer"))
+            QCOMPARE(fileBytes(path()), before);
+
+        // A run goes on as ever; it is kept whenever the record is writable.
+        world.recorder.runStarted(ModeCode::Quiz, lessonNamed(QStringLiteral("N1.dat")));
+        world.recorder.answered(QStringLiteral("word"), RunLog::Answer::Right);
+        world.recorder.runFinished(100);
+        world.recorder.flush();
+        if (stage == int(Recorder::Stage::Recording)) {
+            RecordStore check(path(), QStringLiteral("check"));
+            QCOMPARE(check.open(), RecordStore::Opened::Ready);
+            QCOMPARE(count(check, QStringLiteral("runs")), 1);
+        }
+    }
+
+    void aFullDiskWarnsOnceAndTheExercisesGoOn()
+    {
+        {
+            RecordStore store(path(), QStringLiteral("size"));
+            QCOMPARE(store.open(), RecordStore::Opened::Ready);
+        }
+        RecordWorld world(StoreOptions{8});  // a few pages past the empty schema
+        QVERIFY(world.open());
+        for (int run = 0; run < 40; ++run) {
+            world.recorder.runStarted(ModeCode::Test, lessonNamed(QStringLiteral("N5.dat")));
+            for (int i = 0; i < 30; ++i)
+                world.recorder.answered(QStringLiteral("a rather long spelling number %1").arg(i), RunLog::Answer::Wrong);
+            world.recorder.runFinished(0);
+        }
+        world.recorder.flush();
+        QTRY_COMPARE(world.alerts.messages.size(), 1);
+        QVERIFY(world.alerts.messages[0].contains(QStringLiteral("保存できません")));
+        QTest::qWait(50);
+        QCOMPARE(world.alerts.messages.size(), 1);
+    }
+
+    void aReadOnlyFolderWarnsOnceAndDoesNotStop_data()
+    {
+        QTest::addColumn<bool>("recordThere");
+        QTest::newRow("no record yet") << false;
+        QTest::newRow("a record already there") << true;
+    }
+
+    void aReadOnlyFolderWarnsOnceAndDoesNotStop()
+    {
+        QFETCH(bool, recordThere);
+        if (recordThere) {
+            RecordStore store(path(), QStringLiteral("ro"));
+            QCOMPARE(store.open(), RecordStore::Opened::Ready);
+        }
+        QDir().mkpath(QFileInfo(path()).absolutePath());
+        // Root writes anywhere: the probe runs as nobody, for whom the folder
+        // (root's, 0755) is read-only; as another user the folder is made 0555.
+        QStringList program{QStringLiteral(RECORD_PROBE), QStringLiteral("3"), QStringLiteral("5")};
+        QFile::setPermissions(home_->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                 | QFileDevice::ReadOther | QFileDevice::ExeOther);
+        if (::geteuid() == 0) {
+            if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+                QSKIP("setpriv is needed to write as a user other than root");
+            program = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                  QStringLiteral("--clear-groups"), QStringLiteral("--")} + program;
+        } else {
+            QFile::setPermissions(QFileInfo(path()).absolutePath(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        }
+        QProcess probe;
+        probe.start(program.takeFirst(), program);
+        QVERIFY(probe.waitForFinished(30000));
+        const QString output = QString::fromLocal8Bit(probe.readAllStandardOutput());
+        QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(probe.exitCode(), 0);
+        QVERIFY2(output.contains(QStringLiteral("notices=1")), qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("保存できません")), qPrintable(output));
+    }
+
+    void twoProgramsAtOnceBothWriteAndNothingIsLost()
+    {
+        {
+            RecordStore store(path(), QStringLiteral("two"));
+            QCOMPARE(store.open(), RecordStore::Opened::Ready);
+        }
+        QProcess first, second;
+        const QStringList args{QStringLiteral("40"), QStringLiteral("20")};
+        first.start(QStringLiteral(RECORD_PROBE), args);
+        second.start(QStringLiteral(RECORD_PROBE), args);
+        QVERIFY(first.waitForFinished(60000));
+        QVERIFY(second.waitForFinished(60000));
+        for (QProcess *probe : {&first, &second})
+            QVERIFY2(probe->readAllStandardOutput().contains("stage=2 notices=0"), "a probe could not keep its runs");
+        RecordStore store(path(), QStringLiteral("check"));
+        QCOMPARE(store.open(), RecordStore::Opened::Ready);
+        QCOMPARE(count(store, QStringLiteral("runs")), 80);
+        QCOMPARE(count(store, QStringLiteral("answers")), 1600);
+        QSqlQuery open(store.database());
+        QVERIFY(open.exec(QStringLiteral("SELECT COUNT(*) FROM runs WHERE outcome != 1")) && open.next());
+        QCOMPARE(open.value(0).toInt(), 0);
+    }
+
+    void reportsBecomeRunsAndAnswers()
+    {
+        RecordWorld world;
+        world.recorder.open();
+        // Reported while the record is still opening: waits in the queue, kept all the same.
+        world.recorder.runStarted(ModeCode::Quiz, lessonNamed(QStringLiteral("N3.dat"), QStringLiteral("Ｌｅｓｓｏｎ ３")));
+        world.recorder.answered(QStringLiteral("dog"), RunLog::Answer::Right);
+        world.recorder.answered(QStringLiteral("cat"), RunLog::Answer::Wrong);
+        QVERIFY(world.waitOpen());
+        world.recorder.runFinished(50);
+        world.recorder.runStarted(ModeCode::Practice, lessonNamed(QStringLiteral("my-list"), QStringLiteral("教科書 Unit 1")));
+        world.recorder.answered(QStringLiteral("desk"), RunLog::Answer::Copied);
+        world.recorder.answered(QStringLiteral("desk"), RunLog::Answer::Right);
+        world.recorder.runLeft(RunLog::Leave::CloseBox);
+        world.recorder.runLeft(RunLog::Leave::End);  // nothing open: nothing kept
+        world.recorder.flush();
+
+        RecordStore store(path(), QStringLiteral("check"));
+        QCOMPARE(store.open(), RecordStore::Opened::Ready);
+        const std::vector<RunRow> runs = store.runs();
+        QCOMPARE(runs.size(), 2u);
+        QCOMPARE(runs[0].lessonKey, QStringLiteral("N3"));
+        QCOMPARE(runs[0].lessonTitle, lessonByKey(QStringLiteral("N3"))->caption);
+        QCOMPARE(runs[0].asked, 2);
+        QCOMPARE(runs[0].right, 1);
+        QCOMPARE(runs[0].score, std::optional<int>(50));
+        QCOMPARE(runs[0].outcome, RunOutcome::Finished);
+        QCOMPARE(runs[1].lessonKey, QStringLiteral("my-list"));
+        QCOMPARE(runs[1].lessonTitle, QStringLiteral("教科書 Unit 1"));
+        QCOMPARE(runs[1].right, 1);
+        QCOMPARE(runs[1].score, std::nullopt);
+        QCOMPARE(runs[1].outcome, RunOutcome::CloseBox);
+        const std::vector<AnswerRow> answers = store.answers();
+        QCOMPARE(answers.size(), 4u);
+        QCOMPARE(answers[0].lessonKey, QStringLiteral("N3"));
+        QCOMPARE(answers[2].kind, AnswerKind::Copied);
+        QCOMPARE(world.recorder.lessonToolTip(QStringLiteral("N3"), ModeCode::Quiz),
+                 QStringLiteral("最高 50点（%1）\n前回 50点（%1）").arg(recordDate(runs[0].startedAt)));
+    }
+
+    void toolTips_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("runs");  // "score@day" or "-@day" for no score, comma-separated
+        QTest::addColumn<QString>("text");
+        const QString d3 = recordDate(at(3)), d5 = recordDate(at(5)), d9 = recordDate(at(9));
+        QTest::newRow("never tried") << int(ModeCode::Test) << "" << "未学習";
+        QTest::newRow("best earlier than last") << int(ModeCode::Test) << "90@3,70@5"
+                                                << QStringLiteral("最高 90点（%1）\n前回 70点（%2）").arg(d3, d5);
+        QTest::newRow("a tie keeps the first date") << int(ModeCode::Quiz) << "80@3,80@5"
+                                                    << QStringLiteral("最高 80点（%1）\n前回 80点（%2）").arg(d3, d5);
+        QTest::newRow("a left run moves no score") << int(ModeCode::Game) << "60@3,-@9"
+                                                   << QStringLiteral("最高 60点（%1）\n前回 60点（%1）").arg(d3);
+        QTest::newRow("only left runs") << int(ModeCode::Game) << "-@9"
+                                        << QStringLiteral("前回 %1（最後まで終えた回はまだありません）").arg(d9);
+        QTest::newRow("practice: last date, recalled") << int(ModeCode::Practice) << "-@3,-@5"
+                                                       << QStringLiteral("前回 %1　思い出せた単語 7語").arg(d5);
+        QTest::newRow("flash cards: last date") << int(ModeCode::Flash) << "-@9,-@3" << QStringLiteral("前回 %1").arg(d9);
+    }
+
+    void toolTips()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, runs);
+        QFETCH(QString, text);
+        std::vector<RunRow> rows;
+        for (const QString &run : runs.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QStringList parts = run.split(QLatin1Char('@'));
+            RunRow row{0, mode, QStringLiteral("N1"), QString(), at(parts[1].toInt()), {}, 10, 7, {}, RunOutcome::Finished};
+            if (parts[0] != QStringLiteral("-"))
+                row.score = parts[0].toInt();
+            rows.push_back(row);
+        }
+        const Summaries summaries = summarise(rows);
+        const auto it = summaries.find({QStringLiteral("N1"), mode});
+        QCOMPARE(toolTipText(it == summaries.end() ? nullptr : &it->second, mode), text);
+    }
+
+    void noToolTipWhileTheRecordIsOpening()
+    {
+        RecordWorld world;
+        QCOMPARE(world.recorder.lessonToolTip(QStringLiteral("N1"), ModeCode::Test), QString());
+        QVERIFY(world.open());
+        QCOMPARE(world.recorder.lessonToolTip(QStringLiteral("N1"), ModeCode::Test), QStringLiteral("未学習"));
+    }
+
+    void weakWordsRanking_data()
+    {
+        QTest::addColumn<QStringList>("histories");  // "word: x@day o@day ..." (x wrong, o right)
+        QTest::addColumn<QStringList>("ranked");
+        QTest::newRow("more mistakes first") << QStringList{"a: x@20", "b: x@20 x@20"} << QStringList{"b", "a"};
+        QTest::newRow("a recent mistake outweighs an old one")
+            << QStringList{"old: x@1", "new: x@20"} << QStringList{"new", "old"};
+        QTest::newRow("two old mistakes outweigh one recent")
+            << QStringList{"old: x@10 x@10", "new: x@20"} << QStringList{"old", "new"};
+        QTest::newRow("a later right answer weighs against")
+            << QStringList{"fixed: x@20 o@20", "open: x@20"} << QStringList{"open", "fixed"};
+        QTest::newRow("two right answers after a mistake clear it")
+            << QStringList{"learned: x@20 o@20 o@20", "open: x@20"} << QStringList{"open"};
+        QTest::newRow("right answers before the first mistake excuse nothing")
+            << QStringList{"slipped: o@1 o@2 o@3 x@19", "open: x@20"} << QStringList{"open", "slipped"};
+        QTest::newRow("never wrong is never weak") << QStringList{"easy: o@20 o@20"} << QStringList{};
+    }
+
+    void weakWordsRanking()
+    {
+        QFETCH(QStringList, histories);
+        QFETCH(QStringList, ranked);
+        std::vector<WeakWords::History> input;
+        for (const QString &line : histories) {
+            const QStringList parts = line.split(QStringLiteral(": "));
+            WeakWords::History history{QStringLiteral("N1"), parts[0], {}};
+            int order = 0;
+            for (const QString &answer : parts[1].split(QLatin1Char(' '))) {
+                const QStringList bits = answer.split(QLatin1Char('@'));
+                history.answers.push_back({at(bits[1].toInt()).addSecs(order++), bits[0] == QStringLiteral("o")});
+            }
+            input.push_back(history);
+        }
+        QStringList order;
+        for (const WeakWords::Ranked &word : WeakWords::rank(input, at(20, 23)))
+            order << word.spelling;
+        QCOMPARE(order, ranked);
+    }
+
+    void composedLessonOfWeakWords()
+    {
+        // Weakest first; meanings as the lessons now give them.
+        const std::map<std::pair<QString, QString>, QString> meanings{
+            {{"N1", "big"}, "大きい"},
+            {{"N2", "big"}, "大きい、偉い"},      // the same spelling in another lesson
+            {{"N1", "large"}, "大きい、広い"},     // shares 大きい with the weaker "big"
+            {{"N1", "small"}, "小さい"},
+            {{"N3", "gone"}, ""},                // no longer in its lesson: see below
+        };
+        std::vector<WeakWords::Ranked> ranked;
+        for (const auto &[key, spelling] : {std::pair{"N1", "big"}, {"N2", "big"}, {"N1", "large"}, {"N3", "vanished"},
+                                              {"N1", "small"}})
+            ranked.push_back({key, spelling, 1.0, 1, 0, at(1)});
+        const WeakWords::Composed lesson = WeakWords::compose(ranked, [&](const QString &key, const QString &spelling) {
+            const auto it = meanings.find({key, spelling});
+            return it == meanings.end() ? std::optional<QString>() : std::optional(it->second);
+        });
+        QCOMPARE(lesson.words.size(), 2u);
+        QCOMPARE(lesson.words[0].Spelling, QStringLiteral("big"));
+        QCOMPARE(lesson.words[0].Meaning, QStringLiteral("大きい"));
+        QCOMPARE(lesson.words[1].Spelling, QStringLiteral("small"));
+        QCOMPARE(lesson.origins, (std::vector<QString>{"N1", "N1"}));
+
+        std::vector<WeakWords::Ranked> many;
+        for (int i = 0; i < 75; ++i)
+            many.push_back({QStringLiteral("N1"), QStringLiteral("w%1").arg(i), 1.0, 1, 0, at(1)});
+        const auto full = WeakWords::compose(many, [](const QString &, const QString &spelling) {
+            return std::optional(QStringLiteral("意味") + spelling);
+        });
+        QCOMPARE(int(full.words.size()), WeakWords::kLessonWords);
+    }
+
+    void weakWordsLessonStartsInTheChosenModeAndKeepsOrigins()
+    {
+        RecordWorld world;  // meanings from the built lessons in Data/
+        QVERIFY(world.open());
+        const std::vector<WordEntry> n1 = world.recorder.lessonWords(QStringLiteral("N1"));
+        QVERIFY(n1.size() >= 2);
+        world.recorder.runStarted(ModeCode::Test, lessonNamed(QStringLiteral("N1.dat")));
+        world.recorder.answered(n1[0].Spelling, RunLog::Answer::Wrong);
+        world.recorder.answered(n1[1].Spelling, RunLog::Answer::Right);
+        world.recorder.runFinished(50);
+        world.recorder.flush();
+
+        RecordWindow window(world.recorder, world.host, &world.menu);
+        window.practise();
+        QCOMPARE(world.host.started.size(), 1u);
+        QCOMPARE(world.host.started[0].key, WeakWords::lessonKey());
+        QCOMPARE(world.host.started[0].title, QStringLiteral("苦手な単語"));
+        QCOMPARE(world.host.started[0].words.size(), 1u);
+        QCOMPARE(world.host.started[0].words[0].Spelling, n1[0].Spelling);
+        QCOMPARE(world.host.started[0].words[0].Meaning, n1[0].Meaning);
+
+        // Its run is its own; its answers count for the word's own lesson.
+        world.recorder.runStarted(ModeCode::Game, lessonNamed(WeakWords::lessonKey(), WeakWords::lessonTitle()));
+        world.recorder.answered(n1[0].Spelling, RunLog::Answer::Right);
+        world.recorder.runFinished(100);
+        world.recorder.flush();
+        RecordStore store(path(), QStringLiteral("check"));
+        QCOMPARE(store.open(), RecordStore::Opened::Ready);
+        QCOMPARE(store.runs().back().lessonKey, WeakWords::lessonKey());
+        QCOMPARE(store.answers().back().lessonKey, QStringLiteral("N1"));
+        QCOMPARE(world.recorder.lessonToolTip(QStringLiteral("N1"), ModeCode::Game), QStringLiteral("未学習"));
+    }
+
+    void noWeakWordsSaysSo()
+    {
+        RecordWorld world;
+        QVERIFY(world.open());
+        RecordWindow window(world.recorder, world.host, &world.menu);
+        window.practise();
+        QVERIFY(world.host.started.empty());
+        QCOMPARE(world.alerts.messages.size(), 1);
+        QVERIFY(world.alerts.messages[0].startsWith(QStringLiteral("苦手な単語はまだありません。")));
+    }
+
+    void windowShowsTheTableTheChartAndOtherLessons()
+    {
+        RecordWorld world;
+        QVERIFY(world.open());
+        world.recorder.runStarted(ModeCode::Quiz, lessonNamed(QStringLiteral("N7.dat")));
+        world.recorder.runFinished(40);
+        world.recorder.runStarted(ModeCode::Quiz, lessonNamed(QStringLiteral("N7.dat")));
+        world.recorder.runFinished(85);
+        world.recorder.runStarted(ModeCode::Test, lessonNamed(QStringLiteral("list-1"), QStringLiteral("Unit 3")));
+        world.recorder.runFinished(70);
+        world.recorder.flush();
+
+        RecordWindow window(world.recorder, world.host, &world.menu);
+        QCOMPARE(window.lessonTable->rowCount(), kLessonOptionCount + 1);
+        const QString n7 = lessonByKey(QStringLiteral("N7"))->caption;
+        int n7Row = -1;
+        for (int row = 0; row < window.lessonTable->rowCount(); ++row) {
+            if (window.lessonTable->item(row, 0)->text() == n7)
+                n7Row = row;
+        }
+        QVERIFY(n7Row >= 0);
+        // Columns: lesson, then best, last, runs for each mode in the menu's order (flash, quiz, ...).
+        QCOMPARE(window.lessonTable->item(n7Row, 4)->data(Qt::DisplayRole).toInt(), 85);
+        QCOMPARE(window.lessonTable->item(n7Row, 5)->data(Qt::DisplayRole).toInt(), 85);
+        QCOMPARE(window.lessonTable->item(n7Row, 6)->data(Qt::DisplayRole).toInt(), 2);
+        QCOMPARE(window.lessonTable->item(kLessonOptionCount, 0)->text(), QStringLiteral("Unit 3"));
+
+        window.lessonChoice->setCurrentIndex(window.lessonChoice->findData(QStringLiteral("N7")));
+        window.modeChoice->setCurrentIndex(window.modeChoice->findData(int(ModeCode::Quiz)));
+        const QString description = window.chartDescription();
+        QVERIFY2(description.startsWith(n7 + QStringLiteral("、虫食い：2回。")), qPrintable(description));
+        QVERIFY(description.contains(QStringLiteral(" 40点、")));
+        QVERIFY(description.endsWith(QStringLiteral(" 85点")));
+
+        world.alerts.answers = {true};
+        window.clearRecord();
+        QCOMPARE(window.lessonTable->item(n7Row, 6)->data(Qt::DisplayRole).toInt(), 0);
+        QCOMPARE(world.recorder.lessonToolTip(QStringLiteral("N7"), ModeCode::Quiz), QStringLiteral("未学習"));
+    }
+
+    void csvCellsAreQuotedAndNeutralised_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("plain Japanese") << "りんご" << "りんご";
+        QTest::newRow("comma") << "a,b" << "a,b";
+        QTest::newRow("quotes") << "say \"hi\"" << "say \"hi\"";
+        QTest::newRow("line break") << "one\r\ntwo" << "one\r\ntwo";
+        QTest::newRow("formula") << "=SUM(A1:A9)" << "'=SUM(A1:A9)";
+        QTest::newRow("plus") << "+1" << "'+1";
+        QTest::newRow("minus") << "-2+3" << "'-2+3";
+        QTest::newRow("at") << "@cmd" << "'@cmd";
+        QTest::newRow("a formula with a comma") << "=A1,\"x\"" << "'=A1,\"x\"";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void csvCellsAreQuotedAndNeutralised()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, read);
+        const QString file = home_->filePath(QStringLiteral("cells.csv"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(Csv::document({{QStringLiteral("before"), text, QStringLiteral("after")}}));
+        out.close();
+        QVERIFY(fileBytes(file).startsWith("\xEF\xBB\xBF"));
+        const QJsonArray rows = readCsv(file);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].toArray().size(), 3);
+        QCOMPARE(rows[0].toArray()[1].toString(), read);
+    }
+
+    void exportWritesRunsAndAnswersForASpreadsheet()
+    {
+        RecordWorld world;
+        QVERIFY(world.open());
+        world.recorder.runStarted(ModeCode::Test, lessonNamed(QStringLiteral("list-2"), QStringLiteral("=HYPERLINK(\"x\")")));
+        world.recorder.answered(QStringLiteral("-ish"), RunLog::Answer::Wrong);
+        world.recorder.answered(QStringLiteral("desk, chair"), RunLog::Answer::Right);
+        world.recorder.runFinished(50);
+        world.recorder.flush();
+        RecordWindow window(world.recorder, world.host, &world.menu);
+        const QString file = home_->filePath(QStringLiteral("記録.csv"));
+        window.exportTo(file, true);
+
+        const QJsonArray runs = readCsv(file);
+        QCOMPARE(runs.size(), 2);
+        QCOMPARE(runs[0].toArray()[0].toString(), QStringLiteral("番号"));
+        const QJsonArray run = runs[1].toArray();
+        QCOMPARE(run[3].toString(), QStringLiteral("単語のテスト"));
+        QCOMPARE(run[4].toString(), QStringLiteral("'=HYPERLINK(\"x\")"));
+        QCOMPARE(run[5].toString(), QStringLiteral("2"));
+        QCOMPARE(run[7].toString(), QStringLiteral("50"));
+        QCOMPARE(run[8].toString(), QStringLiteral("最後まで"));
+
+        const QJsonArray answers = readCsv(home_->filePath(QStringLiteral("記録_答え.csv")));
+        QCOMPARE(answers.size(), 3);
+        QCOMPARE(answers[1].toArray()[4].toString(), QStringLiteral("'-ish"));
+        QCOMPARE(answers[1].toArray()[6].toString(), QStringLiteral("×"));
+        QCOMPARE(answers[2].toArray()[4].toString(), QStringLiteral("desk, chair"));
+        QCOMPARE(answers[2].toArray()[6].toString(), QStringLiteral("○"));
+    }
+};
+
+QTEST_MAIN(TestRecord)
+#include "test_record.moc"
