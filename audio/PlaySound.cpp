@@ -4,6 +4,8 @@
 #include "shell/Alerts.h"
 #include "shell/LessonState.h"
 
+#include <QFileInfo>
+
 QString cueFileName(Cue cue)
 {
     return cue == Cue::Right ? QStringLiteral("OK.mp3") : QStringLiteral("no.mp3");
@@ -11,7 +13,13 @@ QString cueFileName(Cue cue)
 
 QString wordSoundPath(const LessonState &state, const QString &spelling)
 {
-    return state.SoundDir + spelling + QStringLiteral(".mp3");
+    const QString fileName = spelling + QStringLiteral(".mp3");
+    if (!state.ListSoundDir.isEmpty() && soundFileNameProblem(fileName).isEmpty()) {
+        const QString own = state.ListSoundDir + fileName;
+        if (QFileInfo::exists(own))
+            return own;
+    }
+    return state.SoundDir + fileName;
 }
 
 QString soundFileNameProblem(const QString &fileName)

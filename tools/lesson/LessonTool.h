@@ -3,6 +3,7 @@
 // line, "meaning<TAB>spelling") and the checks every lesson must pass.
 
 #include "shell/LessonState.h"
+#include "shell/WordRules.h"
 
 #include <QByteArray>
 #include <QString>
@@ -38,21 +39,9 @@ QStringList checkAcrossLessons(const std::map<QString, std::vector<WordEntry>> &
 // What is wrong with one spelling, or an empty text when it is fine.
 QString spellingProblem(const QString &spelling);
 
-// The senses of a meaning: its comma-separated parts (、 ， , alike, commas
-// inside a bracketed note do not split), each brought to one form — full-width
-// and half-width forms folded (NFKC), both wave dashes as "~", blanks
-// trimmed. A bracketed note stays part of its sense, so "（数が）多くの" and
-// "多くの" are different senses.
-QStringList meaningSenses(const QString &meaning);
-
 // Rule for the word test, which shows only the meaning: within one lesson no
 // two words may share a sense, or a learner who knows both words could give
 // the other one and be marked wrong.
 QStringList sharedSenseProblems(const QString &fileName, const std::vector<WordEntry> &words);
 
-// The narrowest place a meaning is shown is the find-the-mistake screen: 30 pt
-// from 16 px in a window 522 px wide, room for 12 full-width characters
-// (a half-width character counts as half of one).
-constexpr int kWidestMeaningHalves = 24;
-int meaningWidthInHalves(const QString &meaning);
 QStringList meaningWidthProblems(const QString &fileName, const std::vector<WordEntry> &words);
