@@ -10,18 +10,24 @@
 
 App::App(const QString &appDir)
     : player_(appDir + QStringLiteral("/MDA")),
+      ownLists_(lesson_, alerts_, appDir),
       switcher_([] { QCoreApplication::quit(); }),
       services_{lesson_, player_, alerts_, random_, switcher_, appDir},
       endSignals_([this](int) { endFromOutside(); })
 {
     switcher_.setServices(&services_);
-    registerScreens(switcher_, menuMemory_);
+    registerScreens(switcher_, menuMemory_, {&ownLists_});
 }
 
 void App::start()
 {
     switcher_.showMenu();
     switcher_.settle();
+}
+
+void App::importAtStart(const QString &path)
+{
+    QTimer::singleShot(0, &switcher_, [this, path] { ownLists_.importFile(path); });
 }
 
 void App::endFromOutside()
@@ -40,9 +46,14 @@ void App::endFromOutside()
     switcher_.quit();
 }
 
+void nameApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Wordmill"));
+}
+
 void identifyApplication()
 {
-    QApplication::setApplicationName(QStringLiteral("Wordmill"));
+    nameApplication();
     QGuiApplication::setDesktopFileName(QStringLiteral("org.wordmill.Wordmill"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/app_icon.png")));

@@ -60,7 +60,9 @@ need soxi sox
 need lame lame
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work" "${out:-/nonexistent}.part"' EXIT
+# Stopped from outside (a cancelled import): clean up as on any exit.
+trap 'exit 143' TERM INT
 
 # Words said on their own take their full (citation) form where the lexicon
 # would reduce them or read them in another sense: "a" as /eɪ/, "the" /ðʌ/,
@@ -75,7 +77,8 @@ declare -A CITATION=(
 # end of the synthesizer's own closing pause, level, fade, encode. Prints how
 # long the phones last (after any speeding up).
 shape() {
-    local raw=$1 span_start=$2 span_end=$3 out=$4
+    local raw=$1 span_start=$2 span_end=$3
+    out=$4
     local from to fade_out phones_s peak rms gain body tempo fit
     read -r from to fade_out phones_s < <(awk -v s="$span_start" -v e="$span_end" \
         -v n="$(soxi -D "$raw")" -v a=$LEAD_MARGIN -v b=$TAIL_MARGIN -v f=$FADE_OUT \

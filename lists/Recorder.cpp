@@ -1,0 +1,141 @@
+#include "lists/Recorder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <algorithm>
+
+Recorder::Recorder(QString script, QString folder, int parallel, QObject *parent)
+    : QObject(parent), script_(std::move(script)), folder_(std::move(folder)), parallel_(std::max(1, parallel))
+{
+}
+
+Recorder::~Recorder()
+{
+    cancel();
+}
+
+QString Recorder::findScript(const QString &appDir)
+{
+    for (const QString &candidate : {appDir + QStringLiteral("/say_word.sh"),
+                                     appDir + QStringLiteral("/../tools/say_word.sh")}) {
+        if (QFileInfo(candidate).isExecutable())
+            return QFileInfo(candidate).absoluteFilePath();
+    }
+    return {};
+}
+
+QStringList Recorder::missingPackages()
+{
+    QStringList missing;
+    for (const auto &[tool, package] : {std::pair{"flite", "flite"}, std::pair{"sox", "sox"}, std::pair{"lame", "lame"}}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            missing << QString::fromLatin1(package);
+    }
+    return missing;
+}
+
+void Recorder::start(const QStringList &spellings)
+{
+    queue_ = spellings;
+    nextIndex_ = 0;
+    done_ = 0;
+    made_.clear();
+    failed_.clear();
+    cancelled_ = false;
+    finishedSent_ = false;
+    QDir().mkpath(folder_);
+    if (script_.isEmpty()) {
+        failed_ = spellings;
+        done_ = total();
+    }
+    for (int i = 0; i < parallel_; ++i)
+        launchNext();
+    if (running_ == 0 && !finishedSent_) {
+        finishedSent_ = true;
+        emit finished();
+    }
+}
+
+void Recorder::launchNext()
+{
+    if (cancelled_ || script_.isEmpty() || nextIndex_ >= queue_.size())
+        return;
+    const QString spelling = queue_[nextIndex_++];
+    auto *process = new QProcess(this);
+    processes_.push_back(process);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    connect(process, &QProcess::finished, this, [this, process, spelling](int code, QProcess::ExitStatus status) {
+        wordEnded(process, spelling, status == QProcess::NormalExit && code == 0);
+    });
+    connect(process, &QProcess::errorOccurred, this, [this, process, spelling](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            wordEnded(process, spelling, false);
+    });
+    ++running_;
+    process->start(script_, {spelling, folder_ + spelling + QStringLiteral(".mp3")});
+}
+
+void Recorder::wordEnded(QProcess *process, const QString &spelling, bool ok)
+{
+    const auto found = std::find(processes_.begin(), processes_.end(), process);
+    if (found == processes_.end())
+        return;  // already counted
+    processes_.erase(found);
+    process->disconnect(this);
+    process->deleteLater();
+    --running_;
+    ++done_;
+    (ok && QFileInfo::exists(folder_ + spelling + QStringLiteral(".mp3")) ? made_ : failed_) << spelling;
+    emit progress(done_, total());
+    launchNext();
+    if (running_ == 0 && (nextIndex_ >= queue_.size() || cancelled_) && !finishedSent_) {
+        finishedSent_ = true;
+        emit finished();
+    }
+}
+
+void Recorder::cancel()
+{
+    if (cancelled_ || finishedSent_)
+        return;
+    cancelled_ = true;
+    for (QProcess *process : std::vector<QProcess *>(processes_)) {
+        process->disconnect(this);
+        // The step cleans up after itself on SIGTERM; a step that hangs is killed.
+        process->terminate();
+        if (!process->waitForFinished(3000)) {
+            process->kill();
+            process->waitForFinished(1000);
+        }
+        const auto found = std::find(processes_.begin(), processes_.end(), process);
+        if (found != processes_.end())
+            processes_.erase(found);
+        process->deleteLater();
+    }
+    running_ = 0;
+    // Every word not made is silent; the words being made were cut off and
+    // leave only their temporary files behind, which go too.
+    for (const QString &spelling : queue_) {
+        if (!made_.contains(spelling) && !failed_.contains(spelling))
+            failed_ << spelling;
+        QFile::remove(folder_ + spelling + QStringLiteral(".mp3.part"));
+    }
+    done_ = total();
+    if (!finishedSent_) {
+        finishedSent_ = true;
+        emit finished();
+    }
+}
+
+void Recorder::runToEnd(const QStringList &spellings)
+{
+    QEventLoop loop;
+    connect(this, &Recorder::finished, &loop, &QEventLoop::quit);
+    start(spellings);
+    if (!finishedSent_)
+        loop.exec();
+}
