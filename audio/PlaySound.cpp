@@ -16,7 +16,11 @@ QString wordSoundPath(const LessonState &state, const QString &spelling)
     const QString fileName = spelling + QStringLiteral(".mp3");
     if (!state.ListSoundDir.isEmpty() && soundFileNameProblem(fileName).isEmpty()) {
         const QString own = state.ListSoundDir + fileName;
-        if (QFileInfo::exists(own))
+        // A word named like an answer cue never plays the cue: without a
+        // recording of its own it stays silent.
+        const bool cueName = fileName.compare(cueFileName(Cue::Right), Qt::CaseInsensitive) == 0
+            || fileName.compare(cueFileName(Cue::Wrong), Qt::CaseInsensitive) == 0;
+        if (cueName || QFileInfo::exists(own))
             return own;
     }
     return state.SoundDir + fileName;

@@ -77,19 +77,15 @@ SplitText splitDelimited(const QString &text, QChar separator)
 
 QChar guessSeparator(const QString &text)
 {
-    // Look at the first rows only; both splits count the cells per row.
+    // Look at the first rows only. The separator that splits more rows into
+    // two cells or more wins; a comma inside a meaning splits only some.
     const QString head = text.left(8192);
-    const auto cellsPerRow = [&](QChar separator) {
+    const auto rowsSplit = [&](QChar separator) {
         const SplitText split = splitDelimited(head, separator);
-        std::vector<int> counts;
-        for (const SheetRow &row : split.rows)
-            counts.push_back(static_cast<int>(row.cells.size()));
-        if (counts.empty())
-            return 0;
-        std::sort(counts.begin(), counts.end());
-        return counts[counts.size() / 2];
+        return std::count_if(split.rows.cbegin(), split.rows.cend(),
+                             [](const SheetRow &row) { return row.cells.size() >= 2; });
     };
-    return cellsPerRow(u'\t') > cellsPerRow(u',') ? QChar(u'\t') : QChar(u',');
+    return rowsSplit(u'\t') > rowsSplit(u',') ? QChar(u'\t') : QChar(u',');
 }
 
 CleanCell cleanCell(const QString &raw, bool fold)
@@ -226,6 +222,23 @@ ColumnChoice findColumns(const Sheet &sheet)
     }
     const QString seenJapanese = seenJa.isEmpty() ? QStringLiteral("（なし）") : seenJa.join(QStringLiteral("、"));
     const QString seenEnglish = seenEn.isEmpty() ? QStringLiteral("none") : seenEn.join(QStringLiteral(", "));
+    if (meaningColumns.empty() || spellingColumns.empty()) {
+        QStringList missingJa, missingEn;
+        if (meaningColumns.empty()) {
+            missingJa << QStringLiteral("日本語の意味（かなか漢字）の列");
+            missingEn << QStringLiteral("column of Japanese meanings (kana or kanji in most rows)");
+        }
+        if (spellingColumns.empty()) {
+            missingJa << QStringLiteral("英語（半角の英字だけ）の列");
+            missingEn << QStringLiteral("column of English words (only ASCII letters in most rows)");
+        }
+        choice.problemJapanese = QStringLiteral("%1が見つかりません。\r見つかった列: %2\r"
+                                                "１行に日本語の意味と英語の単語を１つずつ書いたリストを選んで下さい。")
+                                     .arg(missingJa.join(QStringLiteral("と")), seenJapanese);
+        choice.problemEnglish =
+            QStringLiteral("found no %1. Columns seen: %2.").arg(missingEn.join(QStringLiteral(" and no ")), seenEnglish);
+        return choice;
+    }
     if (meaningColumns.size() > 1 || spellingColumns.size() > 1) {
         QStringList twoJa, twoEn;
         for (int c : meaningColumns.size() > 1 ? meaningColumns : spellingColumns) {
@@ -245,19 +258,5 @@ ColumnChoice findColumns(const Sheet &sheet)
                                          seenEnglish);
         return choice;
     }
-    QStringList missingJa, missingEn;
-    if (meaningColumns.empty()) {
-        missingJa << QStringLiteral("日本語の意味（かなか漢字）の列");
-        missingEn << QStringLiteral("a column of Japanese meanings (kana or kanji) in most rows");
-    }
-    if (spellingColumns.empty()) {
-        missingJa << QStringLiteral("英語（半角の英字だけ）の列");
-        missingEn << QStringLiteral("a column of English words (ASCII letters only) in most rows");
-    }
-    choice.problemJapanese = QStringLiteral("%1が見つかりません。\r見つかった列: %2\r"
-                                            "１行に日本語の意味と英語の単語を１つずつ書いたリストを選んで下さい。")
-                                 .arg(missingJa.join(QStringLiteral("と")), seenJapanese);
-    choice.problemEnglish =
-        QStringLiteral("no %1. Columns seen: %2.").arg(missingEn.join(QStringLiteral(" and no ")), seenEnglish);
-    return choice;
+    return choice;  // not reached: one of the cases above holds
 }
