@@ -125,8 +125,8 @@ write_bytes("unicode-text.txt", b"\xff\xfe" + csv_text([["No.", "英語", "日�
                                                         [2, "white", "白"], [3, "black", "黒"]], "\t")
             .encode("utf-16-le"))
 # Quoted commas and doubled quotes; UTF-8 without a mark, LF only.
-write_bytes("quoted.csv", ('"英語","意味"\n"say ""hello""","「こんにちは」と言う"\n'
-                           'hello,"こんにちは, やあ"\nwater,"水, 飲み水"\n"rock ""n"" roll",ロックンロール\nyes,はい\n'
+write_bytes("quoted.csv", ('"英語","意味"\nhello,"こんにちは, やあ"\n"say ""hello""","「こんにちは」と言う"\n'
+                           'water,"水, 飲み水"\n"rock ""n"" roll",ロックンロール\nyes,はい\n'
                            'fine,"元気な, 晴れた"\n').encode("utf-8"))
 # A title, a header, blank rows, a cell with a line break, full-width letters.
 write_bytes("messy.csv", ("単語リスト 第5課\r\n\r\n英語,日本語\r\nbird,鳥\r\n,\r\n\r\n"
