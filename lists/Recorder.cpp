@@ -117,12 +117,14 @@ void Recorder::cancel()
         process->deleteLater();
     }
     running_ = 0;
-    // Every word not made is silent; the words being made were cut off and
-    // leave only their temporary files behind, which go too.
+    // A word whose step ended before it heard the signal is complete (the
+    // step moves a finished file into place in one go); every other word not
+    // made stays silent, and no temporary file is left behind.
     for (const QString &spelling : queue_) {
-        if (!made_.contains(spelling) && !failed_.contains(spelling))
-            failed_ << spelling;
+        if (made_.contains(spelling) || failed_.contains(spelling))
+            continue;
         QFile::remove(folder_ + spelling + QStringLiteral(".mp3.part"));
+        (QFileInfo::exists(folder_ + spelling + QStringLiteral(".mp3")) ? made_ : failed_) << spelling;
     }
     done_ = total();
     if (!finishedSent_) {
