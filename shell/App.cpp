@@ -16,6 +16,7 @@ App::App(const QString &appDir)
       endSignals_([this](int) { endFromOutside(); })
 {
     switcher_.setServices(&services_);
+    player_.allowOwnRecordingsBelow(ownLists_.store().folder());
     registerScreens(switcher_, menuMemory_, {&ownLists_});
 }
 

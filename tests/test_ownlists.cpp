@@ -3,6 +3,7 @@
 // restart, chosen on the menu bar, played with their own recordings, removed.
 
 #include "audio/PlaySound.h"
+#include "audio/SdlMp3Player.h"
 #include "lists/ListPreview.h"
 #include "lists/OwnLists.h"
 #include "lists/Recorder.h"
@@ -205,6 +206,31 @@ private slots:
         screen.Text1->setText(QStringLiteral("yes"));
         screen.Command1->click();
         QVERIFY(world->player.calls.contains(QStringLiteral("open ") + world->lesson.SoundDir + QStringLiteral("no.mp3")));
+    }
+
+    void thePlayerOpensRecordingsOfOwnListsOnly_data()
+    {
+        QTest::addColumn<QString>("relative");  // below the user's data folder
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("a list's recording") << "lists/L3/tone.mp3" << true;
+        QTest::newRow("a folder deeper") << "lists/L3/deeper/tone.mp3" << false;
+        QTest::newRow("beside the lists") << "lists/tone.mp3" << false;
+        QTest::newRow("another folder") << "elsewhere/L3/tone.mp3" << false;
+        QTest::newRow("climbing out") << "lists/L3/../../elsewhere/L3/tone.mp3" << false;
+    }
+    void thePlayerOpensRecordingsOfOwnListsOnly()
+    {
+        QFETCH(QString, relative);
+        QFETCH(bool, opens);
+        const QString path = dataDir.filePath(relative);
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QFile::copy(QStringLiteral(WORDMILL_SOURCE_DIR "/tests/fixtures/tone.mp3"), path);
+        QVERIFY(QFileInfo(path).isFile());
+        SdlMp3Player player(appDir.filePath(QStringLiteral("MDA")));
+        player.allowOwnRecordingsBelow(dataDir.filePath(QStringLiteral("lists")));
+        Mp3Info info{};
+        QCOMPARE(player.vbmp3_open(path, info) != 0, opens);
+        player.vbmp3_free();
     }
 
     void aCueNamedWordWithoutItsRecordingStaysSilent()

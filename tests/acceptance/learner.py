@@ -299,6 +299,9 @@ def copy_program(build_dir, folder, lessons, sounds):
     copied from the build's."""
     os.makedirs(os.path.join(folder, "Data"), exist_ok=True)
     shutil.copy2(os.path.join(build_dir, "wordmill"), folder)
+    # The per-word recording step lies beside the program when installed.
+    if os.path.exists(os.path.join(build_dir, "say_word.sh")):
+        shutil.copy2(os.path.join(build_dir, "say_word.sh"), folder)
     for key, words in lessons.items():
         source = os.path.join(folder, f"{key}.txt")
         with open(source, "w", encoding="utf-8") as f:
