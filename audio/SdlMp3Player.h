@@ -55,7 +55,6 @@ public:
 
 private:
     bool mayOpen(const QString &path) const;
-    QString ownRoot_;
 
     // Starts the opening thread asked for by vbmp3_init, unless a call that
     // needed the device has opened it meanwhile.
@@ -79,4 +78,7 @@ private:
     bool audioOpen_ = false;
     mutable std::thread opener_;
     Mix_Music *music_ = nullptr;
+
+    // Below which own lists keep their recordings; empty for none.
+    QString ownRoot_;
 };
