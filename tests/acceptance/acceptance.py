@@ -409,6 +409,7 @@ def scenario_own_list(build_dir, workdir):
             label_with(p, lambda t: t == f" {n})", f"question {n}")
             meaning, spelling = meaning_shown(p, words, f"the meaning of question {n}")
             if spelling in ("lantern", "no"):
+                time.sleep(0.8)  # let the last answer's cue end first
                 start = os.path.getsize(raw) / (sounds.RATE * sounds.CHANNELS * 2)
                 p.click_twips(*TEST_SPEAKER)
                 time.sleep(1.2)
