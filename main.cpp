@@ -12,5 +12,9 @@ int main(int argc, char *argv[])
 
     App app(QCoreApplication::applicationDirPath());
     app.start();
+    // "wordmill LIST": the list is read in as the menu's 単語リスト does.
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 1)
+        app.importAtStart(arguments.at(1));
     return QApplication::exec();
 }

@@ -4,6 +4,8 @@
 #include "shell/Alerts.h"
 #include "shell/LessonState.h"
 
+#include <QFileInfo>
+
 QString cueFileName(Cue cue)
 {
     return cue == Cue::Right ? QStringLiteral("OK.mp3") : QStringLiteral("no.mp3");
@@ -11,7 +13,17 @@ QString cueFileName(Cue cue)
 
 QString wordSoundPath(const LessonState &state, const QString &spelling)
 {
-    return state.SoundDir + spelling + QStringLiteral(".mp3");
+    const QString fileName = spelling + QStringLiteral(".mp3");
+    if (!state.ListSoundDir.isEmpty() && soundFileNameProblem(fileName).isEmpty()) {
+        const QString own = state.ListSoundDir + fileName;
+        // A word named like an answer cue never plays the cue: without a
+        // recording of its own it stays silent.
+        const bool cueName = fileName.compare(cueFileName(Cue::Right), Qt::CaseInsensitive) == 0
+            || fileName.compare(cueFileName(Cue::Wrong), Qt::CaseInsensitive) == 0;
+        if (cueName || QFileInfo::exists(own))
+            return own;
+    }
+    return state.SoundDir + fileName;
 }
 
 QString soundFileNameProblem(const QString &fileName)

@@ -137,11 +137,26 @@ bool SdlMp3Player::liesDirectlyIn(const QString &path, const QString &folder)
         == QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
 }
 
+bool SdlMp3Player::mayOpen(const QString &path) const
+{
+    if (liesDirectlyIn(path, soundFolder_))
+        return true;
+    if (ownRoot_.isEmpty())
+        return false;
+    // root/<folder>/<name>: the folder one step below root, by name only.
+    const QString folder = QFileInfo(path).path();
+    const QString folderName = QFileInfo(folder).fileName();
+    return !folderName.isEmpty() && soundFileNameProblem(folderName).isEmpty()
+        && QDir::cleanPath(QFileInfo(QFileInfo(folder).path()).absoluteFilePath())
+               == QDir::cleanPath(QFileInfo(ownRoot_).absoluteFilePath())
+        && liesDirectlyIn(path, folder);
+}
+
 std::int16_t SdlMp3Player::vbmp3_open(const QString &path, Mp3Info &info)
 {
     std::memset(&info, 0, sizeof info);
     vbmp3_close();
-    if (!liesDirectlyIn(path, soundFolder_) || !QFileInfo(path).isFile())
+    if (!mayOpen(path) || !QFileInfo(path).isFile())
         return 0;
     if (!ensureAudio())
         return 0;

@@ -49,7 +49,13 @@ public:
     // soundFileNameProblem.
     static bool liesDirectlyIn(const QString &path, const QString &folder);
 
+    // Lessons of the learner's own keep their recordings each in a folder of
+    // its own below root: a file lying directly in such a folder opens too.
+    void allowOwnRecordingsBelow(const QString &root) { ownRoot_ = root; }
+
 private:
+    bool mayOpen(const QString &path) const;
+
     // Starts the opening thread asked for by vbmp3_init, unless a call that
     // needed the device has opened it meanwhile.
     void startOpening();
@@ -72,4 +78,7 @@ private:
     bool audioOpen_ = false;
     mutable std::thread opener_;
     Mix_Music *music_ = nullptr;
+
+    // Below which own lists keep their recordings; empty for none.
+    QString ownRoot_;
 };

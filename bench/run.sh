@@ -7,7 +7,7 @@
 set -euo pipefail
 build=$(realpath "${1:-build}")
 runs=${2:-7}
-for tool in wordmill bench/bare_window bench/startup_phases bench/startup_harness bench/bench_switch bench/bench_cue; do
+for tool in wordmill bench/bare_window bench/startup_phases bench/startup_harness bench/bench_switch bench/bench_cue bench/bench_lists; do
   [[ -x $build/$tool ]] || { echo "missing $build/$tool: build first" >&2; exit 1; }
 done
 
@@ -38,3 +38,7 @@ else
   echo "(bench_loader not built: install libbenchmark-dev and configure again)"
   "$build/bench/bench_lessonload" "$build/Data"
 fi
+
+echo
+echo "== Teachers' lists"
+"$build/bench/bench_lists" "$build" "$runs" 2>/dev/null

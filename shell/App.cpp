@@ -13,13 +13,15 @@
 
 App::App(const QString &appDir)
     : player_(appDir + QStringLiteral("/MDA")),
+      ownLists_(lesson_, alerts_, appDir),
       switcher_([] { QCoreApplication::quit(); }),
       recorder_(alerts_, appDir),
       services_{lesson_, player_, alerts_, random_, switcher_, appDir, recorder_},
       endSignals_([this](int) { endFromOutside(); })
 {
     switcher_.setServices(&services_);
-    registerScreens(switcher_, menuMemory_, {&recorder_});
+    player_.allowOwnRecordingsBelow(ownLists_.store().folder());
+    registerScreens(switcher_, menuMemory_, {&recorder_, &ownLists_});
     // Before any window: every screen and box made from now on gets it.
     installHeldKeyFilter();
 }
@@ -30,6 +32,11 @@ void App::start()
     switcher_.settle();
     // The record is opened once the menu is up, never on the way to it.
     QTimer::singleShot(0, &recorder_, [this] { recorder_.open(); });
+}
+
+void App::importAtStart(const QString &path)
+{
+    QTimer::singleShot(0, &switcher_, [this, path] { ownLists_.importFile(path); });
 }
 
 void App::endFromOutside()
@@ -51,9 +58,14 @@ void App::endFromOutside()
     switcher_.quit();
 }
 
+void nameApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Wordmill"));
+}
+
 void identifyApplication()
 {
-    QApplication::setApplicationName(QStringLiteral("Wordmill"));
+    nameApplication();
     QGuiApplication::setDesktopFileName(QStringLiteral("org.wordmill.Wordmill"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setWindowIcon(applicationIcon());

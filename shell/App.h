@@ -4,6 +4,7 @@
 // and the filter that keeps held keys from acting more than once.
 
 #include "audio/SdlMp3Player.h"
+#include "lists/OwnLists.h"
 #include "record/Recorder.h"
 #include "shell/Alerts.h"
 #include "shell/EndSignals.h"
@@ -20,6 +21,9 @@ public:
     explicit App(const QString &appDir);
     // Shows the menu; the program then runs in the application's event loop.
     void start();
+    // Imports a teacher's list as 単語リストを読み込む… does, once the menu
+    // is shown (the program was started with the list's file).
+    void importAtStart(const QString &path);
 
     // SIGTERM, SIGINT and SIGHUP end the program as "終了" does: the player
     // is released and the last screen closes, so the event loop returns 0.
@@ -36,6 +40,7 @@ private:
     LessonState lesson_;
     SdlMp3Player player_;
     QtAlerts alerts_;
+    OwnLists ownLists_;
     ClockRandom random_;
     MenuMemory menuMemory_;
     ScreenSwitcher switcher_;
@@ -52,6 +57,10 @@ private:
 // empty shows the application name instead, and message boxes take it as
 // their title.
 void identifyApplication();
+
+// The application's name alone: it names the user's data folder, which the
+// program and wordmill-lesson share.
+void nameApplication();
 
 // Makes the toolkit's standard dialog texts Japanese; false when the
 // translations are not installed. identifyApplication calls it.

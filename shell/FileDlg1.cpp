@@ -205,11 +205,12 @@ bool FileDlg1::modeIsBuilt(int mode)
     return false;
 }
 
-bool FileDlg1::startLesson(const QString &key, const QString &title, std::vector<WordEntry> words)
+bool FileDlg1::startLesson(const QString &key, const QString &title, std::vector<WordEntry> words,
+                           const QString &ownSoundDir)
 {
     if (!modeIsBuilt(modeToOpen()))
         return false;
-    if (!takeLesson(services_.lesson, key, title, std::move(words))) {
+    if (!takeLesson(services_.lesson, key, title, std::move(words), ownSoundDir)) {
         services_.alerts.message(QStringLiteral("この単語リストは使えません。\r単語は１語から６０語までです。"));
         return false;
     }

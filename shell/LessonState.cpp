@@ -31,7 +31,8 @@ const WordEntry &WordTable::operator()(int index) const
     return entries_[static_cast<std::size_t>(index)];
 }
 
-bool takeLesson(LessonState &state, const QString &key, const QString &title, std::vector<WordEntry> words)
+bool takeLesson(LessonState &state, const QString &key, const QString &title, std::vector<WordEntry> words,
+                const QString &ownSoundDir)
 {
     if (words.empty() || words.size() > static_cast<std::size_t>(WordTable::kMaxWords))
         return false;
@@ -41,6 +42,7 @@ bool takeLesson(LessonState &state, const QString &key, const QString &title, st
     state.WordCount = static_cast<int>(words.size());
     state.LessonKey = key;
     state.LessonTitle = title;
+    state.ListSoundDir = ownSoundDir;
     return true;
 }
 

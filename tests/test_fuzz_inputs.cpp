@@ -1,9 +1,11 @@
 // Every fuzzer seed and every input that ever made a fuzzer fail, run
 // through the same checks in the ordinary build: a stored lesson either loads
 // whole or leaves the lesson in memory alone with a Japanese message, and a
-// lesson source reads, prints and encodes consistently.
+// lesson source reads, prints and encodes consistently, and a teacher's list
+// splits, finds its columns and checks its rows consistently.
 
 #include "fuzz/LessonChecks.h"
+#include "fuzz/ListChecks.h"
 
 #include <QDirIterator>
 #include <QTemporaryDir>
@@ -60,6 +62,16 @@ private slots:
         QFETCH(QString, path);
         QVERIFY(QFileInfo(path).isFile());
         const QString failure = lessonchecks::checkLessonSource(contentsOf(path));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    void listsReadConsistently_data() { addFilesOf(QStringLiteral("list_text")); }
+
+    void listsReadConsistently()
+    {
+        QFETCH(QString, path);
+        QVERIFY(QFileInfo(path).isFile());
+        const QString failure = listchecks::checkListBytes(contentsOf(path));
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 };

@@ -34,7 +34,7 @@ public:
     explicit FakeHost(QWidget *window) : window_(window) {}
     QWidget *menuWindow() override { return window_; }
     int chosenMode() const override { return mode; }
-    bool startLesson(const QString &key, const QString &title, std::vector<WordEntry> words) override
+    bool startLesson(const QString &key, const QString &title, std::vector<WordEntry> words, const QString &) override
     {
         started.push_back({key, title, std::move(words)});
         return true;

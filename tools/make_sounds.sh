@@ -42,25 +42,9 @@ fi
 # Output format: mono 22.05 kHz, constant 64 kbit/s MP3.
 readonly RATE=22050
 readonly LAME_OPTS=(--quiet -b 64 -m m)
-# Loudness: every word, once its silence is trimmed, is scaled to an RMS
-# level of TARGET_RMS dBFS, unless that would push a sample above PEAK_LIMIT
-# dBFS (then it stays a little quieter).
-readonly TARGET_RMS=-17
-readonly PEAK_LIMIT=-1
-# Each word is cut out of the synthesizer's output from LEAD_MARGIN before
-# its first sound, as the synthesizer's own timing reports it, to the end of
-# the synthesizer's closing pause, at most TAIL_MARGIN after its last sound.
-# Nothing of the word is cut: a level threshold would clip the very soft
-# endings (the release of a final t or k is some 55 dB below the vowels),
-# and a margin shorter than the synthesizer's pause would clip a final s.
-# A short fade at both ends (FADE_IN, and FADE_OUT or the closing pause if
-# that is shorter) lies over the pauses, and END_SILENCE of true silence
-# follows, so every file starts and ends in silence.
-readonly LEAD_MARGIN=0.05
-readonly TAIL_MARGIN=0.15
-readonly FADE_IN=0.01
-readonly FADE_OUT=0.04
-readonly END_SILENCE=0.02
+# How a word is cut, levelled and encoded is tools/say_word.sh's, the one
+# per-word step, shared with the program's own lists.
+say_word=$repo_root/tools/say_word.sh
 # The voice (see the media notes, tools/README.md, for how it was chosen):
 #   slt-hts     festival, festvox-us-slt-hts       kal, ked  festival diphone voices
 #   flite-slt   flite's slt (same speaker)         flite-kal16, flite-awb, flite-rms
@@ -169,14 +153,9 @@ fi
 # --- word recordings ---------------------------------------------------------
 
 # Words said on their own take their full (citation) form where the lexicon
-# would reduce them or read them in another sense: "a" as /eɪ/, "the" /ðʌ/,
-# "to" /tuː/; the verbs read, live, close and use as in the lessons, not as
-# past tense, adjective or noun. Given here as phones for flite (stress 1 on
-# the vowel); festival takes the same forms as lexicon entries below.
-declare -A CITATION=(
-    [a]="ey1" [the]="dh ah1" [to]="t uw1" [read]="r iy1 d"
-    [live]="l ih1 v" [close]="k l ow1 z" [use]="y uw1 z"
-)
+# would reduce them or read them in another sense (see tools/say_word.sh,
+# which gives them to flite as phones); festival takes the same forms as
+# lexicon entries below.
 
 # synth_festival VOICE_FUNCTION KIND: one festival run for all words in
 # todo[]. Saves $work/w<i>.wav per word and writes to $work/spans.txt, per
@@ -249,46 +228,8 @@ SCHEME
     festival -b "$scm" || die "festival failed"
 }
 
-# synth_flite VOICE: the same files for flite's voice VOICE, one run per
-# word, from the phone timing flite prints ("pau:0.210 ch:0.312 ...", the end
-# time of each phone).
-synth_flite() {
-    local voice=$1 i word input timing vowels
-    : >"$work/spans.txt"
-    for i in "${!todo[@]}"; do
-        word=${todo[$i]}
-        if [[ -n ${CITATION[$word]:-} ]]; then
-            input=(-p "pau ${CITATION[$word]} pau")
-        else
-            input=(-t "$word")
-        fi
-        timing=$(flite -voice "$voice" -psdur "${input[@]}" -o "$work/w$i.wav")
-        vowels=$(tr ' ' '\n' <<<"$timing" | grep -cE '^(aa|ae|ah|ao|aw|ax|ay|eh|er|ey|ih|iy|ow|oy|uh|uw)[0-9]?:' || true)
-        if [[ $vowels == 1 ]] && awk -v s="$STRETCH" 'BEGIN { exit !(s > 1) }'; then
-            timing=$(flite -voice "$voice" --setf duration_stretch="$STRETCH" -psdur "${input[@]}" -o "$work/w$i.wav")
-        fi
-        tr ' ' '\n' <<<"$timing" | awk -v i="$i" -F: '
-            NF == 2 { if ($1 != "pau") { if (start == "") start = prev; end = $2; phones = phones " " $1 } prev = $2 }
-            END { print i, start, end phones }' >>"$work/spans.txt"
-    done
-}
-
 if (( ${#todo[@]} > 0 )); then
     echo "synthesising ${#todo[@]} word(s) with the voice $VOICE..."
-    case $VOICE in
-        slt-hts) need festival festival; synth_festival voice_cmu_us_slt_arctic_hts hts ;;
-        kal) need festival festival; synth_festival voice_kal_diphone diphone ;;
-        ked) need festival festival; synth_festival voice_ked_diphone diphone ;;
-        flite-*) need flite flite; synth_flite "${VOICE#flite-}" ;;
-        *) die "unknown voice '$VOICE'" ;;
-    esac
-
-    declare -A span_start span_end span_phones
-    while read -r i start end phones; do
-        span_start[$i]=$start
-        span_end[$i]=$end
-        span_phones[$i]=$phones
-    done <"$work/spans.txt"
 
     # The timing table: every word's phones and how long the synthesizer
     # made them, rows of words made now replacing their old ones.
@@ -299,46 +240,40 @@ if (( ${#todo[@]} > 0 )); then
         done <"$timing_file"
     fi
 
-    for i in "${!todo[@]}"; do
-        word=${todo[$i]}
-        raw=$work/w$i.wav
-        [[ -s $raw && ${span_end[$i]:-nil} != nil && -n ${span_end[$i]:-} ]] ||
-            die "the synthesizer made no sound for '$word'"
-        # Cut from a little before the first sound to the end of the
-        # synthesizer's own closing pause (at most TAIL_MARGIN after the
-        # last sound): nothing of the word is cut.
-        read -r from to fade_out phones_s < <(awk -v s="${span_start[$i]}" -v e="${span_end[$i]}" \
-            -v n="$(soxi -D "$raw")" -v a=$LEAD_MARGIN -v b=$TAIL_MARGIN -v f=$FADE_OUT \
-            'BEGIN { d = e - s; s -= a; t = e + b; if (s < 0) s = 0; if (t > n) t = n
-                     fo = t - e; if (fo > f) fo = f; if (fo < 0.01) fo = 0.01
-                     printf "%.3f %.3f %.3f %.3f\n", int(s * 1000) / 1000, int(t * 1000) / 1000, fo, d }')
-        # Mono, resampled, cut to the spoken part. The synthesizer's output
-        # can touch full scale, so 6 dB of headroom go in first to keep the
-        # resampler from clipping; the level is set afresh below.
-        sox -R "$raw" -e floating-point -b 32 "$work/trim.wav" trim "$from" "=$to" remix - gain -6 rate $RATE
-        read -r peak rms < <(sox "$work/trim.wav" -n stats 2>&1 |
-            awk '/^Pk lev dB/ { p = $4 } /^RMS lev dB/ { r = $4 } END { print p, r }')
-        gain=$(awk -v p="$peak" -v r="$rms" -v t=$TARGET_RMS -v l=$PEAK_LIMIT \
-            'BEGIN { g = t - r; if (p + g > l) g = l - p; printf "%.2f", g }')
-        body=$(soxi -D "$work/trim.wav")
-        fit=()
-        tempo=1
-        if awk -v d="$body" -v m=$MAX_SECONDS 'BEGIN { exit !(d > m - 0.05) }'; then
-            # Too long for the screens' pace: speak it a little faster.
-            tempo=$(awk -v d="$body" -v m=$MAX_SECONDS 'BEGIN { printf "%.3f", d / (m - 0.1) }')
-            fit=(tempo -s "$tempo")
-        fi
-        # A short fade at both ends, laid over the synthesizer's pauses, then
-        # a little true silence after the end.
-        sox -R "$work/trim.wav" -b 16 "$work/final.wav" gain "$gain" \
-            fade q $FADE_IN 0 "$fade_out" pad 0 $END_SILENCE "${fit[@]}"
-        if awk -v d="$(soxi -D "$work/final.wav")" -v m=$MIN_SECONDS 'BEGIN { exit !(d < m) }'; then
-            sox -R "$work/final.wav" "$work/padded.wav" pad 0 $MIN_SECONDS
-            sox -R "$work/padded.wav" "$work/final.wav" trim 0 $MIN_SECONDS
-        fi
-        encode "$work/final.wav" "$sound_dir/$word.mp3"
-        timing_row[$word]=$(awk -v d="$phones_s" -v t="$tempo" 'BEGIN { printf "%.3f", d / t }')$'\t'$VOICE$'\t'${span_phones[$i]}
-    done
+    case $VOICE in
+        flite-*)
+            need flite flite
+            # One word at a time through the per-word step.
+            for word in "${todo[@]}"; do
+                row=$(VOICE=$VOICE STRETCH=$STRETCH "$say_word" "$word" "$sound_dir/$word.mp3") ||
+                    die "the synthesizer made no sound for '$word'"
+                timing_row[$word]=${row%%$'\t'*}$'\t'$VOICE$'\t'${row#*$'\t'}
+            done
+            ;;
+        slt-hts|kal|ked)
+            need festival festival
+            case $VOICE in
+                slt-hts) synth_festival voice_cmu_us_slt_arctic_hts hts ;;
+                kal) synth_festival voice_kal_diphone diphone ;;
+                ked) synth_festival voice_ked_diphone diphone ;;
+            esac
+            declare -A span_start span_end span_phones
+            while read -r i start end phones; do
+                span_start[$i]=$start
+                span_end[$i]=$end
+                span_phones[$i]=$phones
+            done <"$work/spans.txt"
+            for i in "${!todo[@]}"; do
+                word=${todo[$i]}
+                raw=$work/w$i.wav
+                [[ -s $raw && ${span_end[$i]:-nil} != nil && -n ${span_end[$i]:-} ]] ||
+                    die "the synthesizer made no sound for '$word'"
+                seconds=$("$say_word" --shape "$raw" "${span_start[$i]}" "${span_end[$i]}" "$sound_dir/$word.mp3")
+                timing_row[$word]=$seconds$'\t'$VOICE$'\t'${span_phones[$i]}
+            done
+            ;;
+        *) die "unknown voice '$VOICE'" ;;
+    esac
 
     {
         echo "# spelling<TAB>seconds<TAB>voice<TAB>phones — made by tools/make_sounds.sh:"

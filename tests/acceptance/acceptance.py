@@ -193,6 +193,7 @@ TEST_DOOR = (4200, 3840, 615, 615)
 # The part of the game's return button that lies over Start, twips: the
 # button's left and top, its width, down to Start's bottom edge.
 GAME_DOOR_OVER_START = (2880, 3960, 495, 960 + 2760 + 492 - 3960)
+TEST_SPEAKER = (1200, 2160, 552, 396)
 
 
 def scenario_quiz(build_dir, workdir):
@@ -370,6 +371,78 @@ def scenario_sound(build_dir, workdir):
     for what, t in moments:
         if not any(t - 0.5 <= a <= t + 0.6 for a, _ in stretches):
             raise Failure(f"{what} at {t:.2f} s is not heard; sounding stretches: {stretches}")
+
+
+def window_captioned(road, caption, timeout=30.0):
+    """Waits for a mapped program window with this caption (among others) and
+    gives it the keyboard."""
+    def probe():
+        for window in road.p.mapped_windows():
+            if road.p.caption(window) == caption:
+                return window
+        return None
+    window = wait_until(f"a window {caption!r}", probe, timeout)
+    road.p.focus(window)
+    return window
+
+
+def scenario_own_list(build_dir, workdir):
+    """A teacher's list taken in through the real file dialog and the
+    preview, its new word recorded by the per-word step; the word test
+    played on it from the 単語リスト menu; the new word and "no" heard from the
+    list's own recordings through SDL's disk driver."""
+    raw = os.path.join(workdir, "own-list.raw")
+    data = tempfile.mkdtemp(dir=workdir)
+    words = [("犬", "dog"), ("いいえ", "no"), ("ちょうちん", "lantern")]
+    listfile = os.path.join(workdir, "unit5.csv")
+    with open(listfile, "w", encoding="utf-8-sig", newline="") as f:
+        f.write("英語,日本語\r\n" + "".join(f"{s},{m}\r\n" for m, s in words))
+    env = {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": raw, "XDG_DATA_HOME": data}
+    with Road(build_dir, workdir, env=env) as road:
+        p = road.p
+        p.click_named("check box", MODE["test"])
+        p.click_named("menu item", "単語リスト(L)")
+        p.click_named("menu item", "単語リストを読み込む…")
+        window_captioned(road, "単語リストを読み込む")
+        p.type(listfile)
+        p.key("Return")
+        window_captioned(road, "単語リストの読み込み")
+        p.key("Return")  # 取り込む, the default button
+        recordings = os.path.join(data, "Wordmill", "lists", "L1")
+        wait_until("the recordings of lantern and no",
+                   lambda: all(os.path.exists(os.path.join(recordings, f"{s}.mp3")) for s in ("lantern", "no"))
+                   and os.path.exists(os.path.join(data, "Wordmill", "lists", "L1.dat")), 120.0)
+        road.expect_menu()
+        p.click_named("menu item", "単語リスト(L)")
+        # A stored list is a checkable item: the chosen one is checked.
+        wait_until("the list in the menu", lambda: any(
+            p.find_all(role, "unit5 (3)") for role in ("radio menu item", "check menu item", "menu item")))
+        role = next(r for r in ("radio menu item", "check menu item", "menu item") if p.find_all(r, "unit5 (3)"))
+        p.click_named(role, "unit5 (3)")
+        road.expect_screen("Wordmill", TEST_MARK)
+        label_with(p, lambda t: t == "unit5", "the list's title")
+        heard = []
+        for n in range(1, len(words) + 1):
+            label_with(p, lambda t: t == f" {n})", f"question {n}")
+            meaning, spelling = meaning_shown(p, words, f"the meaning of question {n}")
+            if spelling in ("lantern", "no"):
+                time.sleep(0.8)  # let the last answer's cue end first
+                start = os.path.getsize(raw) / (sounds.RATE * sounds.CHANNELS * 2)
+                p.click_twips(*TEST_SPEAKER)
+                time.sleep(1.2)
+                heard.append((spelling, start))
+            p.type(spelling)
+            p.key("Return")
+            label_with(p, lambda t: t == "〇  " + spelling, f"the result of question {n}")
+        expect_equal(p.dismiss_message(), f"あなたの点数は {CR} 100 点です", "the score")
+        # Read before the door releases the player: the disk driver starts
+        # its file afresh when the device opens again.
+        stretches = sounds.sounding_stretches(raw)
+        for spelling, t in heard:
+            if not any(t - 0.2 <= a <= t + 0.8 for a, _ in stretches):
+                raise Failure(f"the list's recording of {spelling!r} at {t:.2f} s is not heard; {stretches}")
+        p.click_twips(*TEST_DOOR)
+        road.end_from_menu()
 
 
 def scenario_no_device(build_dir, workdir):
@@ -723,6 +796,7 @@ SCENARIOS = {
     "close-box": scenario_close_box,
     "signals": scenario_signals,
     "record": scenario_record,
+    "own-list": scenario_own_list,
 }
 
 

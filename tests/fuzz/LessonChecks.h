@@ -110,7 +110,7 @@ inline QString checkStoredLesson(const QByteArray &bytes, const QString &dataDir
     return {};
 }
 
-inline bool survivesCp932(const QString &text)
+inline bool roundTripsCp932(const QString &text)
 {
     const auto bytes = encodeCp932(text);
     const auto back = bytes ? decodeCp932(*bytes) : std::nullopt;
@@ -141,7 +141,7 @@ inline QString checkLessonSource(const QByteArray &bytes)
 
     bool storable = true;
     for (const WordEntry &word : text.words)
-        storable = storable && survivesCp932(word.Meaning) && survivesCp932(word.Spelling);
+        storable = storable && roundTripsCp932(word.Meaning) && roundTripsCp932(word.Spelling);
     const auto stored = encodeLesson(text.words);
     if (storable != stored.has_value())
         return QStringLiteral("encoding disagrees with the Shift_JIS check");

@@ -41,6 +41,7 @@ fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 expected_files() {
   echo "lib/wordmill/wordmill"
   echo "lib/wordmill/modules/libwordmill_chart.so"
+  echo "lib/wordmill/say_word.sh"
   (cd "$build" && ls Data/*.dat MDA/*.mp3) | sed 's|^|lib/wordmill/|'
   cat <<'EOF'
 bin/wordmill

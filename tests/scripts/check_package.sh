@@ -48,8 +48,14 @@ outside=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '^\./$' | grep -v '^
 maintainer=$(dpkg-deb --field "$deb" Maintainer)
 [ -n "$maintainer" ] || fail "the package has no Maintainer field"
 depends=$(dpkg-deb --field "$deb" Depends)
-for package in libqt6widgets6 libsdl2-mixer-2.0-0 libsdl2-2.0-0 qt6-qpa-plugins fonts-ipafont-gothic fonts-ipafont-mincho; do
+for package in libqt6widgets6 libsdl2-mixer-2.0-0 libsdl2-2.0-0 qt6-qpa-plugins fonts-ipafont-gothic fonts-ipafont-mincho \
+  libqt6sql6-sqlite qt6-translations-l10n libquazip1-qt6; do
   [[ "$depends" == *"$package"* ]] || fail "the package does not depend on $package (Depends: $depends)"
+done
+# The voice for an own list's new words is recommended, not required.
+recommends=$(dpkg-deb --field "$deb" Recommends)
+for package in flite sox lame; do
+  [[ "$recommends" == *"$package"* ]] || fail "the package does not recommend $package (Recommends: $recommends)"
 done
 
 dpkg-deb --extract "$deb" "$work/root"

@@ -4,6 +4,7 @@
 #include "shell/Cp932.h"
 #include "shell/LessonFile.h"
 #include "shell/MenuTables.h"
+#include "shell/WordRules.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,20 +12,9 @@
 
 namespace {
 
-constexpr int kLongestSpelling = 20;
-
 QString where(const QString &fileName, int word)
 {
     return QStringLiteral("%1: word %2").arg(fileName).arg(word);
-}
-
-bool survivesCp932(const QString &text)
-{
-    const auto bytes = encodeCp932(text);
-    if (!bytes)
-        return false;
-    const auto back = decodeCp932(*bytes);
-    return back && *back == text;
 }
 
 } // namespace
@@ -89,31 +79,26 @@ LessonText readLesson(const QString &path)
 
 QString spellingProblem(const QString &spelling)
 {
-    if (spelling.isEmpty())
-        return QStringLiteral("the spelling is empty");
-    if (spelling.size() > kLongestSpelling)
-        return QStringLiteral("the spelling \"%1\" has %2 characters, more than %3")
-            .arg(spelling)
-            .arg(spelling.size())
-            .arg(kLongestSpelling);
-    if (spelling.front().isSpace() || spelling.back().isSpace())
-        return QStringLiteral("the spelling \"%1\" begins or ends with a blank").arg(spelling);
-    for (QChar first : {QLatin1Char('\''), QLatin1Char(' '), QLatin1Char('-')}) {
-        if (spelling.front() == first)
-            return QStringLiteral("the spelling \"%1\" begins with \"%2\"").arg(spelling, first);
-    }
-    // The player opens exactly the names this rule lets through.
-    if (const QString problem = soundFileNameProblem(spelling + QStringLiteral(".mp3")); !problem.isEmpty())
-        return QStringLiteral("the sound file of the spelling \"%1\" %2").arg(spelling, problem);
-    // A word's sound file must not be one of the answer cues.
-    for (Cue cue : {Cue::Right, Cue::Wrong}) {
-        const QString cueFile = cueFileName(cue);
-        if ((spelling + QStringLiteral(".mp3")).compare(cueFile, Qt::CaseInsensitive) == 0)
-            return QStringLiteral("the spelling \"%1\" would share its sound file with the answer cue %2")
-                .arg(spelling, cueFile);
-    }
-    return {};
+    const auto fault = spellingFault(spelling);
+    return fault ? fault->english() : QString();
 }
+
+namespace {
+
+QString describe(const QString &fileName, const std::vector<WordEntry> &words, const WordFault &fault)
+{
+    if (fault.kind == WordFault::Kind::SharedSense)
+        return QStringLiteral("%1: words %2 and %3 (\"%4\", \"%5\") share the sense \"%6\"; "
+                              "the test shows only the meaning, so both would fit")
+            .arg(fileName)
+            .arg(fault.other)
+            .arg(fault.word)
+            .arg(words[static_cast<std::size_t>(fault.other) - 1].Spelling,
+                 words[static_cast<std::size_t>(fault.word) - 1].Spelling, fault.detail);
+    return where(fileName, fault.word) + QStringLiteral(": ") + fault.english();
+}
+
+} // namespace
 
 QStringList checkLesson(const QString &fileName, const std::vector<WordEntry> &words)
 {
@@ -134,29 +119,9 @@ QStringList checkLesson(const QString &fileName, const std::vector<WordEntry> &w
                         .arg(fileName)
                         .arg(words.size())
                         .arg(WordTable::kMaxWords);
-
-    QSet<QString> seen;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const int number = static_cast<int>(i) + 1;
-        const WordEntry &word = words[i];
-        if (word.Meaning.trimmed().isEmpty())
-            problems << where(fileName, number) + QStringLiteral(": the meaning is empty");
-        if (const QString problem = spellingProblem(word.Spelling); !problem.isEmpty())
-            problems << where(fileName, number) + QStringLiteral(": ") + problem;
-        for (const QString *field : {&word.Meaning, &word.Spelling}) {
-            if (!survivesCp932(*field))
-                problems << where(fileName, number)
-                                + QStringLiteral(": \"%1\" has a character without a Shift_JIS (CP932) form")
-                                      .arg(*field);
-        }
-        if (seen.contains(word.Spelling))
-            problems << where(fileName, number)
-                            + QStringLiteral(": \"%1\" appears twice in this lesson").arg(word.Spelling);
-        seen.insert(word.Spelling);
-    }
-    problems += sharedSenseProblems(fileName, words);
+    for (const WordFault &fault : checkWords(words, WordSet::Lesson))
+        problems << describe(fileName, words, fault);
     problems += bareParticleProblems(fileName, words);
-    problems += meaningWidthProblems(fileName, words);
     return problems;
 }
 
@@ -181,26 +146,9 @@ QStringList checkAcrossLessons(const std::map<QString, std::vector<WordEntry>> &
 QStringList sharedSenseProblems(const QString &fileName, const std::vector<WordEntry> &words)
 {
     QStringList problems;
-    std::vector<QStringList> senses;
-    senses.reserve(words.size());
-    for (const WordEntry &word : words)
-        senses.push_back(meaningSenses(word.Meaning));
-    for (std::size_t a = 0; a < words.size(); ++a) {
-        for (std::size_t b = a + 1; b < words.size(); ++b) {
-            QStringList shared;
-            for (const QString &sense : senses[a]) {
-                if (senses[b].contains(sense) && !shared.contains(sense))
-                    shared << sense;
-            }
-            if (shared.isEmpty())
-                continue;
-            problems << QStringLiteral("%1: words %2 and %3 (\"%4\", \"%5\") share the sense \"%6\"; "
-                                       "the test shows only the meaning, so both would fit")
-                            .arg(fileName)
-                            .arg(a + 1)
-                            .arg(b + 1)
-                            .arg(words[a].Spelling, words[b].Spelling, shared.join(QStringLiteral("\", \"")));
-        }
+    for (const WordFault &fault : checkWords(words, WordSet::Lesson)) {
+        if (fault.kind == WordFault::Kind::SharedSense)
+            problems << describe(fileName, words, fault);
     }
     return problems;
 }
@@ -238,29 +186,12 @@ QStringList bareParticleProblems(const QString &fileName, const std::vector<Word
     return problems;
 }
 
-int meaningWidthInHalves(const QString &meaning)
-{
-    int halves = 0;
-    for (QChar ch : meaning) {
-        const char16_t code = ch.unicode();
-        const bool halfWidth = code < 0x0100 || (code >= 0xFF61 && code <= 0xFF9F);
-        halves += halfWidth ? 1 : 2;
-    }
-    return halves;
-}
-
 QStringList meaningWidthProblems(const QString &fileName, const std::vector<WordEntry> &words)
 {
     QStringList problems;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const int halves = meaningWidthInHalves(words[i].Meaning);
-        if (halves > kWidestMeaningHalves)
-            problems << where(fileName, static_cast<int>(i) + 1)
-                            + QStringLiteral(": the meaning \"%1\" is %2 full-width characters wide; "
-                                             "at most %3 fit on every screen")
-                                  .arg(words[i].Meaning)
-                                  .arg(halves / 2.0)
-                                  .arg(kWidestMeaningHalves / 2);
+    for (const WordFault &fault : checkWords(words, WordSet::Lesson)) {
+        if (fault.kind == WordFault::Kind::MeaningTooWide)
+            problems << describe(fileName, words, fault);
     }
     return problems;
 }

@@ -4,6 +4,7 @@
 
 #include "shell/LessonState.h"
 #include "shell/Senses.h"
+#include "shell/WordRules.h"
 
 #include <QByteArray>
 #include <QString>
@@ -53,9 +54,4 @@ QStringList sharedSenseProblems(const QString &fileName, const std::vector<WordE
 QString bareParticleIn(const QString &sense);
 QStringList bareParticleProblems(const QString &fileName, const std::vector<WordEntry> &words);
 
-// The narrowest place a meaning is shown is the find-the-mistake screen: 30 pt
-// from 16 px in a window 522 px wide, room for 12 full-width characters
-// (a half-width character counts as half of one).
-constexpr int kWidestMeaningHalves = 24;
-int meaningWidthInHalves(const QString &meaning);
 QStringList meaningWidthProblems(const QString &fileName, const std::vector<WordEntry> &words);

@@ -1,0 +1,78 @@
+#pragma once
+// The hand-written part of reading a teacher's list: splitting CSV or
+// tab-separated text into rows and cells as a spreadsheet writes them, and
+// finding which two columns hold the meaning and the spelling. Pure
+// functions, shared by every format (a workbook's sheet arrives as rows too).
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// One row as the spreadsheet shows it: its number (1 = the first row) and
+// its cells from column A on.
+struct SheetRow {
+    int number = 0;
+    QStringList cells;
+};
+using Sheet = std::vector<SheetRow>;
+
+// More rows than this are not read: no word list is that long.
+constexpr int kMostRowsRead = 1000;
+
+struct SplitText {
+    Sheet rows;
+    bool tooManyRows = false;  // rows beyond kMostRowsRead were left unread
+};
+
+// Splits text as a spreadsheet writes CSV (separator ',') or tab-separated
+// text (separator '\t'): a field that begins with a quote runs to the
+// closing quote and may hold separators, line breaks and doubled quotes;
+// CR LF, LF and CR all end a row outside quotes. Row numbers count records,
+// so a row after a cell with a line break keeps the number the spreadsheet
+// gives it. Rows with no text at all are left out.
+SplitText splitDelimited(const QString &text, QChar separator);
+
+// ',' or '\t': the separator that splits the first rows into more cells.
+QChar guessSeparator(const QString &text);
+
+// A cell as it is used: line breaks inside it joined with a blank, blanks
+// trimmed, and with fold set, full-width letters, digits and signs of a cell
+// without Japanese folded to ASCII.
+struct CleanCell {
+    QString text;
+    bool joinedLines = false;
+    bool foldedWidth = false;
+};
+CleanCell cleanCell(const QString &raw, bool fold = true);
+
+// What a cleaned cell looks like.
+enum class CellKind {
+    Empty,
+    Japanese,  // holds kana or kanji
+    Spelling,  // only ASCII letters, blanks, hyphens, apostrophes and dots, at least one letter
+    Number,    // only digits (and signs), like a row number
+    Other,
+};
+CellKind cellKind(const QString &cleaned);
+
+// Spreadsheet name of the 0-based column: A, B, …, Z, AA, …
+QString columnName(int column);
+
+struct ColumnChoice {
+    int meaning = -1;      // 0-based column of the Japanese meanings
+    int spelling = -1;     // 0-based column of the English spellings
+    int firstWordRow = 0;  // index into the sheet of the first row read as a word
+    int skippedRows = 0;   // rows before it that did not fit (titles, headers)
+    // When no pair or more than one pair of columns fits: the columns seen
+    // and what is needed, in Japanese and in English.
+    QString problemJapanese;
+    QString problemEnglish;
+    bool found() const { return meaning >= 0 && spelling >= 0; }
+};
+
+// One rule for the whole sheet, by majority: the meaning column is the one
+// whose cells hold Japanese in more than half of the rows, the spelling
+// column the one whose cells are spellings in more than half of the rows.
+// Number-only and other columns are ignored. Leading rows where the two
+// columns do not both fit are skipped and counted.
+ColumnChoice findColumns(const Sheet &sheet);

@@ -1,0 +1,358 @@
+// A teacher's own lists in the program: taken in through the menu (preview,
+// questions, recordings made by the real per-word step), kept across a
+// restart, chosen on the menu bar, played with their own recordings, removed.
+
+#include "audio/PlaySound.h"
+#include "audio/SdlMp3Player.h"
+#include "lists/ListPreview.h"
+#include "lists/OwnLists.h"
+#include "lists/WordRecorder.h"
+#include "screens/TTest.h"
+#include "shell/App.h"
+#include "shell/FileDlg1.h"
+#include "support/Fakes.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+class StubExercise : public QWidget {
+public:
+    explicit StubExercise(int mode) : mode(mode) {}
+    int mode;
+};
+
+QAction *findAction(const QList<QAction *> &actions, const QString &text)
+{
+    for (QAction *action : actions) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class OwnListsTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir appDir;   // the program's folder: MDA/ and say_word.sh
+    QTemporaryDir dataDir;  // the user's data folder
+    QTemporaryDir lists;    // the teacher's files
+    std::unique_ptr<FakeWorld> world;
+    std::unique_ptr<ScreenSwitcher> switcher;
+    std::unique_ptr<Services> services;
+    std::unique_ptr<OwnLists> own;
+    MenuMemory memory;
+    bool canRecord = false;
+
+    QString storeFolder() const { return dataDir.filePath(QStringLiteral("lists")); }
+
+    QString writeList(const QString &name, const QByteArray &text)
+    {
+        QFile file(lists.filePath(name));
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write(text);
+        return file.fileName();
+    }
+
+    FileDlg1 *menu() const { return dynamic_cast<FileDlg1 *>(switcher->current()); }
+
+    // The program as it starts: the menu with the lists' menu on its bar.
+    void startProgram()
+    {
+        own = std::make_unique<OwnLists>(world->lesson, world->alerts, appDir.path(), ListStore(storeFolder()));
+        own->runPreview = [this](ListPreview &preview) -> std::optional<QString> {
+            previews << preview.summary->text() + u'\n' + preview.remarks->text();
+            if (!acceptPreview)
+                return std::nullopt;
+            if (!titleToType.isEmpty())
+                preview.titleBox->setText(titleToType);
+            return preview.title();
+        };
+        switcher = std::make_unique<ScreenSwitcher>([] {});
+        services = std::make_unique<Services>(Services{world->lesson, world->player, world->alerts, world->random,
+                                                       *switcher, appDir.path()});
+        switcher->setServices(services.get());
+        switcher->setMenuFactory([this](Services &s) {
+            return std::make_unique<FileDlg1>(s, memory, std::vector<MenuAddition *>{own.get()});
+        });
+        for (int mode = 0; mode <= 4; ++mode)
+            switcher->setModeFactory(mode, [mode](Services &) { return std::make_unique<StubExercise>(mode); });
+        switcher->showMenu();
+        switcher->settle();
+    }
+
+    QMenu *listsMenu() const
+    {
+        QAction *action = findAction(menu()->menuBar()->actions(), QStringLiteral("単語リスト(&L)"));
+        return action ? action->menu() : nullptr;
+    }
+
+    QStringList previews;
+    bool acceptPreview = true;
+    QString titleToType;
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("XDG_DATA_HOME", dataDir.path().toUtf8());
+        QVERIFY(QDir(appDir.path()).mkpath(QStringLiteral("MDA")));
+        const QString tone = QStringLiteral(WORDMILL_SOURCE_DIR "/tests/fixtures/tone.mp3");
+        for (const char *name : {"dog.mp3", "book.mp3", "OK.mp3", "no.mp3"})
+            QVERIFY(QFile::copy(tone, appDir.filePath(QStringLiteral("MDA/") + QString::fromLatin1(name))));
+        QVERIFY(QFile::copy(QStringLiteral(WORDMILL_SOURCE_DIR "/tools/say_word.sh"), appDir.filePath(QStringLiteral("say_word.sh"))));
+        canRecord = WordRecorder::missingPackages().isEmpty();
+    }
+
+    void init()
+    {
+        QDir(storeFolder()).removeRecursively();
+        world = std::make_unique<FakeWorld>();
+        world->lesson.SoundDir = appDir.filePath(QStringLiteral("MDA/"));
+        memory = MenuMemory{};
+        previews.clear();
+        acceptPreview = true;
+        titleToType.clear();
+        startProgram();
+    }
+
+    void cleanup()
+    {
+        switcher.reset();
+        own.reset();
+    }
+
+    void theMenuSitsAfterEnd()
+    {
+        const QList<QAction *> bar = menu()->menuBar()->actions();
+        QCOMPARE(bar.size(), 2);
+        QCOMPARE(bar[0]->text(), QStringLiteral("終了(&E)"));
+        QCOMPARE(bar[1]->text(), QStringLiteral("単語リスト(&L)"));
+        QVERIFY(findAction(listsMenu()->actions(), QStringLiteral("単語リストを読み込む…")));
+        QVERIFY(!findAction(listsMenu()->actions(), QStringLiteral("削除…"))->isEnabled());
+    }
+
+    void aListIsTakenInWithItsOwnRecordingsAndKeptAcrossARestart()
+    {
+        if (!canRecord)
+            QSKIP("flite, sox or lame is not installed (tools/install-deps.sh installs them)");
+        const QString path = writeList(QStringLiteral("unit 3.csv"),
+                                       "英語,日本語\r\ndog,犬\r\nno,いいえ\r\nOK,よろしい\r\nBook,本\r\n");
+        titleToType = QStringLiteral("Unit 3");
+        QVERIFY(own->importFile(path));
+        QVERIFY2(previews.first().contains(QStringLiteral("4 語が見つかりました")), qPrintable(previews.first()));
+        // "dog" is shipped; "no" and "OK" are the cues' names; "Book" is
+        // shipped only as "book".
+        QVERIFY(previews.first().contains(QStringLiteral("新しく音声を作る単語: 3 語")));
+        QCOMPARE(world->alerts.messages, QStringList());
+        const QString folder = storeFolder() + QStringLiteral("/L1/");
+        for (const char *made : {"no.mp3", "OK.mp3", "Book.mp3"})
+            QVERIFY2(QFileInfo(folder + QString::fromLatin1(made)).size() > 1000, made);
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("dog.mp3")));
+        // The list taken in is the chosen lesson.
+        QCOMPARE(world->lesson.LessonKey, QStringLiteral("L1"));
+        QCOMPARE(world->lesson.ListSoundDir, folder);
+
+        // A restart: a new program over the same data folder.
+        cleanup();
+        world = std::make_unique<FakeWorld>();
+        world->lesson.SoundDir = appDir.filePath(QStringLiteral("MDA/"));
+        startProgram();
+        QAction *listAction = findAction(listsMenu()->actions(), QStringLiteral("Unit 3 (4)"));
+        QVERIFY(listAction);
+        QVERIFY(!listAction->isChecked());
+        menu()->Option2[3]->click();  // 単語のテスト
+        listAction->trigger();
+        switcher->settle();
+        auto *exercise = dynamic_cast<StubExercise *>(switcher->current());
+        QVERIFY(exercise);
+        QCOMPARE(exercise->mode, 1);
+        QCOMPARE(world->lesson.WordCount, 4);
+        QCOMPARE(world->lesson.LessonKey, QStringLiteral("L1"));
+        QCOMPARE(world->lesson.LessonTitle, QStringLiteral("Unit 3"));
+        QCOMPARE(world->lesson.Words(2).Spelling, QStringLiteral("no"));
+
+        // One rule for a word's recording: the list's own first, then MDA;
+        // the cues always from MDA.
+        QCOMPARE(wordSoundPath(world->lesson, QStringLiteral("no")), folder + QStringLiteral("no.mp3"));
+        QCOMPARE(wordSoundPath(world->lesson, QStringLiteral("Book")), folder + QStringLiteral("Book.mp3"));
+        QCOMPARE(wordSoundPath(world->lesson, QStringLiteral("dog")), world->lesson.SoundDir + QStringLiteral("dog.mp3"));
+        PlayCue(Cue::Wrong, world->player, world->alerts, world->lesson);
+        QCOMPARE(world->player.calls.last(2).first(), QStringLiteral("open ") + world->lesson.SoundDir + QStringLiteral("no.mp3"));
+    }
+
+    void noInAListPlaysItsOwnRecordingOnTheTestScreen()
+    {
+        // The real word test over a list of one word, "no": the loudspeaker
+        // plays the list's recording, a wrong answer the cue.
+        const QString folder = storeFolder() + QStringLiteral("/L7/");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(QStringLiteral(WORDMILL_SOURCE_DIR "/tests/fixtures/tone.mp3"), folder + QStringLiteral("no.mp3")));
+        QVERIFY(takeLesson(world->lesson, QStringLiteral("L7"), QStringLiteral("自分"), {{QStringLiteral("いいえ"), QStringLiteral("no")}}, folder));
+        TTest screen(*services);
+        world->player.calls.clear();
+        screen.Command4->click();
+        QVERIFY(world->player.calls.contains(QStringLiteral("open ") + folder + QStringLiteral("no.mp3")));
+        screen.Text1->setText(QStringLiteral("yes"));
+        screen.Command1->click();
+        QVERIFY(world->player.calls.contains(QStringLiteral("open ") + world->lesson.SoundDir + QStringLiteral("no.mp3")));
+    }
+
+    void thePlayerOpensRecordingsOfOwnListsOnly_data()
+    {
+        QTest::addColumn<QString>("relative");  // below the user's data folder
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("a list's recording") << "lists/L3/tone.mp3" << true;
+        QTest::newRow("a folder deeper") << "lists/L3/deeper/tone.mp3" << false;
+        QTest::newRow("beside the lists") << "lists/tone.mp3" << false;
+        QTest::newRow("another folder") << "elsewhere/L3/tone.mp3" << false;
+        QTest::newRow("climbing out") << "lists/L3/../../elsewhere/L3/tone.mp3" << false;
+    }
+    void thePlayerOpensRecordingsOfOwnListsOnly()
+    {
+        QFETCH(QString, relative);
+        QFETCH(bool, opens);
+        const QString path = dataDir.filePath(relative);
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QFile::copy(QStringLiteral(WORDMILL_SOURCE_DIR "/tests/fixtures/tone.mp3"), path);
+        QVERIFY(QFileInfo(path).isFile());
+        SdlMp3Player player(appDir.filePath(QStringLiteral("MDA")));
+        player.allowOwnRecordingsBelow(dataDir.filePath(QStringLiteral("lists")));
+        Mp3Info info{};
+        QCOMPARE(player.vbmp3_open(path, info) != 0, opens);
+        player.vbmp3_free();
+    }
+
+    void aCueNamedWordWithoutItsRecordingStaysSilent()
+    {
+        world->lesson.ListSoundDir = storeFolder() + QStringLiteral("/L9/");
+        QCOMPARE(wordSoundPath(world->lesson, QStringLiteral("OK")), world->lesson.ListSoundDir + QStringLiteral("OK.mp3"));
+        world->lesson.ListSoundDir.clear();
+        QCOMPARE(wordSoundPath(world->lesson, QStringLiteral("dog")), world->lesson.SoundDir + QStringLiteral("dog.mp3"));
+    }
+
+    void aRefusedListIsExplainedAndNothingIsStored()
+    {
+        const QString path = writeList(QStringLiteral("bad.csv"), "yes,はい\nand/or,または\nmilk,牛乳\n");
+        QVERIFY(!own->importFile(path));
+        QCOMPARE(world->alerts.messages.size(), 1);
+        QVERIFY2(world->alerts.messages[0].contains(QStringLiteral("2 行目")), qPrintable(world->alerts.messages[0]));
+        QVERIFY(previews.isEmpty());
+        QVERIFY(own->store().lists().empty());
+        QVERIFY(!QFileInfo::exists(storeFolder() + QStringLiteral("/L1")));
+    }
+
+    void questionsBeforeStoring_data()
+    {
+        QTest::addColumn<bool>("clash");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("clash kept") << true << true << 2;
+        QTest::newRow("clash refused") << true << false << 1;
+        QTest::newRow("same title replaced") << false << true << 1;
+        QTest::newRow("same title kept") << false << false << 1;
+    }
+    void questionsBeforeStoring()
+    {
+        QFETCH(bool, clash);
+        QFETCH(bool, answer);
+        QFETCH(int, stored);
+        // Words with shipped recordings only, so nothing is recorded here.
+        QVERIFY(own->importFile(writeList(QStringLiteral("first.csv"), "dog,犬\nbook,本\n")));
+        const QString second = clash ? writeList(QStringLiteral("second.csv"), "dog,犬\nbook,犬、本\n")
+                                     : writeList(QStringLiteral("first.csv"), "book,本\n");
+        world->alerts.answers = {answer};
+        QCOMPARE(own->importFile(second), answer);
+        QCOMPARE(world->alerts.questions.size(), 1);
+        QVERIFY(world->alerts.questions[0].contains(clash ? QStringLiteral("意味が同じ単語") : QStringLiteral("置き換えますか")));
+        QCOMPARE(static_cast<int>(own->store().lists().size()), stored);
+        if (!clash)
+            QCOMPARE(own->store().lists().front().wordCount, answer ? 1 : 2);
+        // A key is never given twice; the replaced list's folder is gone.
+        if (!clash && answer) {
+            QCOMPARE(own->store().lists().front().key, QStringLiteral("L2"));
+            QVERIFY(!QFileInfo::exists(storeFolder() + QStringLiteral("/L1")));
+        }
+    }
+
+    void aLongTitleIsRefusedInThePreview()
+    {
+        const ReadList list = readListBytes("dog,犬\n", QStringLiteral("a.csv"));
+        ListPreview preview(list, QStringLiteral("a"), 0, world->alerts);
+        preview.titleBox->setText(QStringLiteral("とても長い題名の単語リスト"));
+        preview.takeIn->click();
+        QCOMPARE(preview.result(), int(QDialog::Rejected));
+        QVERIFY(world->alerts.messages.last().contains(QStringLiteral("題名が長すぎます")));
+        preview.titleBox->setText(QStringLiteral("短い題名"));
+        preview.takeIn->click();
+        QCOMPARE(preview.result(), int(QDialog::Accepted));
+    }
+
+    void removingTheChosenListClearsTheChoice()
+    {
+        QVERIFY(own->importFile(writeList(QStringLiteral("mine.csv"), "dog,犬\nbook,本\n")));
+        QCOMPARE(world->lesson.LessonKey, QStringLiteral("L1"));
+        QVERIFY(findAction(listsMenu()->actions(), QStringLiteral("削除…")));
+        own->askWhichToRemove = [](QWidget *, const std::vector<StoredList> &stored) -> std::optional<QString> {
+            return stored.front().key;
+        };
+        world->alerts.answers = {false, true};
+        own->chooseAndRemove();
+        QCOMPARE(static_cast<int>(own->store().lists().size()), 1);
+        own->chooseAndRemove();
+        QVERIFY(own->store().lists().empty());
+        QVERIFY(world->alerts.questions.last().contains(QStringLiteral("「mine」と、その音声を削除しますか")));
+        QVERIFY(world->lesson.LessonKey.isEmpty());
+        QCOMPARE(world->lesson.WordCount, 0);
+        QVERIFY(world->lesson.ListSoundDir.isEmpty());
+        QVERIFY(!QFileInfo::exists(storeFolder() + QStringLiteral("/L1.dat")));
+        QVERIFY(!QFileInfo::exists(storeFolder() + QStringLiteral("/L1")));
+    }
+
+    void withoutTheVoiceToolsNewWordsAreSilentAndTheMessageNamesThePackages()
+    {
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", lists.path().toUtf8());
+        const bool taken = own->importFile(writeList(QStringLiteral("new.csv"), "cat,ねこ\ndog,犬\n"));
+        qputenv("PATH", path);
+        QVERIFY(taken);
+        QCOMPARE(world->alerts.messages.size(), 1);
+        QVERIFY2(world->alerts.messages[0].contains(QStringLiteral("cat")), qPrintable(world->alerts.messages[0]));
+        QVERIFY(world->alerts.messages[0].contains(QStringLiteral("flite")));
+        QCOMPARE(static_cast<int>(own->store().lists().size()), 1);
+    }
+
+    void aCancelledRecordingLeavesTheRestSilentAndNoHalfFile()
+    {
+        if (!canRecord)
+            QSKIP("flite, sox or lame is not installed");
+        const QString folder = dataDir.filePath(QStringLiteral("cancel/"));
+        WordRecorder recorder(appDir.filePath(QStringLiteral("say_word.sh")), folder, 2);
+        QStringList words;
+        for (const char *word : {"apple", "banana", "cherry", "grape", "lemon", "melon", "peach", "plum"})
+            words << QString::fromLatin1(word);
+        connect(&recorder, &WordRecorder::progress, &recorder, [&recorder](int done, int) {
+            if (done == 1)
+                recorder.cancel();
+        });
+        recorder.runToEnd(words);
+        QVERIFY(recorder.cancelled());
+        QCOMPARE(recorder.made().size() + recorder.failed().size(), words.size());
+        QVERIFY(recorder.failed().size() >= 5);
+        for (const QString &name : QDir(folder).entryList(QDir::Files))
+            QVERIFY2(name.endsWith(QStringLiteral(".mp3")) && recorder.made().contains(name.chopped(4)), qPrintable(name));
+    }
+};
+
+QTEST_MAIN(OwnListsTest)
+#include "test_ownlists.moc"
