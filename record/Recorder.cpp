@@ -246,15 +246,17 @@ QString Recorder::lessonToolTip(const QString &lessonKey, int modeCode) const
 
 std::vector<WordEntry> Recorder::lessonWords(const QString &key)
 {
+    // Own lists can be replaced or removed while the program runs, so only
+    // the shipped lessons are kept in memory.
+    if (!lessonByKey(key))
+        return otherLessons_ ? otherLessons_(key) : std::vector<WordEntry>();
     const auto cached = lessonCache_.find(key);
     if (cached != lessonCache_.end())
         return cached->second;
     std::vector<WordEntry> words;
-    if (lessonByKey(key)) {
-        LessonRead read = readLessonFile(appDir_ + QStringLiteral("/Data/") + key + QStringLiteral(".dat"));
-        if (!read.error)
-            words = std::move(read.words);
-    }
+    LessonRead read = readLessonFile(appDir_ + QStringLiteral("/Data/") + key + QStringLiteral(".dat"));
+    if (!read.error)
+        words = std::move(read.words);
     lessonCache_[key] = words;
     return words;
 }

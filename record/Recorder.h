@@ -62,6 +62,10 @@ public:
     // The folder of the program, its Data/ and its modules.
     QString programDir() const { return appDir_; }
     const Summaries &summaries() const { return summaries_; }
+    // Where the words of lessons other than the 22 (a teacher's own lists)
+    // are read from; the program's assembly sets it.
+    using OtherLessons = std::function<std::vector<WordEntry>(const QString &key)>;
+    void setOtherLessons(OtherLessons source) { otherLessons_ = std::move(source); }
     // The words of a lesson as it is now; empty when it cannot be read.
     std::vector<WordEntry> lessonWords(const QString &key);
     std::optional<QString> meaningOf(const QString &key, const QString &spelling);
@@ -115,4 +119,5 @@ private:
     QString pendingNotice_;
     QPointer<QWidget> menuWindow_;
     std::map<QString, std::vector<WordEntry>> lessonCache_;
+    OtherLessons otherLessons_;
 };

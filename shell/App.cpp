@@ -21,6 +21,11 @@ App::App(const QString &appDir)
 {
     switcher_.setServices(&services_);
     player_.allowOwnRecordingsBelow(ownLists_.store().folder());
+    // The record shows an own list's meanings and takes its words into the
+    // weak words like a lesson's.
+    recorder_.setOtherLessons([this](const QString &key) {
+        return ownLists_.store().words(key).value_or(std::vector<WordEntry>());
+    });
     registerScreens(switcher_, menuMemory_, {&recorder_, &ownLists_});
     // Before any window: every screen and box made from now on gets it.
     installHeldKeyFilter();

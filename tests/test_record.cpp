@@ -524,6 +524,35 @@ private slots:
         QCOMPARE(world.recorder.lessonToolTip(QStringLiteral("N1"), ModeCode::Game), QStringLiteral("未学習"));
     }
 
+    // An own list's words are read from where the program keeps lists: its
+    // meanings show, its weak words join the lesson of weak words, and a
+    // list removed meanwhile is read afresh, not remembered.
+    void ownListWordsJoinTheWeakWords()
+    {
+        RecordWorld world;
+        QVERIFY(world.open());
+        std::vector<WordEntry> list{{QStringLiteral("教科書"), QStringLiteral("textbook")},
+                                    {QStringLiteral("黒板"), QStringLiteral("blackboard")}};
+        world.recorder.setOtherLessons([&list](const QString &key) {
+            return key == QStringLiteral("L7") ? list : std::vector<WordEntry>();
+        });
+        world.recorder.runStarted(ModeCode::Quiz, lessonNamed(QStringLiteral("L7"), QStringLiteral("Unit 7")));
+        world.recorder.answered(QStringLiteral("blackboard"), RunLog::Answer::Wrong);
+        world.recorder.runFinished(0);
+        world.recorder.flush();
+        QCOMPARE(world.recorder.meaningOf(QStringLiteral("L7"), QStringLiteral("blackboard")).value_or(QString()),
+                 QStringLiteral("黒板"));
+
+        RecordWindow window(world.recorder, world.host, &world.menu);
+        window.practise();
+        QCOMPARE(world.host.started.size(), 1u);
+        QCOMPARE(world.host.started[0].words.size(), 1u);
+        QCOMPARE(world.host.started[0].words[0].Meaning, QStringLiteral("黒板"));
+
+        list.clear();
+        QVERIFY(!world.recorder.meaningOf(QStringLiteral("L7"), QStringLiteral("blackboard")));
+    }
+
     void noWeakWordsSaysSo()
     {
         RecordWorld world;
