@@ -288,6 +288,20 @@ def letter_labels(p):
     return sorted(labels, key=lambda a: extents(a)[0])
 
 
+def planted_word(p, spellings):
+    """The game's word on screen as (spelling, letter labels, index of the
+    planted letter) when it is one of the spellings with one letter changed;
+    None until then."""
+    labels = letter_labels(p)
+    shown = "".join(a.name for a in labels)
+    for spelling in spellings:
+        if len(spelling) == len(shown):
+            diff = [i for i, (a, b) in enumerate(zip(shown, spelling)) if a != b]
+            if len(diff) == 1:
+                return spelling, labels, diff[0]
+    return None
+
+
 def game_on(road, words, wrong_first=False):
     """Clicks the planted letter of every word of a running game, the first
     word's neighbour instead when asked. Returns the number of right clicks."""
@@ -295,17 +309,9 @@ def game_on(road, words, wrong_first=False):
     left = {s for _, s in words}
     right = 0
     for n in range(len(words)):
-        def planted():
-            labels = letter_labels(p)
-            shown = "".join(a.name for a in labels)
-            for spelling in left:
-                if len(spelling) == len(shown):
-                    diff = [i for i, (a, b) in enumerate(zip(shown, spelling)) if a != b]
-                    if len(diff) == 1:
-                        return spelling, labels, diff[0]
-            return None
         try:
-            spelling, labels, index = wait_until(f"word {n + 1} with its planted letter", planted)
+            spelling, labels, index = wait_until(f"word {n + 1} with its planted letter",
+                                                 lambda: planted_word(p, left))
         except Failure:
             print("shown:", [a.name for a in p.find_all("label")], flush=True)
             raise
@@ -745,17 +751,8 @@ def scenario_record(build_dir, workdir):
         road.expect_screen("Wordmill", ("radio button", "  高\u3000速（３秒）"))
         start_timed(road, "  高\u3000速（３秒）")
         spellings = {s for _, s in LESSONS["N2"]}
-
-        def planted():
-            labels = letter_labels(p)
-            shown = "".join(a.name for a in labels)
-            for spelling in spellings:
-                if len(spelling) == len(shown):
-                    diff = [i for i, (a, b) in enumerate(zip(shown, spelling)) if a != b]
-                    if len(diff) == 1:
-                        return spelling, labels, diff[0]
-            return None
-        spelling, labels, index = wait_until("the weak word with its planted letter", planted)
+        spelling, labels, index = wait_until("the weak word with its planted letter",
+                                             lambda: planted_word(p, spellings))
         if spelling != weak[0]:
             raise Failure(f"the game asked {spelling!r}, the weakest word is {weak[0]!r}")
         p.click(labels[index])
