@@ -102,15 +102,12 @@ TMACHI::TMACHI(Services &services)
     // Labels first: they lie on the form surface below the picture button
     // and the start panel.
     Label2 = makeLabel(form, QString(), twipsRect(240, 120, 180, 600), windowText, layoutFont(Face::PMincho, 30));
-    Label2->setTextFormat(Qt::PlainText);
 
     Label6 = makeLabel(form, QString(), kAnswerRect, rgb(255, 255, 0), layoutFont(Face::PMincho, kLetterPoints, true));
-    Label6->setTextFormat(Qt::PlainText);
     Label6->setAlignment(Qt::AlignCenter);
     Label6->hide();
 
     JudgeMark = makeLabel(form, QString(), kMarkRect, darkBlue(), layoutFont(Face::PMincho, kMarkPoints, true));
-    JudgeMark->setTextFormat(Qt::PlainText);
     JudgeMark->setAlignment(Qt::AlignCenter);
     fillBackground(JudgeMark, rgb(255, 255, 255));
     JudgeMark->hide();
