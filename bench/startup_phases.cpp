@@ -25,7 +25,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     clock.mark("toolkit");
     identifyApplication();
-    clock.mark("style_and_icon");
+    clock.mark("style_and_texts");
     installFontSubstitutions();
     installDefaultFont();
     // The font database is filled on first use: lay out a caption in two of

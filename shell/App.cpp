@@ -35,7 +35,11 @@ void App::start()
 {
     switcher_.showMenu();
     switcher_.settle();
-    // The record is opened once the menu is up, never on the way to it.
+    // The icon and the record come once the menu is up, never on the way to
+    // it: decoding the icon's five pictures and handing them to the window
+    // system takes longer than building the whole menu. The menu window
+    // takes the icon as soon as it is set, and every later window has it.
+    QTimer::singleShot(0, &recorder_, [] { installApplicationIcon(); });
     QTimer::singleShot(0, &recorder_, [this] { recorder_.open(); });
 }
 
@@ -73,8 +77,12 @@ void identifyApplication()
     nameApplication();
     QGuiApplication::setDesktopFileName(QStringLiteral("org.wordmill.Wordmill"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setWindowIcon(applicationIcon());
     installJapaneseDialogTexts();
+}
+
+void installApplicationIcon()
+{
+    QApplication::setWindowIcon(applicationIcon());
 }
 
 QIcon applicationIcon()

@@ -51,8 +51,8 @@ private:
 };
 
 // What the program sets on the application before its first window: its
-// name, the desktop entry, the Fusion style and the icon, which every window
-// (menu, screens, message boxes) then shows. No display name:
+// name, the desktop entry, the Fusion style and the dialogs' Japanese. No
+// display name:
 // the toolkit would append it to every caption. A window whose caption is
 // empty shows the application name instead, and message boxes take it as
 // their title.
@@ -69,6 +69,10 @@ bool installJapaneseDialogTexts();
 // The application icon in every size it is drawn in, the same pictures the
 // desktop's icon theme gets; the window system picks the size it shows.
 QIcon applicationIcon();
+// Sets that icon once for the application: every window (menu, screens,
+// message boxes) shows it, those already open included. App::start calls it
+// once the menu is up.
+void installApplicationIcon();
 
 // Registers the menu, with the additions it puts on its bar, and every
 // exercise screen built into the program.

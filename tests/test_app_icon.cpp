@@ -13,7 +13,11 @@ class AppIconTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { identifyApplication(); }
+    void initTestCase()
+    {
+        identifyApplication();
+        installApplicationIcon();
+    }
 
     void theSetHoldsEveryDrawnSize()
     {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program in a real X window (Xvfb, driven by xdotool): the menu's
 # title is the program's name alone, a screen's title is exactly its caption,
-# a message box is titled with the program's name, and a signal ends the
+# a message box is titled with the program's name, the menu and a screen
+# hand the window system every size of the icon, and a signal ends the
 # program with exit status 0 within a second while a box is open or an
 # exercise is on screen.
 #   window_titles.sh PROGRAM
@@ -16,7 +17,7 @@ if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/n
 fi
 . "$(dirname "$0")/signal_end.sh"
 
-for tool in Xvfb xdotool; do
+for tool in Xvfb xdotool xprop; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIPPED: $tool is not installed (tools/install-deps.sh installs it)"
     exit 77
@@ -64,6 +65,22 @@ titles() {
   done
 }
 
+# The sizes of the icon pictures window $1 hands the window system, in the
+# order given. The menu takes the icon just after it first shows, so wait a
+# little for it.
+icon_sizes() {
+  local sizes
+  for _ in $(seq 40); do
+    sizes=$(xprop -id "$1" -notype -f _NET_WM_ICON 32c '=$0+\n' _NET_WM_ICON 2>/dev/null |
+      sed -n 's/^_NET_WM_ICON=//p' | tr -d ' ' |
+      awk -F, '{ i = 1; while (i < NF) { w = $i; h = $(i + 1); printf "%dx%d ", w, h; i += 2 + w * h } }')
+    [ -n "$sizes" ] && break
+    sleep 0.05
+  done
+  echo "$sizes"
+}
+all_icon_sizes="32x32 48x48 64x64 128x128 256x256 "
+
 # Clicks at a point of the menu's client area, given in pixels from the top
 # left of the area under the menu bar (437 pixels high).
 menu_click() {
@@ -85,6 +102,9 @@ end_with() {
 pid=$!
 if menu=$(windows_named Wordmill | head -n1); then
   echo "ok   the menu is titled \"Wordmill\""
+  sizes=$(icon_sizes "$menu")
+  [ "$sizes" = "$all_icon_sizes" ] && echo "ok   the menu has the icon in every size" \
+    || fail "the menu's icon sizes are \"$sizes\""
   menu_click 260 368   # "start"
   menu_click 256 400   # "Start", no lesson chosen
   if windows_named Wordmill 2 >/dev/null; then
@@ -106,8 +126,11 @@ if menu=$(windows_named Wordmill | head -n1); then
   menu_click 260 368   # "start"
   menu_click 156 44    # lesson 1
   menu_click 256 400   # "Start"
-  if windows_named Quiz >/dev/null; then
+  if quiz=$(windows_named Quiz | head -n1); then
     echo "ok   the quiz is titled \"Quiz\""
+    sizes=$(icon_sizes "$quiz")
+    [ "$sizes" = "$all_icon_sizes" ] && echo "ok   the quiz has the icon in every size" \
+      || fail "the quiz's icon sizes are \"$sizes\""
   else
     fail "no window titled exactly \"Quiz\" (titles: $(titles))"
   fi
