@@ -85,7 +85,7 @@ int main(int argc, char *argv[])
                 file.open(QIODevice::ReadOnly);
                 file.readAll();
             }));
-            read.push_back(millisecondsOf([&] { found = static_cast<int>(readListFile(path).words.size()); }));
+            read.push_back(millisecondsOf([&] { found = static_cast<int>(readListFile(path, appDir).words.size()); }));
         }
         std::printf("read and check %-11s %2d words: median %.2f ms (file bytes alone %.3f ms), %d runs\n",
                     qPrintable(QFileInfo(path).fileName()), found, median(read), median(bytes), runs);

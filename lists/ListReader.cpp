@@ -1,15 +1,13 @@
 #include "lists/ListReader.h"
 
 #include "shell/Cp932.h"
+#include "lists/ZipArchive.h"
 #include "shell/WordRules.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
 
 #include <map>
 
@@ -28,47 +26,33 @@ ReadList refusedWith(const QString &fileName, ListRemark problem)
     return list;
 }
 
-// Reads one part of the workbook, never more than the limit whatever its
-// header says.
-bool readPart(QuaZip &zip, const QString &name, QByteArray &out, ListRemark &problem)
+// Reads one part of the workbook whole. False when it is absent (problem
+// left empty) or cannot be read (problem said).
+bool readPart(ZipArchive &zip, const QString &name, QByteArray &out, ListRemark &problem)
 {
-    if (!zip.setCurrentFile(name))
+    switch (zip.read(name, kLargestWorkbookPart, out)) {
+    case ZipArchive::Part::Read:
+        return true;
+    case ZipArchive::Part::Absent:
         return false;
-    QuaZipFile part(&zip);
-    if (!part.open(QIODevice::ReadOnly)) {
+    case ZipArchive::Part::CannotOpen:
         problem = fileProblem(QStringLiteral("ブックの中身（%1）を開けません。").arg(name),
                               QStringLiteral("cannot open the part %1 of the workbook").arg(name));
         return false;
-    }
-    out.clear();
-    char buffer[65536];
-    for (;;) {
-        const qint64 got = part.read(buffer, sizeof buffer);
-        if (got < 0) {
-            problem = fileProblem(QStringLiteral("ブックの中身（%1）が壊れています。").arg(name),
-                                  QStringLiteral("the part %1 of the workbook is damaged").arg(name));
-            return false;
-        }
-        if (got == 0)
-            break;
-        if (out.size() + got > kLargestWorkbookPart) {
-            problem = fileProblem(QStringLiteral("ブックの中身（%1）が大きすぎます（%2 MB まで）。")
-                                      .arg(name)
-                                      .arg(kLargestWorkbookPart / (1024 * 1024)),
-                                  QStringLiteral("the part %1 of the workbook unpacks to more than %2 MB")
-                                      .arg(name)
-                                      .arg(kLargestWorkbookPart / (1024 * 1024)));
-            return false;
-        }
-        out.append(buffer, got);
-    }
-    part.close();
-    if (part.getZipError() != UNZ_OK) {
-        problem = fileProblem(QStringLiteral("ブックの中身（%1）が壊れています。").arg(name),
-                              QStringLiteral("the part %1 of the workbook is damaged").arg(name));
+    case ZipArchive::Part::Damaged:
+        break;
+    case ZipArchive::Part::TooLarge:
+        problem = fileProblem(QStringLiteral("ブックの中身（%1）が大きすぎます（%2 MB まで）。")
+                                  .arg(name)
+                                  .arg(kLargestWorkbookPart / (1024 * 1024)),
+                              QStringLiteral("the part %1 of the workbook unpacks to more than %2 MB")
+                                  .arg(name)
+                                  .arg(kLargestWorkbookPart / (1024 * 1024)));
         return false;
     }
-    return true;
+    problem = fileProblem(QStringLiteral("ブックの中身（%1）が壊れています。").arg(name),
+                          QStringLiteral("the part %1 of the workbook is damaged").arg(name));
+    return false;
 }
 
 // The text of a shared string or an inline string: its runs joined, the
@@ -130,12 +114,18 @@ QString resolvePart(const QString &base, const QString &target)
 
 } // namespace
 
-bool readWorkbook(const QByteArray &bytes, Sheet &sheet, ListRemark &problem)
+bool readWorkbook(const QByteArray &bytes, const QString &programDir, Sheet &sheet, ListRemark &problem)
 {
-    QByteArray copy = bytes;
-    QBuffer buffer(&copy);
-    QuaZip zip(&buffer);
-    if (!zip.open(QuaZip::mdUnzip)) {
+    ZipArchive zip(programDir, bytes);
+    if (zip.opened() == ZipArchive::Opened::NoModule) {
+        problem = fileProblem(QStringLiteral("Excel のブック（.xlsx）を読む部品（%1）が見つかりません。"
+                                             "プログラムを入れ直すか、リストを「CSV UTF-8」で保存し直して下さい。")
+                                  .arg(zip.modulePath()),
+                              QStringLiteral("the module that reads workbooks (%1) cannot be loaded")
+                                  .arg(zip.modulePath()));
+        return false;
+    }
+    if (zip.opened() != ZipArchive::Opened::Open) {
         problem = fileProblem(QStringLiteral("Excel のブック（.xlsx）として読めません。ファイルが壊れているかもしれません。"),
                               QStringLiteral("not a readable .xlsx workbook (not a zip archive)"));
         return false;
@@ -348,7 +338,7 @@ ReadList checkSheet(const Sheet &sheet, const QString &fileName)
     return list;
 }
 
-ReadList readListBytes(const QByteArray &bytes, const QString &fileName)
+ReadList readListBytes(const QByteArray &bytes, const QString &fileName, const QString &programDir)
 {
     if (bytes.size() > kLargestListFile)
         return refusedWith(fileName, fileProblem(QStringLiteral("ファイルが大きすぎます（%1 MB まで）。")
@@ -366,7 +356,7 @@ ReadList readListBytes(const QByteArray &bytes, const QString &fileName)
     if (suffix == u"xlsx" || bytes.startsWith("PK\x03\x04")) {
         Sheet sheet;
         ListRemark problem;
-        if (!readWorkbook(bytes, sheet, problem))
+        if (!readWorkbook(bytes, programDir, sheet, problem))
             return refusedWith(fileName, problem);
         return checkSheet(sheet, fileName);
     }
@@ -383,7 +373,7 @@ ReadList readListBytes(const QByteArray &bytes, const QString &fileName)
     return checkSheet(split.rows, fileName);
 }
 
-ReadList readListFile(const QString &path)
+ReadList readListFile(const QString &path, const QString &programDir)
 {
     const QString fileName = QFileInfo(path).fileName();
     QFile file(path);
@@ -395,7 +385,7 @@ ReadList readListFile(const QString &path)
                                                      .arg(kLargestListFile / (1024 * 1024)),
                                                  QStringLiteral("the file is larger than %1 MB")
                                                      .arg(kLargestListFile / (1024 * 1024))));
-    return readListBytes(file.read(kLargestListFile + 1), fileName);
+    return readListBytes(file.read(kLargestListFile + 1), fileName, programDir);
 }
 
 QString refusalMessage(const ReadList &list)

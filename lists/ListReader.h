@@ -37,13 +37,14 @@ struct ReadList {
 };
 
 // Reads a list file of any accepted format by its content (and its name for
-// .xls, which is not read).
-ReadList readListFile(const QString &path);
-ReadList readListBytes(const QByteArray &bytes, const QString &fileName);
+// .xls, which is not read). programDir: the program's folder, whose modules/
+// holds the workbook reader (lists/ZipArchive.h).
+ReadList readListFile(const QString &path, const QString &programDir);
+ReadList readListBytes(const QByteArray &bytes, const QString &fileName, const QString &programDir);
 
 // The rows of a workbook's first sheet; false with a problem said when the
 // workbook cannot be read.
-bool readWorkbook(const QByteArray &bytes, Sheet &sheet, ListRemark &problem);
+bool readWorkbook(const QByteArray &bytes, const QString &programDir, Sheet &sheet, ListRemark &problem);
 
 // Decodes text bytes: UTF-16 with its byte-order mark, UTF-8 with or without
 // one, else CP932. False when they are none of these.

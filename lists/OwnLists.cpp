@@ -98,7 +98,7 @@ void OwnLists::chooseAndImport()
 
 bool OwnLists::importFile(const QString &path)
 {
-    const ReadList list = readListFile(path);
+    const ReadList list = readListFile(path, appDir_);
     if (list.refused()) {
         alerts_.message(refusalMessage(list));
         return false;

@@ -15,6 +15,8 @@ class ListReadTest : public QObject {
     QTemporaryDir dir;
 
     QString file(const QString &name) const { return dir.filePath(name); }
+    // The build's program folder, whose modules/ holds the workbook reader.
+    static QString programDir() { return QStringLiteral(WORDMILL_BUILD_DIR); }
 
     static QString rowsOf(const ReadList &list)
     {
@@ -77,7 +79,7 @@ private slots:
         QFETCH(int, skipped);
         QFETCH(QString, columns);
         QFETCH(QString, noteRows);
-        const ReadList list = readListFile(file(name));
+        const ReadList list = readListFile(file(name), programDir());
         QVERIFY2(!list.refused(), qPrintable(refusalMessage(list)));
         QCOMPARE(static_cast<int>(list.words.size()), words);
         QCOMPARE(rowsOf(list).section(u';', 0, 2), firstRows);
@@ -91,7 +93,7 @@ private slots:
     {
         // The phonetic runs are no part of the meaning; "no" and "OK" are
         // words of an own list.
-        const ReadList list = readListFile(file(QStringLiteral("unit3.xlsx")));
+        const ReadList list = readListFile(file(QStringLiteral("unit3.xlsx")), programDir());
         QVERIFY(!rowsOf(list).contains(QStringLiteral("イヌ")));
         QVERIFY(!rowsOf(list).contains(QStringLiteral("ガッコウ")));
         QVERIFY(rowsOf(list).contains(QStringLiteral("7:no=いいえ;8:OK=よろしい;9:Mr.=～さん（男性）;10:o'clock=～時")));
@@ -119,7 +121,7 @@ private slots:
         QFETCH(QString, mentions);
         QElapsedTimer clock;
         clock.start();
-        const ReadList list = readListFile(file(name));
+        const ReadList list = readListFile(file(name), programDir());
         QVERIFY(list.refused());
         QCOMPARE(problemRows(list.problems), rows);
         const QString message = refusalMessage(list);
@@ -129,9 +131,22 @@ private slots:
         QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     }
 
+    void withoutTheWorkbookReaderOnlyWorkbooksAreRefused()
+    {
+        QTemporaryDir bare;  // a program folder without modules/
+        const ReadList workbook = readListFile(file(QStringLiteral("unit3.xlsx")), bare.path());
+        QVERIFY(workbook.refused());
+        const QString message = refusalMessage(workbook);
+        QVERIFY2(message.contains(QStringLiteral("読む部品")) && message.contains(QStringLiteral("CSV UTF-8")),
+                 qPrintable(message));
+        QVERIFY(workbook.problems.front().english.contains(QStringLiteral("libwordmill_zip.so")));
+        const ReadList text = readListFile(file(QStringLiteral("excel-utf8.csv")), bare.path());
+        QVERIFY2(!text.refused(), qPrintable(refusalMessage(text)));
+    }
+
     void clashesAreKeptForTheLearnerToConfirm()
     {
-        const ReadList list = readListFile(file(QStringLiteral("clash.csv")));
+        const ReadList list = readListFile(file(QStringLiteral("clash.csv")), programDir());
         QVERIFY(!list.refused());
         QCOMPARE(problemRows(list.clashes), QStringLiteral("2"));
         QVERIFY(list.clashes.front().japanese.contains(QStringLiteral("1 行目")));
@@ -142,7 +157,7 @@ private slots:
         QString csv;
         for (int i = 1; i <= 25; ++i)
             csv += QStringLiteral("longwordlongwordlong%1,意味%2\n").arg(QChar(u'a' + i)).arg(i);
-        const ReadList list = readListBytes(csv.toUtf8(), QStringLiteral("many.csv"));
+        const ReadList list = readListBytes(csv.toUtf8(), QStringLiteral("many.csv"), programDir());
         QCOMPARE(static_cast<int>(list.problems.size()), 25);
         const QString message = refusalMessage(list);
         QVERIFY(message.contains(QStringLiteral("20 行目")));
@@ -152,7 +167,7 @@ private slots:
 
     void limitsTheFileSize()
     {
-        const ReadList list = readListBytes(QByteArray(kLargestListFile + 1, 'a'), QStringLiteral("big.csv"));
+        const ReadList list = readListBytes(QByteArray(kLargestListFile + 1, 'a'), QStringLiteral("big.csv"), programDir());
         QVERIFY(list.refused());
         QVERIFY(refusalMessage(list).contains(QStringLiteral("10 MB")));
     }

@@ -287,7 +287,7 @@ private slots:
 
     void aLongTitleIsRefusedInThePreview()
     {
-        const ReadList list = readListBytes("dog,犬\n", QStringLiteral("a.csv"));
+        const ReadList list = readListBytes("dog,犬\n", QStringLiteral("a.csv"), appDir.path());
         ListPreview preview(list, QStringLiteral("a"), 0, world->alerts);
         preview.titleBox->setText(QStringLiteral("とても長い題名の単語リスト"));
         preview.takeIn->click();

@@ -68,7 +68,9 @@ inline QString checkListBytes(const QByteArray &bytes)
             return QStringLiteral("no columns and no message");
         }
     }
-    const ReadList list = readListBytes(bytes, QStringLiteral("list.csv"));
+    // No program folder: the workbook reader is not loaded here, so bytes
+    // that look like a workbook are refused for that, and text is read.
+    const ReadList list = readListBytes(bytes, QStringLiteral("list.csv"), QString());
     if (list.words.size() != list.rows.size())
         return QStringLiteral("words and rows differ in number");
     if (!list.refused() && (list.words.empty() || static_cast<int>(list.words.size()) > 60))

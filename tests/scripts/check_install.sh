@@ -41,6 +41,7 @@ fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 expected_files() {
   echo "lib/wordmill/wordmill"
   echo "lib/wordmill/modules/libwordmill_chart.so"
+  echo "lib/wordmill/modules/libwordmill_zip.so"
   echo "lib/wordmill/say_word.sh"
   (cd "$build" && ls Data/*.dat MDA/*.mp3) | sed 's|^|lib/wordmill/|'
   cat <<'EOF'
@@ -181,6 +182,29 @@ else
              | grep -v "^$home/.local/" | grep -vxF "$copy/install_manifest.txt")
   [ -z "$written" ] || fail "the install step wrote outside the prefix: $(head -5 <<<"$written")"
   [ "$(stat -c %u "$home/.local/lib/wordmill/wordmill")" = "$uid" ] || fail "the installed program is not the learner's"
+  # The installed lesson tool finds the program's folder from bin/: it reads
+  # a workbook through the program's module, makes a recording only for the
+  # word the program has none of, and stores the list in the learner's data.
+  if as_learner python3 -c 'import openpyxl' 2>/dev/null; then
+    as_learner python3 -c 'import sys, openpyxl
+book = openpyxl.Workbook()
+for row in (("dog", "犬"), ("walrus", "セイウチ")):
+    book.active.append(row)
+book.save(sys.argv[1])' "$home/tmp/animals.xlsx"
+    if ! as_learner "$home/.local/bin/wordmill-lesson" import "$home/tmp/animals.xlsx" >"$work/import.log" 2>&1; then
+      fail "the installed wordmill-lesson refused a workbook: $(tr '\n' ' ' <"$work/import.log")"
+    else
+      grep -q '2 word(s) found' "$work/import.log" || fail "the installed wordmill-lesson did not read both words"
+      if grep -q 'install the Debian package' "$work/import.log"; then
+        grep -q 'no recording for: walrus$' "$work/import.log" \
+          || fail "without the speech tools, the installed wordmill-lesson names other words: $(tr '\n' ' ' <"$work/import.log")"
+      else
+        grep -q ', 1 new recording(s)$' "$work/import.log" \
+          || fail "the installed wordmill-lesson did not record walrus alone: $(tr '\n' ' ' <"$work/import.log")"
+      fi
+      [ -f "$home/.local/share/Wordmill/lists/index.json" ] || fail "the imported list is not in the learner's data"
+    fi
+  fi
 fi
 
 # 3. The menu entry's command under the learner's own X server and session

@@ -14,6 +14,7 @@
 #include "tools/lesson/LessonTool.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -26,6 +27,16 @@ void say(FILE *stream, const QString &text)
 {
     std::fputs(text.toUtf8().constData(), stream);
     std::fputc('\n', stream);
+}
+
+// The program's folder (MDA/, the recording step, modules/): the tool's own
+// in the build tree, the program's installed place seen from bin/ otherwise.
+QString programFolder()
+{
+    const QString here = QCoreApplication::applicationDirPath();
+    if (QFileInfo(here + QStringLiteral("/MDA")).isDir())
+        return here;
+    return QDir::cleanPath(here + QStringLiteral("/" WORDMILL_APP_DIR_FROM_BIN));
 }
 
 int usage()
@@ -125,7 +136,8 @@ int import(const QStringList &args)
     if (path.isEmpty())
         return usage();
 
-    const ReadList list = readListFile(path);
+    const QString appDir = programFolder();
+    const ReadList list = readListFile(path, appDir);
     const auto rowText = [](const ListRemark &remark) {
         return remark.row > 0 ? QStringLiteral("row %1: %2").arg(remark.row).arg(remark.english) : remark.english;
     };
@@ -170,7 +182,6 @@ int import(const QStringList &args)
         say(stderr, QStringLiteral("%1: cannot be written").arg(store.folder()));
         return 1;
     }
-    const QString appDir = QCoreApplication::applicationDirPath();
     const QStringList toRecord = spellingsToRecord(list.words, appDir + QStringLiteral("/MDA/"));
     const QStringList missing = toRecord.isEmpty() ? QStringList() : WordRecorder::missingPackages();
     QStringList silent = toRecord;
