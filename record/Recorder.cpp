@@ -140,6 +140,11 @@ void Recorder::runStarted(int modeCode, const LessonState &lesson)
 {
     if (run_)
         runLeft(Leave::Return);
+    // The program opens the record once the menu is on screen; a run begun
+    // before that (only a program driven faster than any hand can click)
+    // opens it here, so no run is lost.
+    if (stage_ == Stage::Closed)
+        open();
     if (!writing())
         return;
     OpenRun run;
