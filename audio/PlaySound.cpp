@@ -14,16 +14,17 @@ QString cueFileName(Cue cue)
 QString wordSoundPath(const LessonState &state, const QString &spelling)
 {
     const QString fileName = spelling + QStringLiteral(".mp3");
-    if (!state.ListSoundDir.isEmpty() && soundFileNameProblem(fileName).isEmpty()) {
-        const QString own = state.ListSoundDir + fileName;
-        // A word named like an answer cue never plays the cue: without a
-        // recording of its own it stays silent.
-        const bool cueName = fileName.compare(cueFileName(Cue::Right), Qt::CaseInsensitive) == 0
-            || fileName.compare(cueFileName(Cue::Wrong), Qt::CaseInsensitive) == 0;
-        if (cueName || QFileInfo::exists(own))
-            return own;
+    if (state.ListSoundDirs.isEmpty() || !soundFileNameProblem(fileName).isEmpty())
+        return state.SoundDir + fileName;
+    for (const QString &folder : state.ListSoundDirs) {
+        if (QFileInfo::exists(folder + fileName))
+            return folder + fileName;
     }
-    return state.SoundDir + fileName;
+    // A word named like an answer cue never plays the cue: without a
+    // recording of its own it stays silent.
+    const bool cueName = fileName.compare(cueFileName(Cue::Right), Qt::CaseInsensitive) == 0
+        || fileName.compare(cueFileName(Cue::Wrong), Qt::CaseInsensitive) == 0;
+    return (cueName ? state.ListSoundDirs.first() : state.SoundDir) + fileName;
 }
 
 QString soundFileNameProblem(const QString &fileName)

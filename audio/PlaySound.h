@@ -12,11 +12,11 @@ enum class Cue { Right, Wrong };
 // "OK.mp3" or "no.mp3".
 QString cueFileName(Cue cue);
 
-// The path of a word's recording: the lesson's own recording folder
-// (ListSoundDir) first when it holds spelling + ".mp3", else SoundDir +
-// spelling + ".mp3". A lesson with its own folder never takes a word named
-// like an answer cue ("no", "OK") from SoundDir. The answer cues always come
-// from SoundDir.
+// The path of a word's recording: the first of the lesson's own recording
+// folders (ListSoundDirs) that holds spelling + ".mp3", else SoundDir +
+// spelling + ".mp3". A lesson with folders of its own never takes a word
+// named like an answer cue ("no", "OK") from SoundDir: without a recording
+// of its own it stays silent. The answer cues always come from SoundDir.
 QString wordSoundPath(const LessonState &state, const QString &spelling);
 
 // The one rule for which names the player opens and the lesson check lets

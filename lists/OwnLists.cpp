@@ -138,7 +138,7 @@ bool OwnLists::importFile(const QString &path)
     // The list taken in is the chosen lesson; the learner opens it from the
     // menu in the mode of their choice.
     if (const auto words = store_.words(key))
-        takeLesson(lesson_, key, *title, *words, store_.soundFolder(key));
+        takeLesson(lesson_, key, *title, *words, {store_.soundFolder(key)});
     return true;
 }
 
@@ -180,7 +180,7 @@ bool OwnLists::startList(const QString &key)
     }
     if (!host_ || !menu_)
         return false;
-    return host_->startLesson(key, list->title, *words, store_.soundFolder(key));
+    return host_->startLesson(key, list->title, *words, {store_.soundFolder(key)});
 }
 
 void OwnLists::chooseAndRemove()
@@ -210,7 +210,7 @@ bool OwnLists::removeList(const QString &key)
         lesson_.LessonKey.clear();
         lesson_.LessonTitle.clear();
         lesson_.WordCount = 0;
-        lesson_.ListSoundDir.clear();
+        lesson_.ListSoundDirs.clear();
     }
     return true;
 }

@@ -284,10 +284,17 @@ bool Recorder::practiseWeakWords(MenuHost &host, const std::vector<WeakWords::Ra
         return false;
     }
     QHash<QString, QString> origins;
-    for (std::size_t i = 0; i < lesson.words.size(); ++i)
+    QStringList soundFolders;  // of the own lists the words come from
+    for (std::size_t i = 0; i < lesson.words.size(); ++i) {
         origins.insert(lesson.words[i].Spelling, lesson.origins[i]);
+        if (!lessonByKey(lesson.origins[i]) && otherSoundFolders_) {
+            const QString folder = otherSoundFolders_(lesson.origins[i]);
+            if (!folder.isEmpty() && !soundFolders.contains(folder))
+                soundFolders << folder;
+        }
+    }
     weakOrigins_ = origins;
-    return host.startLesson(WeakWords::lessonKey(), WeakWords::lessonTitle(), lesson.words);
+    return host.startLesson(WeakWords::lessonKey(), WeakWords::lessonTitle(), lesson.words, soundFolders);
 }
 
 bool Recorder::rankWeakWords(QObject *context, std::function<void(std::vector<WeakWords::Ranked>)> done)

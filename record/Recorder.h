@@ -66,6 +66,10 @@ public:
     // are read from; the program's assembly sets it.
     using OtherLessons = std::function<std::vector<WordEntry>(const QString &key)>;
     void setOtherLessons(OtherLessons source) { otherLessons_ = std::move(source); }
+    // The folder of such a lesson's own recordings ("…/"), empty when it has
+    // none: the lesson of weak words plays their words from there.
+    using OtherSoundFolders = std::function<QString(const QString &key)>;
+    void setOtherSoundFolders(OtherSoundFolders source) { otherSoundFolders_ = std::move(source); }
     // The words of a lesson as it is now; empty when it cannot be read.
     std::vector<WordEntry> lessonWords(const QString &key);
     std::optional<QString> meaningOf(const QString &key, const QString &spelling);
@@ -120,4 +124,5 @@ private:
     QPointer<QWidget> menuWindow_;
     std::map<QString, std::vector<WordEntry>> lessonCache_;
     OtherLessons otherLessons_;
+    OtherSoundFolders otherSoundFolders_;
 };

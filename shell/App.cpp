@@ -31,6 +31,9 @@ App::App(const QString &appDir)
     recorder_.setOtherLessons([this](const QString &key) {
         return ownLists_.store().words(key).value_or(std::vector<WordEntry>());
     });
+    recorder_.setOtherSoundFolders([this](const QString &key) {
+        return ownLists_.store().find(key) ? ownLists_.store().soundFolder(key) : QString();
+    });
     registerScreens(switcher_, menuMemory_, {&recorder_, &ownLists_});
     // Before any window: every screen and box made from now on gets it.
     installHeldKeyFilter();

@@ -206,11 +206,11 @@ bool FileDlg1::modeIsBuilt(int mode)
 }
 
 bool FileDlg1::startLesson(const QString &key, const QString &title, std::vector<WordEntry> words,
-                           const QString &ownSoundDir)
+                           const QStringList &ownSoundDirs)
 {
     if (!modeIsBuilt(modeToOpen()))
         return false;
-    if (!takeLesson(services_.lesson, key, title, std::move(words), ownSoundDir)) {
+    if (!takeLesson(services_.lesson, key, title, std::move(words), ownSoundDirs)) {
         services_.alerts.message(QStringLiteral("この単語リストは使えません。\r単語は１語から６０語までです。"));
         return false;
     }

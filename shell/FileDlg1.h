@@ -46,7 +46,7 @@ public:
     QWidget *menuWindow() override { return this; }
     int chosenMode() const override { return modeToOpen(); }
     bool startLesson(const QString &key, const QString &title, std::vector<WordEntry> words,
-                     const QString &ownSoundDir = {}) override;
+                     const QStringList &ownSoundDirs = {}) override;
 
     // What the lesson button 0..21 shows as its tooltip now: the additions'
     // lines for the chosen mode; empty for no tooltip.

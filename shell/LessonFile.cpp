@@ -100,7 +100,7 @@ std::optional<LessonLoadError> loadLesson(LessonState &state, const QString &dat
         // the entries stay as they were.
         state.LessonKey = fileName;
         state.WordCount = 0;
-        state.ListSoundDir.clear();
+        state.ListSoundDirs.clear();
         return std::nullopt;
     }
     takeLesson(state, fileName, state.LessonTitle, std::move(read.words));

@@ -32,7 +32,7 @@ const WordEntry &WordTable::operator()(int index) const
 }
 
 bool takeLesson(LessonState &state, const QString &key, const QString &title, std::vector<WordEntry> words,
-                const QString &ownSoundDir)
+                const QStringList &ownSoundDirs)
 {
     if (words.empty() || words.size() > static_cast<std::size_t>(WordTable::kMaxWords))
         return false;
@@ -42,7 +42,7 @@ bool takeLesson(LessonState &state, const QString &key, const QString &title, st
     state.WordCount = static_cast<int>(words.size());
     state.LessonKey = key;
     state.LessonTitle = title;
-    state.ListSoundDir = ownSoundDir;
+    state.ListSoundDirs = ownSoundDirs;
     return true;
 }
 

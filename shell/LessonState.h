@@ -43,17 +43,17 @@ struct LessonState {
     QString LessonKey;       // "N1".."N22"; the loader appends ".dat" in place
     QString LessonTitle;     // e.g. "Ｌｅｓｓｏｎ ３"
     QString SoundDir;        // the program's folder followed by "/MDA/"
-    QString ListSoundDir;    // an own list's recordings ("…/"), empty for a shipped lesson
+    QStringList ListSoundDirs;  // own lists' recording folders ("…/"), looked in before SoundDir; none for a shipped lesson
     QString SoundFile;       // full path of the next sound
 };
 
 // Takes a whole lesson into the word table: its words into entries 1..n
 // (entries above n keep what an earlier lesson left), WordCount, LessonKey,
-// LessonTitle and ListSoundDir (the folder of the lesson's own recordings,
-// empty when it has none). A lesson of no words or of more than the table
+// LessonTitle and ListSoundDirs (the folders of the lesson's own recordings,
+// none for a shipped lesson). A lesson of no words or of more than the table
 // holds changes nothing and gives false.
 bool takeLesson(LessonState &state, const QString &key, const QString &title, std::vector<WordEntry> words,
-                const QString &ownSoundDir = {});
+                const QStringList &ownSoundDirs = {});
 
 // Makes appDir the current folder and points SoundDir at its MDA folder.
 void InitPaths(LessonState &state, const QString &appDir);

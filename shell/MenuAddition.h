@@ -22,11 +22,11 @@ public:
     // The exercise mode chosen on the menu (a ModeCode).
     virtual int chosenMode() const = 0;
     // Takes the words into the lesson state under key and title as a loaded
-    // lesson is taken (with the folder of the lesson's own recordings, if
-    // it has one), then opens the chosen mode's screen as Start does.
+    // lesson is taken (with the folders of the lesson's own recordings, if
+    // it has any), then opens the chosen mode's screen as Start does.
     // False, with the learner told why, when nothing was opened.
     virtual bool startLesson(const QString &key, const QString &title, std::vector<WordEntry> words,
-                             const QString &ownSoundDir = {}) = 0;
+                             const QStringList &ownSoundDirs = {}) = 0;
 };
 
 class MenuAddition {

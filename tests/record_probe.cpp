@@ -24,7 +24,7 @@ public:
     explicit ProbeHost(QWidget *window) : window_(window) {}
     QWidget *menuWindow() override { return window_; }
     int chosenMode() const override { return ModeCode::Quiz; }
-    bool startLesson(const QString &, const QString &, std::vector<WordEntry>, const QString &) override { return false; }
+    bool startLesson(const QString &, const QString &, std::vector<WordEntry>, const QStringList &) override { return false; }
 
 private:
     QWidget *window_;

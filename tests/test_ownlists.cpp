@@ -161,7 +161,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("dog.mp3")));
         // The list taken in is the chosen lesson.
         QCOMPARE(world->lesson.LessonKey, QStringLiteral("L1"));
-        QCOMPARE(world->lesson.ListSoundDir, folder);
+        QCOMPARE(world->lesson.ListSoundDirs, QStringList{folder});
 
         // A restart: a new program over the same data folder.
         cleanup();
@@ -198,7 +198,7 @@ private slots:
         const QString folder = storeFolder() + QStringLiteral("/L7/");
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(QFile::copy(QStringLiteral(WORDMILL_SOURCE_DIR "/tests/fixtures/tone.mp3"), folder + QStringLiteral("no.mp3")));
-        QVERIFY(takeLesson(world->lesson, QStringLiteral("L7"), QStringLiteral("自分"), {{QStringLiteral("いいえ"), QStringLiteral("no")}}, folder));
+        QVERIFY(takeLesson(world->lesson, QStringLiteral("L7"), QStringLiteral("自分"), {{QStringLiteral("いいえ"), QStringLiteral("no")}}, {folder}));
         TTest screen(*services);
         world->player.calls.clear();
         screen.Command4->click();
@@ -233,12 +233,37 @@ private slots:
         player.vbmp3_free();
     }
 
-    void aCueNamedWordWithoutItsRecordingStaysSilent()
+    // Own folders are looked in first, in order (the lesson of weak words
+    // can draw on several lists); a word named like a cue never plays it.
+    void aWordIsPlayedFromTheFirstFolderThatHasIt_data()
     {
-        world->lesson.ListSoundDir = storeFolder() + QStringLiteral("/L9/");
-        QCOMPARE(wordSoundPath(world->lesson, QStringLiteral("OK")), world->lesson.ListSoundDir + QStringLiteral("OK.mp3"));
-        world->lesson.ListSoundDir.clear();
-        QCOMPARE(wordSoundPath(world->lesson, QStringLiteral("dog")), world->lesson.SoundDir + QStringLiteral("dog.mp3"));
+        QTest::addColumn<QStringList>("folders");  // of "A/", "B/"
+        QTest::addColumn<QString>("spelling");
+        QTest::addColumn<QString>("expected");  // "A/", "B/" or "MDA/" + spelling + ".mp3"
+        QTest::newRow("a shipped lesson") << QStringList() << "walrus" << "MDA/";
+        QTest::newRow("in the first folder") << QStringList{"A/", "B/"} << "walrus" << "A/";
+        QTest::newRow("in the second folder only") << QStringList{"A/", "B/"} << "kettle" << "B/";
+        QTest::newRow("in none: the shipped one") << QStringList{"A/", "B/"} << "dog" << "MDA/";
+        QTest::newRow("a cue name in a folder") << QStringList{"A/", "B/"} << "no" << "B/";
+        QTest::newRow("a cue name in none stays silent") << QStringList{"A/", "B/"} << "OK" << "A/";
+    }
+    void aWordIsPlayedFromTheFirstFolderThatHasIt()
+    {
+        QFETCH(QStringList, folders);
+        QFETCH(QString, spelling);
+        QFETCH(QString, expected);
+        QTemporaryDir sounds;
+        for (const char *file : {"A/walrus.mp3", "B/walrus.mp3", "B/kettle.mp3", "B/no.mp3"}) {
+            QVERIFY(QDir(sounds.path()).mkpath(QFileInfo(sounds.filePath(QString::fromLatin1(file))).path()));
+            QFile made(sounds.filePath(QString::fromLatin1(file)));
+            QVERIFY(made.open(QIODevice::WriteOnly));
+        }
+        const QString root = sounds.path() + QLatin1Char('/');
+        LessonState lesson;
+        lesson.SoundDir = root + QStringLiteral("MDA/");
+        for (const QString &folder : folders)
+            lesson.ListSoundDirs << root + folder;
+        QCOMPARE(wordSoundPath(lesson, spelling), root + expected + spelling + QStringLiteral(".mp3"));
     }
 
     void aRefusedListIsExplainedAndNothingIsStored()
@@ -314,7 +339,7 @@ private slots:
         QVERIFY(world->alerts.questions.last().contains(QStringLiteral("「mine」と、その音声を削除しますか")));
         QVERIFY(world->lesson.LessonKey.isEmpty());
         QCOMPARE(world->lesson.WordCount, 0);
-        QVERIFY(world->lesson.ListSoundDir.isEmpty());
+        QVERIFY(world->lesson.ListSoundDirs.isEmpty());
         QVERIFY(!QFileInfo::exists(storeFolder() + QStringLiteral("/L1.dat")));
         QVERIFY(!QFileInfo::exists(storeFolder() + QStringLiteral("/L1")));
     }

@@ -34,9 +34,10 @@ public:
     explicit FakeHost(QWidget *window) : window_(window) {}
     QWidget *menuWindow() override { return window_; }
     int chosenMode() const override { return mode; }
-    bool startLesson(const QString &key, const QString &title, std::vector<WordEntry> words, const QString &) override
+    bool startLesson(const QString &key, const QString &title, std::vector<WordEntry> words,
+                     const QStringList &soundDirs) override
     {
-        started.push_back({key, title, std::move(words)});
+        started.push_back({key, title, std::move(words), soundDirs});
         return true;
     }
 
@@ -44,6 +45,7 @@ public:
         QString key;
         QString title;
         std::vector<WordEntry> words;
+        QStringList soundDirs;
     };
     int mode = ModeCode::Game;
     std::vector<Started> started;
@@ -536,6 +538,9 @@ private slots:
         world.recorder.setOtherLessons([&list](const QString &key) {
             return key == QStringLiteral("L7") ? list : std::vector<WordEntry>();
         });
+        world.recorder.setOtherSoundFolders([](const QString &key) {
+            return key == QStringLiteral("L7") ? QStringLiteral("/lists/L7/") : QString();
+        });
         world.recorder.runStarted(ModeCode::Quiz, lessonNamed(QStringLiteral("L7"), QStringLiteral("Unit 7")));
         world.recorder.answered(QStringLiteral("blackboard"), RunLog::Answer::Wrong);
         world.recorder.runFinished(0);
@@ -548,6 +553,8 @@ private slots:
         QCOMPARE(world.host.started.size(), 1u);
         QCOMPARE(world.host.started[0].words.size(), 1u);
         QCOMPARE(world.host.started[0].words[0].Meaning, QStringLiteral("黒板"));
+        // Its recording is the list's own.
+        QCOMPARE(world.host.started[0].soundDirs, QStringList{QStringLiteral("/lists/L7/")});
 
         list.clear();
         QVERIFY(!world.recorder.meaningOf(QStringLiteral("L7"), QStringLiteral("blackboard")));
