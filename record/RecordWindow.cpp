@@ -225,9 +225,9 @@ void RecordWindow::fillLessonTable()
                 lessonTable->setItem(row, column + 1, numberItem(summary && summary->last ? std::optional(summary->last->score) : std::nullopt));
             } else {
                 lessonTable->setItem(row, column, textItem(summary ? recordDate(summary->lastAt) : QString()));
-                const std::optional<int> count = !summary ? std::nullopt
-                                                 : mode == ModeCode::Practice ? std::optional(summary->lastRight)
-                                                                              : std::optional(lastAsked[{key, mode}]);
+                std::optional<int> count;
+                if (summary)
+                    count = mode == ModeCode::Practice ? summary->lastRight : lastAsked[{key, mode}];
                 lessonTable->setItem(row, column + 1, numberItem(count));
             }
             lessonTable->setItem(row, column + 2, numberItem(summary ? summary->runs : 0));

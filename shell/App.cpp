@@ -5,16 +5,11 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QIconEngine>
-#include <QImage>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QPainter>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QTranslator>
-
-#include <algorithm>
 
 App::App(const QString &appDir)
     : player_(appDir + QStringLiteral("/MDA")),
@@ -99,61 +94,12 @@ void installApplicationIcon()
     QApplication::setWindowIcon(applicationIcon());
 }
 
-namespace {
-
-// The application icon, drawn from the pictures compiled into the program
-// each time a window asks for it. A window hands the window system its icon
-// once, as it is made, so a decoded copy kept between windows would only
-// hold half a megabyte for the next screen; decoding the five takes under a
-// millisecond.
-class AppIconEngine final : public QIconEngine {
-public:
-    QPixmap pixmap(const QSize &size, QIcon::Mode, QIcon::State) override
-    {
-        // The smallest drawn size that covers the request, else the largest.
-        int drawn = kAppIconSizes[std::size(kAppIconSizes) - 1];
-        for (const int candidate : kAppIconSizes) {
-            if (candidate >= size.width() && candidate >= size.height()) {
-                drawn = candidate;
-                break;
-            }
-        }
-        // From a QImage: QPixmap's own loading would keep a copy in the
-        // pixmap cache.
-        QImage picture(QStringLiteral(":/assets/") + QString::fromStdString(appIconFileName(drawn)));
-        if (!picture.isNull() && picture.size() != size)
-            picture = picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        return QPixmap::fromImage(std::move(picture));
-    }
-
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
-    }
-
-    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
-    {
-        const int side = std::min({size.width(), size.height(), kAppIconSizes[std::size(kAppIconSizes) - 1]});
-        return QSize(side, side);
-    }
-
-    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
-    {
-        QList<QSize> sizes;
-        for (const int size : kAppIconSizes)
-            sizes << QSize(size, size);
-        return sizes;
-    }
-
-    QString key() const override { return QStringLiteral("wordmill-application-icon"); }
-    QIconEngine *clone() const override { return new AppIconEngine; }
-};
-
-} // namespace
-
 QIcon applicationIcon()
 {
-    return QIcon(new AppIconEngine);
+    QIcon icon;
+    for (const int size : kWindowIconSizes)
+        icon.addFile(QStringLiteral(":/assets/") + QString::fromStdString(appIconFileName(size)), QSize(size, size));
+    return icon;
 }
 
 bool installJapaneseDialogTexts()

@@ -66,8 +66,8 @@ void nameApplication();
 // translations are not installed. identifyApplication calls it.
 bool installJapaneseDialogTexts();
 
-// The application icon in every size it is drawn in, the same pictures the
-// desktop's icon theme gets; the window system picks the size it shows.
+// The application icon in the sizes windows hand the window system
+// (kWindowIconSizes), the same pictures the desktop's icon theme gets.
 QIcon applicationIcon();
 // Sets that icon once for the application: every window (menu, screens,
 // message boxes) shows it, those already open included. App::start calls it

@@ -1,4 +1,4 @@
-// The application icon: one set of every drawn size, set once for the
+// The application icon: one set of the window sizes, set once for the
 // application, and shown by the menu and by every screen.
 
 #include "shell/App.h"
@@ -19,12 +19,12 @@ private slots:
         installApplicationIcon();
     }
 
-    void theSetHoldsEveryDrawnSize()
+    void theSetHoldsEveryWindowSize()
     {
         const QIcon icon = QApplication::windowIcon();
         const QList<QSize> sizes = icon.availableSizes();
-        QCOMPARE(sizes.size(), static_cast<qsizetype>(std::size(kAppIconSizes)));
-        for (const int size : kAppIconSizes) {
+        QCOMPARE(sizes.size(), static_cast<qsizetype>(std::size(kWindowIconSizes)));
+        for (const int size : kWindowIconSizes) {
             QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
             // The picture behind each size is really there, not scaled up
             // from a smaller one.

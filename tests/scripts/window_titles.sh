@@ -2,7 +2,7 @@
 # The real program in a real X window (Xvfb, driven by xdotool): the menu's
 # title is the program's name alone, a screen's title is exactly its caption,
 # a message box is titled with the program's name, the menu and a screen
-# hand the window system every size of the icon, and a signal ends the
+# hand the window system the icon in the window sizes, and a signal ends the
 # program with exit status 0 within a second while a box is open or an
 # exercise is on screen.
 #   window_titles.sh PROGRAM
@@ -79,7 +79,7 @@ icon_sizes() {
   done
   echo "$sizes"
 }
-all_icon_sizes="32x32 48x48 64x64 128x128 256x256 "
+window_icon_sizes="32x32 48x48 64x64 "
 
 # Clicks at a point of the menu's client area, given in pixels from the top
 # left of the area under the menu bar (437 pixels high).
@@ -103,7 +103,7 @@ pid=$!
 if menu=$(windows_named Wordmill | head -n1); then
   echo "ok   the menu is titled \"Wordmill\""
   sizes=$(icon_sizes "$menu")
-  [ "$sizes" = "$all_icon_sizes" ] && echo "ok   the menu has the icon in every size" \
+  [ "$sizes" = "$window_icon_sizes" ] && echo "ok   the menu has the icon in the window sizes" \
     || fail "the menu's icon sizes are \"$sizes\""
   menu_click 260 368   # "start"
   menu_click 256 400   # "Start", no lesson chosen
@@ -129,7 +129,7 @@ if menu=$(windows_named Wordmill | head -n1); then
   if quiz=$(windows_named Quiz | head -n1); then
     echo "ok   the quiz is titled \"Quiz\""
     sizes=$(icon_sizes "$quiz")
-    [ "$sizes" = "$all_icon_sizes" ] && echo "ok   the quiz has the icon in every size" \
+    [ "$sizes" = "$window_icon_sizes" ] && echo "ok   the quiz has the icon in the window sizes" \
       || fail "the quiz's icon sizes are \"$sizes\""
   else
     fail "no window titled exactly \"Quiz\" (titles: $(titles))"
