@@ -9,7 +9,58 @@
 #include <QLocale>
 #include <QStyleFactory>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 #include <QTranslator>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Runs work once a window has first been exposed, that is once the window
+// system has put it on screen, so that the work does not hold up its first
+// appearance; after a second at the latest, should that never happen.
+void whenFirstExposed(QWidget *window, QObject *context, std::function<void()> work)
+{
+    auto pending = std::make_shared<std::function<void()>>(std::move(work));
+    const auto runOnce = [pending] {
+        if (!*pending)
+            return;
+        const std::function<void()> now = std::move(*pending);
+        *pending = nullptr;
+        now();
+    };
+    QTimer::singleShot(1000, context, runOnce);
+    QWindow *handle = window ? window->windowHandle() : nullptr;
+    if (!handle)
+        return;
+    // A child of the native window: it goes with the window, should that go
+    // first.
+    class FirstExpose final : public QObject {
+    public:
+        FirstExpose(QWindow *handle, QObject *context, std::function<void()> run)
+            : QObject(handle), context_(context), run_(std::move(run))
+        {
+            handle->installEventFilter(this);
+        }
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
+                watched->removeEventFilter(this);
+                QTimer::singleShot(0, context_, run_);
+            }
+            return false;
+        }
+
+    private:
+        QObject *context_;
+        std::function<void()> run_;
+    };
+    new FirstExpose(handle, context, runOnce);
+}
+
+} // namespace
 
 App::App(const QString &appDir)
     : player_(appDir + QStringLiteral("/MDA")),
@@ -39,16 +90,14 @@ void App::start()
     switcher_.showMenu();
     switcher_.settle();
     // The icon and the record come once the menu is on screen, never on the
-    // way to it: handing the icon's five pictures to the window system takes
-    // longer than building the whole menu, and opening the record loads the
-    // database library. The event loop's first turn sends the menu window to
-    // the window system; this work waits for the second. The menu window
-    // takes the icon as soon as it is set, and every later window has it.
-    QTimer::singleShot(0, &recorder_, [this] {
-        QTimer::singleShot(0, &recorder_, [this] {
-            installApplicationIcon();
-            recorder_.open();
-        });
+    // way to it: decoding the icon's pictures and handing them to the window
+    // system, and loading the database library (while the sound library is
+    // loaded on its own thread), would hold up the menu's first appearance.
+    // The menu window takes the icon as soon as it is set, and every later
+    // window has it.
+    whenFirstExposed(switcher_.current(), &recorder_, [this] {
+        installApplicationIcon();
+        recorder_.open();
     });
 }
 
