@@ -71,7 +71,7 @@ bool installJapaneseDialogTexts();
 QIcon applicationIcon();
 // Sets that icon once for the application: every window (menu, screens,
 // message boxes) shows it, those already open included. App::start calls it
-// once the menu is up.
+// once the menu window is on screen.
 void installApplicationIcon();
 
 // Registers the menu, with the additions it puts on its bar, and every
