@@ -54,16 +54,6 @@ QVariant scoreValue(const std::optional<int> &score)
     return score ? QVariant(*score) : QVariant(QMetaType(QMetaType::Int));
 }
 
-bool isSqliteHeader(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return true;  // unreadable: the connection tells what is wrong
-    if (file.size() == 0)
-        return true;  // an empty file is an empty database
-    return file.read(16) == QByteArray("SQLite format 3\0", 16);
-}
-
 } // namespace
 
 QString defaultRecordPath()
@@ -130,9 +120,11 @@ bool RecordStore::exec(const QString &sql)
 
 bool RecordStore::damaged()
 {
-    // Not an SQLite file at all, or one whose pages do not hold together.
-    if (!isSqliteHeader(path_))
-        return true;
+    // Pages that do not hold together. The file is never opened beside the
+    // connection to look at it: closing any other handle on it would drop the
+    // locks this process's connections hold on it, and a second program
+    // would then take itself for the last one and remove the journal the
+    // first one still writes to.
     QSqlQuery query(database());
     if (!query.exec(QStringLiteral("PRAGMA quick_check")) || !query.next())
         return true;
@@ -174,7 +166,8 @@ RecordStore::Opened RecordStore::open()
     int version = 0;
     {
         QSqlQuery query(database());
-        const bool read = isSqliteHeader(path_) && query.exec(QStringLiteral("PRAGMA user_version")) && query.next();
+        // A file that is not SQLite fails here ("file is not a database").
+        const bool read = query.exec(QStringLiteral("PRAGMA user_version")) && query.next();
         if (read)
             version = query.value(0).toInt();
         if (!read && !existed) {
