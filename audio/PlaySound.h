@@ -1,36 +1,10 @@
 #pragma once
-// Playing a word's pronunciation and the right/wrong answer cues.
+// Playing a word's pronunciation.
 
-#include <QString>
+#include "core/SoundFiles.h"
 
-class Alerts;
 class Mp3Player;
 struct LessonState;
 
-enum class Cue { Right, Wrong };
-
-// "OK.mp3" or "no.mp3".
-QString cueFileName(Cue cue);
-
-// The path of a word's recording: the first of the lesson's own recording
-// folders (ListSoundDirs) that holds spelling + ".mp3", else SoundDir +
-// spelling + ".mp3". A lesson with folders of its own never takes a word
-// named like an answer cue ("no", "OK") from SoundDir: without a recording
-// of its own it stays silent. The answer cues always come from SoundDir.
-QString wordSoundPath(const LessonState &state, const QString &spelling);
-
-// The one rule for which names the player opens and the lesson check lets
-// through: a plain file name that stays directly in the sound folder, so no
-// path separator ("/" or "\\"), not "." or "..", and no control character.
-// Empty when the name is fine, else what is wrong ("holds a path separator").
-// Dots elsewhere are fine: "Mr..mp3" is the sound of "Mr.".
-QString soundFileNameProblem(const QString &fileName);
-
 // Opens SoundFile and plays it; a file that cannot be opened stays silent.
 void PlaySound(Mp3Player &player, const LessonState &state);
-
-// The answer cue: close what plays, point SoundFile at the cue, open it and
-// play it. A cue that cannot be opened (no sound libraries, the file missing
-// or broken) beeps instead. Either way the caller goes on exactly as after
-// the cue: a missing sound never stops an exercise.
-void PlayCue(Cue cue, Mp3Player &player, Alerts &alerts, LessonState &state);

@@ -1,6 +1,6 @@
 #include "audio/SdlMp3Player.h"
 
-#include "audio/PlaySound.h"
+#include "core/SoundFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>

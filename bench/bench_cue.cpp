@@ -16,15 +16,15 @@
 // Usage: bench_cue SOUND_FOLDER [RUNS]
 
 #include "Median.h"
-#include "audio/PlaySound.h"
+#include "screens/Cues.h"
 #include "audio/SdlMp3Player.h"
 #include "screens/QuizRules.h"
 #include "screens/TQuiz.h"
-#include "shell/Alerts.h"
-#include "shell/LessonState.h"
-#include "shell/Navigator.h"
-#include "shell/Random.h"
-#include "shell/Services.h"
+#include "frame/Alerts.h"
+#include "core/LessonState.h"
+#include "core/Navigator.h"
+#include "core/Random.h"
+#include "screens/Services.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 // Times reading and unscrambling lesson files, the one step between Start and
 // the exercise screen. Usage: bench_lessonload [DATA_FOLDER] [ROUNDS]
 
-#include "shell/LessonFile.h"
-#include "shell/MenuTables.h"
+#include "core/LessonFile.h"
+#include "core/MenuTables.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

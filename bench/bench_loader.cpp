@@ -7,10 +7,10 @@
 // The 60-record lesson is made from the largest lessons in DATA_FOLDER.
 // Usage: bench_loader DATA_FOLDER [benchmark options]
 
-#include "shell/Angoux.h"
-#include "shell/Cp932.h"
-#include "shell/LessonFile.h"
-#include "shell/LessonState.h"
+#include "core/Angoux.h"
+#include "core/Cp932.h"
+#include "core/LessonFile.h"
+#include "core/LessonState.h"
 
 #include <QCoreApplication>
 #include <QFile>

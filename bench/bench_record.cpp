@@ -9,11 +9,11 @@
 
 #include "Median.h"
 #include "record/RecordStore.h"
-#include "record/RecordWindow.h"
-#include "record/Recorder.h"
-#include "shell/Alerts.h"
-#include "shell/MenuAddition.h"
-#include "shell/Navigator.h"
+#include "record/ui/RecordWindow.h"
+#include "record/ui/Recorder.h"
+#include "frame/Alerts.h"
+#include "frame/MenuAddition.h"
+#include "core/Navigator.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -21,14 +21,14 @@
 
 #include "Median.h"
 #include "WindowSize.h"
-#include "shell/App.h"
-#include "shell/FileDlg1.h"
-#include "shell/FormWindow.h"
-#include "shell/Geometry.h"
-#include "shell/LessonFile.h"
-#include "shell/LessonState.h"
-#include "shell/MenuTables.h"
-#include "shell/Navigator.h"
+#include "app/App.h"
+#include "screens/FileDlg1.h"
+#include "frame/FormWindow.h"
+#include "frame/Geometry.h"
+#include "core/LessonFile.h"
+#include "core/LessonState.h"
+#include "core/MenuTables.h"
+#include "core/Navigator.h"
 
 #include <xcb/xcb.h>
 
@@ -288,10 +288,10 @@ int runMode(int modeCode, const QString &appDir, int runs, int lessonIndex, int 
         std::fprintf(stderr, "no screen is registered for mode %d\n", modeCode);
         return 1;
     }
-    app.switcher().setModeFactory(modeCode, [&](Services &services) {
+    app.switcher().setModeFactory(modeCode, [&] {
         spy.reset();
         factoryIn = Mark::now();
-        std::unique_ptr<QWidget> screen = registered(services);
+        std::unique_ptr<QWidget> screen = registered();
         factoryOut = Mark::now();
         return screen;
     });

@@ -10,9 +10,9 @@
 // process, it was ready by.
 
 #include "PhaseClock.h"
-#include "shell/App.h"
-#include "shell/FormWindow.h"
-#include "shell/Geometry.h"
+#include "app/App.h"
+#include "frame/FormWindow.h"
+#include "frame/Geometry.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,8 +1,8 @@
 #include "lists/ListReader.h"
 
-#include "shell/Cp932.h"
-#include "lists/ZipArchive.h"
-#include "shell/WordRules.h"
+#include "core/Cp932.h"
+#include "sheets/ZipArchive.h"
+#include "core/WordRules.h"
 
 #include <QFile>
 #include <QFileInfo>

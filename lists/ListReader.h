@@ -4,8 +4,8 @@
 // rules every lesson passes. Nothing here touches the lesson state or disk
 // beyond reading the one file.
 
-#include "lists/ListText.h"
-#include "shell/LessonState.h"
+#include "sheets/SheetText.h"
+#include "core/LessonState.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "lists/ListStore.h"
 
-#include "audio/PlaySound.h"
-#include "shell/LessonFile.h"
+#include "core/SoundFiles.h"
+#include "core/LessonFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 // and one small index (index.json) with key, title, source file, date and
 // word count.
 
-#include "shell/LessonState.h"
+#include "core/LessonState.h"
 
 #include <QDateTime>
 #include <QString>

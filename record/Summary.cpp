@@ -1,7 +1,7 @@
 #include "record/Summary.h"
 
-#include "shell/MenuTables.h"
-#include "shell/Navigator.h"
+#include "core/MenuTables.h"
+#include "core/Navigator.h"
 
 #include <QLocale>
 

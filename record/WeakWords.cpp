@@ -1,6 +1,6 @@
 #include "record/WeakWords.h"
 
-#include "shell/Senses.h"
+#include "core/Senses.h"
 
 #include <QSet>
 #include <algorithm>

@@ -11,7 +11,7 @@
 // flash cards seen count neither way. A word is weak while its weakness is
 // above zero.
 
-#include "shell/LessonState.h"
+#include "core/LessonState.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,15 +1,15 @@
 #include "screens/Flash.h"
 
 #include "audio/Mp3Player.h"
-#include "audio/PlaySound.h"
+#include "screens/Cues.h"
 #include "screens/FlashRules.h"
 #include "screens/StartPanel.h"
-#include "shell/Controls.h"
-#include "shell/Geometry.h"
-#include "shell/LessonState.h"
-#include "shell/Navigator.h"
-#include "shell/Random.h"
-#include "shell/Services.h"
+#include "frame/Controls.h"
+#include "frame/Geometry.h"
+#include "core/LessonState.h"
+#include "core/Navigator.h"
+#include "core/Random.h"
+#include "screens/Services.h"
 
 #include <QFontMetrics>
 #include <QFrame>

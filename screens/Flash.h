@@ -5,7 +5,7 @@
 // only picks a speed and presses Start; the tick after the last card brings
 // the menu back.
 
-#include "shell/FormWindow.h"
+#include "frame/FormWindow.h"
 
 #include <QFont>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "screens/GameRules.h"
 
-#include "shell/LessonState.h"
+#include "core/LessonState.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "screens/PracticeRules.h"
 
-#include "shell/Geometry.h"
-#include "shell/NumberText.h"
+#include "frame/Geometry.h"
+#include "core/NumberText.h"
 
 namespace PracticeRules {
 

@@ -1,7 +1,7 @@
 #include "screens/StartPanel.h"
 
-#include "shell/Controls.h"
-#include "shell/Geometry.h"
+#include "frame/Controls.h"
+#include "frame/Geometry.h"
 
 #include <QButtonGroup>
 #include <QEvent>

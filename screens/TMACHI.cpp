@@ -1,17 +1,17 @@
 #include "screens/TMACHI.h"
 
 #include "audio/Mp3Player.h"
-#include "audio/PlaySound.h"
+#include "screens/Cues.h"
 #include "screens/GameRules.h"
 #include "screens/StartPanel.h"
 #include "screens/Verdict.h"
-#include "shell/Controls.h"
-#include "shell/Geometry.h"
-#include "shell/LessonState.h"
-#include "shell/Navigator.h"
-#include "shell/NumberText.h"
-#include "shell/Random.h"
-#include "shell/Services.h"
+#include "frame/Controls.h"
+#include "frame/Geometry.h"
+#include "core/LessonState.h"
+#include "core/Navigator.h"
+#include "core/NumberText.h"
+#include "core/Random.h"
+#include "screens/Services.h"
 
 #include <QEvent>
 #include <QFontMetrics>

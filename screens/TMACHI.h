@@ -8,7 +8,7 @@
 // verdict reports the score over the words asked and the menu comes back.
 
 #include "screens/GameRules.h"
-#include "shell/FormWindow.h"
+#include "frame/FormWindow.h"
 
 #include <QHash>
 

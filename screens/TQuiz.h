@@ -5,7 +5,7 @@
 // press is followed by a pause of three ticks. After the last word the
 // verdict reports the score and the menu comes back.
 
-#include "shell/FormWindow.h"
+#include "frame/FormWindow.h"
 
 #include <QFont>
 #include <QString>

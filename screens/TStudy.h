@@ -7,7 +7,7 @@
 // "文字を消す" hides the spelling (in the list too, until it shows again). Past the last word the missing-letters quiz
 // follows on the same lesson.
 
-#include "shell/FormWindow.h"
+#include "frame/FormWindow.h"
 
 #include <QVector>
 

@@ -1,14 +1,14 @@
 #include "screens/TTest.h"
 
 #include "audio/Mp3Player.h"
-#include "audio/PlaySound.h"
+#include "screens/Cues.h"
 #include "screens/TestRules.h"
-#include "shell/Alerts.h"
-#include "shell/Controls.h"
-#include "shell/Geometry.h"
-#include "shell/LessonState.h"
-#include "shell/Navigator.h"
-#include "shell/Services.h"
+#include "frame/Alerts.h"
+#include "frame/Controls.h"
+#include "frame/Geometry.h"
+#include "core/LessonState.h"
+#include "core/Navigator.h"
+#include "screens/Services.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -6,7 +6,7 @@
 // a box gives the score, the answering controls go and "もう一度練習する"
 // offers a fresh run in a new order.
 
-#include "shell/FormWindow.h"
+#include "frame/FormWindow.h"
 
 #include <QVector>
 

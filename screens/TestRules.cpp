@@ -1,7 +1,7 @@
 #include "screens/TestRules.h"
 
 #include "screens/Verdict.h"
-#include "shell/NumberText.h"
+#include "core/NumberText.h"
 
 #include <array>
 

@@ -1,9 +1,9 @@
 #include "screens/Verdict.h"
 
-#include "shell/Alerts.h"
-#include "shell/Navigator.h"
-#include "shell/NumberText.h"
-#include "shell/Services.h"
+#include "frame/Alerts.h"
+#include "core/Navigator.h"
+#include "core/NumberText.h"
+#include "screens/Services.h"
 
 #include <cmath>
 

@@ -6,9 +6,9 @@
 // written and prints "stage=S notices=K" (S: 2 recording, 3 off; K: the
 // messages the learner would have seen on the menu).
 
-#include "record/Recorder.h"
-#include "shell/LessonState.h"
-#include "shell/Navigator.h"
+#include "record/ui/Recorder.h"
+#include "core/LessonState.h"
+#include "core/Navigator.h"
 #include "support/Fakes.h"
 
 #include <QApplication>

@@ -2,8 +2,8 @@
 // its buttons read Japanese, and a box closed because the program ends
 // answers no.
 
-#include "shell/Alerts.h"
-#include "shell/App.h"
+#include "frame/Alerts.h"
+#include "app/App.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -2,8 +2,8 @@
 // output only, never a line break, and nothing readable left in the letters,
 // digits and kana.
 
-#include "shell/Angoux.h"
-#include "shell/Cp932.h"
+#include "core/Angoux.h"
+#include "core/Cp932.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
 // The application icon: one set of the window sizes, set once for the
 // application, and shown by the menu and by every screen.
 
-#include "shell/App.h"
-#include "shell/AppIcon.h"
-#include "shell/MenuTables.h"
+#include "app/App.h"
+#include "app/AppIcon.h"
+#include "core/MenuTables.h"
 #include "support/SwitchedWorld.h"
 
 #include <QApplication>

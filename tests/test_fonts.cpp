@@ -5,8 +5,8 @@
 // face for part of its characters.
 
 #include "screens/Verdict.h"
-#include "shell/Geometry.h"
-#include "shell/MenuTables.h"
+#include "frame/Geometry.h"
+#include "core/MenuTables.h"
 
 #include <QApplication>
 #include <QFontInfo>

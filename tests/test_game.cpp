@@ -5,8 +5,8 @@
 #include "screens/GameRules.h"
 #include "screens/TMACHI.h"
 #include "screens/Verdict.h"
-#include "shell/App.h"
-#include "shell/Geometry.h"
+#include "app/App.h"
+#include "frame/Geometry.h"
 #include "support/Fakes.h"
 #include "support/SwitchedWorld.h"
 

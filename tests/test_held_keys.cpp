@@ -7,10 +7,10 @@
 #include "screens/TStudy.h"
 #include "screens/TTest.h"
 #include "screens/TestRules.h"
-#include "shell/Alerts.h"
-#include "shell/App.h"
-#include "shell/Geometry.h"
-#include "shell/HeldKeys.h"
+#include "frame/Alerts.h"
+#include "app/App.h"
+#include "frame/Geometry.h"
+#include "frame/HeldKeys.h"
 #include "support/Fakes.h"
 
 #include <QApplication>

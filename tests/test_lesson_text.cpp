@@ -7,8 +7,8 @@
 #include "screens/TQuiz.h"
 #include "screens/TStudy.h"
 #include "screens/TTest.h"
-#include "shell/Controls.h"
-#include "shell/Geometry.h"
+#include "frame/Controls.h"
+#include "frame/Geometry.h"
 #include "support/Fakes.h"
 
 #include <QAccessible>

@@ -1,9 +1,9 @@
 // Reading lesson files: record counts, line endings, empty fields and every
 // way a file can be bad.
 
-#include "shell/Angoux.h"
-#include "shell/Cp932.h"
-#include "shell/LessonFile.h"
+#include "core/Angoux.h"
+#include "core/Cp932.h"
+#include "core/LessonFile.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

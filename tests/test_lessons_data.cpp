@@ -2,8 +2,8 @@
 // the author's checks, and each built file reads back word for word as its
 // source says.
 
-#include "shell/LessonFile.h"
-#include "shell/MenuTables.h"
+#include "core/LessonFile.h"
+#include "core/MenuTables.h"
 #include "tools/lesson/LessonTool.h"
 
 #include <QProcess>

@@ -1,8 +1,8 @@
 // The shared word table, the shuffle and the random source behind it.
 
-#include "shell/LessonState.h"
-#include "shell/NumberText.h"
-#include "shell/Random.h"
+#include "core/LessonState.h"
+#include "core/NumberText.h"
+#include "core/Random.h"
 #include "support/Fakes.h"
 
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // The hand-written part of reading a teacher's list: the CSV/TSV splitter,
 // the cell rules and the column finder, by tables.
 
-#include "lists/ListText.h"
+#include "sheets/SheetText.h"
 
 #include <QtTest>
 

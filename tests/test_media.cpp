@@ -1,11 +1,11 @@
 // The shipped media: a playable, audible recording of every word and of both
 // answer cues, and every picture in the size its screen expects.
 
-#include "audio/Mp3Measure.h"
+#include "support/Mp3Measure.h"
 #include "audio/PlaySound.h"
 #include "audio/SdlMp3Player.h"
-#include "shell/LessonState.h"
-#include "shell/MenuTables.h"
+#include "core/LessonState.h"
+#include "core/MenuTables.h"
 #include "tools/lesson/LessonTool.h"
 
 #include <QFile>

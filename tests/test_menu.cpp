@@ -2,10 +2,10 @@
 // mode and a lesson, loading it, handing over, coming back, and every way a
 // Start can go wrong.
 
-#include "shell/FileDlg1.h"
-#include "shell/LessonFile.h"
-#include "shell/MenuTables.h"
-#include "shell/ScreenSwitcher.h"
+#include "screens/FileDlg1.h"
+#include "core/LessonFile.h"
+#include "core/MenuTables.h"
+#include "frame/ScreenSwitcher.h"
 #include "support/Fakes.h"
 
 #include <QAction>
@@ -122,11 +122,9 @@ private slots:
         switcher = std::make_unique<ScreenSwitcher>([this] { ++programEnds; });
         services = std::make_unique<Services>(Services{world->lesson, world->player, world->alerts, world->random,
                                                        *switcher, appDir.path()});
-        switcher->setServices(services.get());
-        switcher->setMenuFactory(
-            [this](Services &s) { return std::make_unique<FileDlg1>(s, memory, additions); });
+        switcher->setMenuFactory([this] { return std::make_unique<FileDlg1>(*services, memory, additions); });
         for (int mode = 0; mode <= 4; ++mode)
-            switcher->setModeFactory(mode, [mode](Services &) { return std::make_unique<StubExercise>(mode); });
+            switcher->setModeFactory(mode, [mode] { return std::make_unique<StubExercise>(mode); });
         memory = MenuMemory{};
         programEnds = 0;
         switcher->showMenu();
@@ -307,8 +305,7 @@ private slots:
         // A switcher that has no screen for the game.
         auto limited = std::make_unique<ScreenSwitcher>([this] { ++programEnds; });
         Services limitedServices{world->lesson, world->player, world->alerts, world->random, *limited, appDir.path()};
-        limited->setServices(&limitedServices);
-        limited->setMenuFactory([this](Services &s) { return std::make_unique<FileDlg1>(s, memory); });
+        limited->setMenuFactory([&] { return std::make_unique<FileDlg1>(limitedServices, memory); });
         limited->showMenu();
         limited->settle();
         auto *limitedMenu = dynamic_cast<FileDlg1 *>(limited->current());

@@ -9,8 +9,8 @@
 #include "screens/TQuiz.h"
 #include "screens/TStudy.h"
 #include "screens/TTest.h"
-#include "shell/FileDlg1.h"
-#include "shell/Geometry.h"
+#include "screens/FileDlg1.h"
+#include "frame/Geometry.h"
 #include "support/Fakes.h"
 
 #include <QAbstractButton>

@@ -2,14 +2,14 @@
 // questions, recordings made by the real per-word step), kept across a
 // restart, chosen on the menu bar, played with their own recordings, removed.
 
-#include "audio/PlaySound.h"
+#include "screens/Cues.h"
 #include "audio/SdlMp3Player.h"
-#include "lists/ListPreview.h"
-#include "lists/OwnLists.h"
+#include "lists/ui/ListPreview.h"
+#include "lists/ui/OwnLists.h"
 #include "lists/WordRecorder.h"
 #include "screens/TTest.h"
-#include "shell/App.h"
-#include "shell/FileDlg1.h"
+#include "app/App.h"
+#include "screens/FileDlg1.h"
 #include "support/Fakes.h"
 
 #include <QAction>
@@ -82,12 +82,11 @@ class OwnListsTest : public QObject {
         switcher = std::make_unique<ScreenSwitcher>([] {});
         services = std::make_unique<Services>(Services{world->lesson, world->player, world->alerts, world->random,
                                                        *switcher, appDir.path()});
-        switcher->setServices(services.get());
-        switcher->setMenuFactory([this](Services &s) {
-            return std::make_unique<FileDlg1>(s, memory, std::vector<MenuAddition *>{own.get()});
+        switcher->setMenuFactory([this] {
+            return std::make_unique<FileDlg1>(*services, memory, std::vector<MenuAddition *>{own.get()});
         });
         for (int mode = 0; mode <= 4; ++mode)
-            switcher->setModeFactory(mode, [mode](Services &) { return std::make_unique<StubExercise>(mode); });
+            switcher->setModeFactory(mode, [mode] { return std::make_unique<StubExercise>(mode); });
         switcher->showMenu();
         switcher->settle();
     }

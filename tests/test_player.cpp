@@ -1,7 +1,7 @@
 // The player over SDL2_mixer (silent "dummy" driver), and the word and cue
 // sequences the screens share.
 
-#include "audio/PlaySound.h"
+#include "screens/Cues.h"
 #include "audio/SdlMp3Player.h"
 #include "support/Fakes.h"
 #include "tools/lesson/LessonTool.h"

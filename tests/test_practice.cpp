@@ -5,9 +5,9 @@
 #include "screens/PracticeRules.h"
 #include "screens/TQuiz.h"
 #include "screens/TStudy.h"
-#include "shell/App.h"
-#include "shell/Geometry.h"
-#include "shell/LessonFile.h"
+#include "app/App.h"
+#include "frame/Geometry.h"
+#include "core/LessonFile.h"
 #include "support/Fakes.h"
 #include "support/SwitchedWorld.h"
 

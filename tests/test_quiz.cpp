@@ -4,8 +4,8 @@
 #include "screens/QuizRules.h"
 #include "screens/TQuiz.h"
 #include "screens/Verdict.h"
-#include "shell/App.h"
-#include "shell/Geometry.h"
+#include "app/App.h"
+#include "frame/Geometry.h"
 #include "support/Fakes.h"
 #include "support/SwitchedWorld.h"
 

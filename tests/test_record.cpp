@@ -5,12 +5,12 @@
 
 #include "record/Csv.h"
 #include "record/RecordStore.h"
-#include "record/RecordWindow.h"
-#include "record/Recorder.h"
+#include "record/ui/RecordWindow.h"
+#include "record/ui/Recorder.h"
 #include "record/Summary.h"
 #include "record/WeakWords.h"
-#include "shell/MenuTables.h"
-#include "shell/Navigator.h"
+#include "core/MenuTables.h"
+#include "core/Navigator.h"
 #include "support/Fakes.h"
 
 #include <QComboBox>

@@ -6,9 +6,9 @@
 
 #include "record/RecordStore.h"
 #include "screens/TQuiz.h"
-#include "shell/App.h"
-#include "shell/FileDlg1.h"
-#include "shell/FormWindow.h"
+#include "app/App.h"
+#include "screens/FileDlg1.h"
+#include "frame/FormWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -7,9 +7,9 @@
 #include "screens/TMACHI.h"
 #include "screens/TQuiz.h"
 #include "screens/TTest.h"
-#include "shell/App.h"
-#include "shell/Geometry.h"
-#include "shell/LessonFile.h"
+#include "app/App.h"
+#include "frame/Geometry.h"
+#include "core/LessonFile.h"
 #include "support/Fakes.h"
 #include "support/SwitchedWorld.h"
 

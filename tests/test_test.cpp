@@ -3,8 +3,8 @@
 
 #include "screens/TTest.h"
 #include "screens/TestRules.h"
-#include "shell/App.h"
-#include "shell/Geometry.h"
+#include "app/App.h"
+#include "frame/Geometry.h"
 #include "support/Fakes.h"
 #include "support/SwitchedWorld.h"
 

@@ -5,9 +5,9 @@
 // and every input that ever failed through the same checks. Each check
 // returns an empty text when all is well, else what went wrong.
 
-#include "shell/Cp932.h"
-#include "shell/LessonFile.h"
-#include "shell/LessonState.h"
+#include "core/Cp932.h"
+#include "core/LessonFile.h"
+#include "core/LessonState.h"
 #include "tools/lesson/LessonTool.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 // by test_fuzz_inputs, which replays the seeds. Empty when all is well.
 
 #include "lists/ListReader.h"
-#include "lists/ListText.h"
+#include "sheets/SheetText.h"
 
 #include <QString>
 

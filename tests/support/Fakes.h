@@ -3,11 +3,11 @@
 // and tick by tick and sees every sound, box and beep it would cause.
 
 #include "audio/Mp3Player.h"
-#include "shell/Alerts.h"
-#include "shell/LessonState.h"
-#include "shell/Navigator.h"
-#include "shell/Random.h"
-#include "shell/Services.h"
+#include "frame/Alerts.h"
+#include "core/LessonState.h"
+#include "core/Navigator.h"
+#include "core/Random.h"
+#include "screens/Services.h"
 
 #include <QDir>
 #include <QFileInfo>

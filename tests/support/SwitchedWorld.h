@@ -2,7 +2,7 @@
 // The menu and every screen built into the program, over the fakes, switched
 // by the real switcher: a test steps through hand-overs with settle().
 
-#include "shell/App.h"
+#include "app/Registry.h"
 #include "support/Fakes.h"
 
 struct SwitchedWorld {
@@ -16,7 +16,6 @@ struct SwitchedWorld {
     explicit SwitchedWorld(const QString &appDir = QStringLiteral("/fake"))
         : services{world.lesson, world.player, world.alerts, world.random, switcher, appDir}
     {
-        switcher.setServices(&services);
-        registerScreens(switcher, memory);
+        registerScreens(switcher, services, memory);
     }
 };

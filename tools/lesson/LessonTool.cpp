@@ -1,10 +1,10 @@
 #include "tools/lesson/LessonTool.h"
 
-#include "audio/PlaySound.h"
-#include "shell/Cp932.h"
-#include "shell/LessonFile.h"
-#include "shell/MenuTables.h"
-#include "shell/WordRules.h"
+#include "core/SoundFiles.h"
+#include "core/Cp932.h"
+#include "core/LessonFile.h"
+#include "core/MenuTables.h"
+#include "core/WordRules.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,9 +2,9 @@
 // The lesson author's side of lesson files: readable UTF-8 sources (one word a
 // line, "meaning<TAB>spelling") and the checks every lesson must pass.
 
-#include "shell/LessonState.h"
-#include "shell/Senses.h"
-#include "shell/WordRules.h"
+#include "core/LessonState.h"
+#include "core/Senses.h"
+#include "core/WordRules.h"
 
 #include <QByteArray>
 #include <QString>

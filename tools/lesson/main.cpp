@@ -9,8 +9,8 @@
 #include "lists/ListReader.h"
 #include "lists/ListStore.h"
 #include "lists/WordRecorder.h"
-#include "shell/App.h"
-#include "shell/LessonFile.h"
+#include "core/AppName.h"
+#include "core/LessonFile.h"
 #include "tools/lesson/LessonTool.h"
 
 #include <QCoreApplication>

@@ -14,7 +14,7 @@
 //
 // Everything is deterministic: the same source draws the same bytes.
 
-#include "shell/AppIcon.h"
+#include "app/AppIcon.h"
 
 #include <QColor>
 #include <QCoreApplication>

@@ -1,0 +1,164 @@
+#include "app/App.h"
+
+#include "app/AppIcon.h"
+#include "app/Registry.h"
+#include "core/AppName.h"
+#include "frame/HeldKeys.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <QTranslator>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Runs work once a window has first been exposed, that is once the window
+// system has put it on screen, so that the work does not hold up its first
+// appearance; after a second at the latest, should that never happen.
+void whenFirstExposed(QWidget *window, QObject *context, std::function<void()> work)
+{
+    auto pending = std::make_shared<std::function<void()>>(std::move(work));
+    const auto runOnce = [pending] {
+        if (!*pending)
+            return;
+        const std::function<void()> now = std::move(*pending);
+        *pending = nullptr;
+        now();
+    };
+    QTimer::singleShot(1000, context, runOnce);
+    QWindow *handle = window ? window->windowHandle() : nullptr;
+    if (!handle)
+        return;
+    // A child of the native window: it goes with the window, should that go
+    // first.
+    class FirstExpose final : public QObject {
+    public:
+        FirstExpose(QWindow *handle, QObject *context, std::function<void()> run)
+            : QObject(handle), context_(context), run_(std::move(run))
+        {
+            handle->installEventFilter(this);
+        }
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
+                watched->removeEventFilter(this);
+                QTimer::singleShot(0, context_, run_);
+            }
+            return false;
+        }
+
+    private:
+        QObject *context_;
+        std::function<void()> run_;
+    };
+    new FirstExpose(handle, context, runOnce);
+}
+
+} // namespace
+
+App::App(const QString &appDir)
+    : player_(appDir + QStringLiteral("/MDA")),
+      ownLists_(lesson_, alerts_, appDir),
+      switcher_([] { QCoreApplication::quit(); }),
+      recorder_(alerts_, appDir),
+      services_{lesson_, player_, alerts_, random_, switcher_, appDir, recorder_},
+      endSignals_([this](int) { endFromOutside(); })
+{
+    player_.allowOwnRecordingsBelow(ownLists_.store().folder());
+    // The record shows an own list's meanings and takes its words into the
+    // weak words like a lesson's.
+    recorder_.setOtherLessons([this](const QString &key) {
+        return ownLists_.store().words(key).value_or(std::vector<WordEntry>());
+    });
+    recorder_.setOtherSoundFolders([this](const QString &key) {
+        return ownLists_.store().find(key) ? ownLists_.store().soundFolder(key) : QString();
+    });
+    registerScreens(switcher_, services_, menuMemory_, {&recorder_, &ownLists_});
+    // Before any window: every screen and box made from now on gets it.
+    installHeldKeyFilter();
+}
+
+void App::start()
+{
+    switcher_.showMenu();
+    switcher_.settle();
+    // The icon and the record come once the menu is on screen, never on the
+    // way to it: decoding the icon's pictures and handing them to the window
+    // system, and loading the database library (while the sound library is
+    // loaded on its own thread), would hold up the menu's first appearance.
+    // The menu window takes the icon as soon as it is set, and every later
+    // window has it.
+    whenFirstExposed(switcher_.current(), &recorder_, [this] {
+        installApplicationIcon();
+        recorder_.open();
+    });
+}
+
+void App::importAtStart(const QString &path)
+{
+    QTimer::singleShot(0, &switcher_, [this, path] { ownLists_.importFile(path); });
+}
+
+void App::endFromOutside()
+{
+    if (alerts_.openBoxes() > 0) {
+        // Each box returns once its own event loop turns; try again then.
+        alerts_.closeAll();
+        QTimer::singleShot(10, &switcher_, [this] { endFromOutside(); });
+        return;
+    }
+    if (ending_)
+        return;
+    ending_ = true;
+    alerts_.closeAll();
+    // A run still open is kept as ended by the signal before the program goes.
+    recorder_.runLeft(RunLog::Leave::Signal);
+    recorder_.flush();
+    player_.vbmp3_free();
+    switcher_.quit();
+}
+
+void identifyApplication()
+{
+    nameApplication();
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.wordmill.Wordmill"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    installJapaneseDialogTexts();
+}
+
+void installApplicationIcon()
+{
+    QApplication::setWindowIcon(applicationIcon());
+}
+
+QIcon applicationIcon()
+{
+    QIcon icon;
+    for (const int size : kWindowIconSizes)
+        icon.addFile(QStringLiteral(":/assets/") + QString::fromStdString(appIconFileName(size)), QSize(size, size));
+    return icon;
+}
+
+bool installJapaneseDialogTexts()
+{
+    // The learner reads Japanese whatever the session's language, so the
+    // toolkit's own buttons and dialogs (Yes, No, Cancel, file dialogs) are
+    // always in Japanese. Without the translations installed they stay in
+    // English and everything else works.
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
+}

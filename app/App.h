@@ -1,0 +1,71 @@
+#pragma once
+// Puts the program together: the shared lesson state, the real player, message
+// boxes and random source, the screen switcher with every screen registered,
+// and the filter that keeps held keys from acting more than once.
+
+#include "audio/SdlMp3Player.h"
+#include "lists/ui/OwnLists.h"
+#include "record/ui/Recorder.h"
+#include "frame/Alerts.h"
+#include "frame/EndSignals.h"
+#include "screens/FileDlg1.h"
+#include "core/LessonState.h"
+#include "core/Random.h"
+#include "frame/ScreenSwitcher.h"
+#include "screens/Services.h"
+
+#include <QIcon>
+
+class App {
+public:
+    explicit App(const QString &appDir);
+    // Shows the menu; the program then runs in the application's event loop.
+    void start();
+    // Imports a teacher's list as 単語リストを読み込む… does, once the menu
+    // is shown (the program was started with the list's file).
+    void importAtStart(const QString &path);
+
+    // SIGTERM, SIGINT and SIGHUP end the program as "終了" does: the player
+    // is released and the last screen closes, so the event loop returns 0.
+    // An open message box is closed first, and the end waits until the
+    // handler that opened it has returned, so no screen is destroyed under a
+    // handler that is still running.
+    void endFromOutside();
+
+    ScreenSwitcher &switcher() { return switcher_; }
+    SdlMp3Player &player() { return player_; }
+    Recorder &recorder() { return recorder_; }
+
+private:
+    LessonState lesson_;
+    SdlMp3Player player_;
+    QtAlerts alerts_;
+    OwnLists ownLists_;
+    ClockRandom random_;
+    MenuMemory menuMemory_;
+    ScreenSwitcher switcher_;
+    Recorder recorder_;
+    Services services_;
+    EndSignals endSignals_;
+    bool ending_ = false;
+};
+
+// What the program sets on the application before its first window: its
+// name, the desktop entry, the Fusion style and the dialogs' Japanese. No
+// display name:
+// the toolkit would append it to every caption. A window whose caption is
+// empty shows the application name instead, and message boxes take it as
+// their title.
+void identifyApplication();
+
+// Makes the toolkit's standard dialog texts Japanese; false when the
+// translations are not installed. identifyApplication calls it.
+bool installJapaneseDialogTexts();
+
+// The application icon in the sizes windows hand the window system
+// (kWindowIconSizes), the same pictures the desktop's icon theme gets.
+QIcon applicationIcon();
+// Sets that icon once for the application: every window (menu, screens,
+// message boxes) shows it, those already open included. App::start calls it
+// once the menu window is on screen.
+void installApplicationIcon();

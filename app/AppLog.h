@@ -1,0 +1,7 @@
+#pragma once
+// The app room's logging category, "wordmill.app": warnings are on by
+// default, info and debug only when QT_LOGGING_RULES turns them on.
+
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcApp)

@@ -1,0 +1,8 @@
+#include "core/AppName.h"
+
+#include <QCoreApplication>
+
+void nameApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Wordmill"));
+}

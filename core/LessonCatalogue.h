@@ -1,0 +1,25 @@
+#pragma once
+// Every lesson the program can open, shipped or a teacher's own list, by its
+// key: its words, its title and the folders of its own recordings. The
+// record asks this instead of knowing where lessons and lists are kept; the
+// program's assembly provides the one implementation.
+
+#include "core/LessonState.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+class LessonCatalogue {
+public:
+    virtual ~LessonCatalogue() = default;
+    // The lesson's words as they are now; nothing when there is no such
+    // lesson or it cannot be read.
+    virtual std::optional<std::vector<WordEntry>> words(const QString &key) const = 0;
+    // The title the exercise screens show; empty for an unknown key.
+    virtual QString title(const QString &key) const = 0;
+    // Folders ("…/") that hold the lesson's own recordings, searched before
+    // the program's sound folder; empty for a shipped lesson.
+    virtual QStringList soundFolders(const QString &key) const = 0;
+};

@@ -1,0 +1,3 @@
+#include "lists/ListsLog.h"
+
+Q_LOGGING_CATEGORY(lcLists, "wordmill.lists", QtWarningMsg)

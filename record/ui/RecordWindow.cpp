@@ -1,0 +1,397 @@
+#include "record/ui/RecordWindow.h"
+
+#include "record/Csv.h"
+#include "record/ui/Recorder.h"
+#include "record/ui/ScoreChart.h"
+#include "frame/Alerts.h"
+#include "frame/MenuAddition.h"
+#include "core/MenuTables.h"
+#include "core/Navigator.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <atomic>
+#include <map>
+
+namespace {
+
+// The modes in the order the menu lists them.
+constexpr int kModes[] = {ModeCode::Flash, ModeCode::Quiz, ModeCode::Game, ModeCode::Practice, ModeCode::Test};
+
+bool hasScore(int mode)
+{
+    return mode == ModeCode::Test || mode == ModeCode::Quiz || mode == ModeCode::Game;
+}
+
+QTableWidgetItem *numberItem(std::optional<int> value)
+{
+    auto *item = new QTableWidgetItem;
+    if (value)
+        item->setData(Qt::DisplayRole, *value);
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+QTableWidgetItem *textItem(const QString &text)
+{
+    return new QTableWidgetItem(text);
+}
+
+std::atomic<int> windowCount{0};
+
+} // namespace
+
+RecordWindow::RecordWindow(Recorder &recorder, MenuHost &host, QWidget *parent)
+    : QDialog(parent), recorder_(recorder), host_(host)
+{
+    setWindowTitle(QStringLiteral("学習の記録"));
+    setWindowModality(Qt::WindowModal);
+    resize(980, 700);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("レッスンごとの成績（見出しをクリックすると並べ替えます）"), this));
+    lessonTable = new QTableWidget(this);
+    lessonTable->setAccessibleName(QStringLiteral("レッスンごとの成績"));
+    lessonTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lessonTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lessonTable->verticalHeader()->hide();
+    lessonTable->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    layout->addWidget(lessonTable, 3);
+
+    auto *middle = new QHBoxLayout;
+    auto *chartSide = new QVBoxLayout;
+    auto *choices = new QHBoxLayout;
+    choices->addWidget(new QLabel(QStringLiteral("得点の推移："), this));
+    lessonChoice = new QComboBox(this);
+    lessonChoice->setAccessibleName(QStringLiteral("グラフのレッスン"));
+    modeChoice = new QComboBox(this);
+    modeChoice->setAccessibleName(QStringLiteral("グラフの練習"));
+    for (int mode : kModes)
+        modeChoice->addItem(recordModeName(mode), mode);
+    choices->addWidget(lessonChoice, 1);
+    choices->addWidget(modeChoice);
+    chartSide->addLayout(choices);
+    chartView = ScoreChart::make(recorder_.programDir(), this);
+    if (!chartView) {
+        auto *missing = new QLabel(QStringLiteral("グラフを表示できません（%1 が見つかりません）。")
+                                       .arg(QLatin1String(ScoreChart::kModuleName)), this);
+        missing->setAlignment(Qt::AlignCenter);
+        chartView = missing;
+    }
+    chartView->setAccessibleName(QStringLiteral("得点のグラフ"));
+    chartView->setMinimumHeight(240);
+    chartSide->addWidget(chartView, 1);
+    middle->addLayout(chartSide, 3);
+
+    auto *weakSide = new QVBoxLayout;
+    weakSide->addWidget(new QLabel(QStringLiteral("苦手な単語（間違いの多い順、最近の間違いほど重く）"), this));
+    weakTable = new QTableWidget(0, 6, this);
+    weakTable->setAccessibleName(QStringLiteral("苦手な単語"));
+    weakTable->setHorizontalHeaderLabels({QStringLiteral("単語"), QStringLiteral("意味"), QStringLiteral("レッスン"),
+                                          QStringLiteral("×"), QStringLiteral("○"), QStringLiteral("最後")});
+    weakTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    weakTable->verticalHeader()->hide();
+    weakTable->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    weakSide->addWidget(weakTable, 1);
+    middle->addLayout(weakSide, 2);
+    layout->addLayout(middle, 4);
+
+    auto *buttons = new QHBoxLayout;
+    practiseButton = new QPushButton(QStringLiteral("苦手な単語で練習"), this);
+    exportButton = new QPushButton(QStringLiteral("書き出す…"), this);
+    clearButton = new QPushButton(QStringLiteral("記録を消す"), this);
+    closeButton = new QPushButton(QStringLiteral("閉じる"), this);
+    buttons->addWidget(practiseButton);
+    buttons->addWidget(exportButton);
+    buttons->addStretch(1);
+    buttons->addWidget(clearButton);
+    buttons->addWidget(closeButton);
+    layout->addLayout(buttons);
+
+    connect(practiseButton, &QPushButton::clicked, this, [this] { practise(); });
+    connect(exportButton, &QPushButton::clicked, this, [this] { exportRecord(); });
+    connect(clearButton, &QPushButton::clicked, this, [this] { clearRecord(); });
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(lessonChoice, &QComboBox::currentIndexChanged, this, [this] { fillChart(); });
+    connect(modeChoice, &QComboBox::currentIndexChanged, this, [this] { fillChart(); });
+
+    // A connection of the window's own, to read while answers are written.
+    store_ = std::make_unique<RecordStore>(recorder_.path(), QStringLiteral("record-window-%1").arg(windowCount++),
+                                           StoreOptions{std::nullopt, 2000, true});
+    load();
+}
+
+RecordWindow::~RecordWindow() = default;
+
+void RecordWindow::load()
+{
+    const RecordStore::Opened opened = store_->open();
+    runs_ = opened == RecordStore::Opened::Ready ? store_->runs() : std::vector<RunRow>{};
+    summaries_ = summarise(runs_);
+    fillLessonTable();
+
+    // The chart starts on the lesson and mode of the latest run.
+    const QSignalBlocker lessonBlock(lessonChoice);
+    const QSignalBlocker modeBlock(modeChoice);
+    lessonChoice->clear();
+    for (const QString &key : lessonKeys()) {
+        QString title;
+        for (const RunRow &run : runs_) {
+            if (run.lessonKey == key)
+                title = run.lessonTitle;
+        }
+        lessonChoice->addItem(lessonDisplayName(key, title), key);
+    }
+    if (!runs_.empty()) {
+        const RunRow &latest = runs_.back();
+        lessonChoice->setCurrentIndex(std::max(0, lessonChoice->findData(latest.lessonKey)));
+        modeChoice->setCurrentIndex(std::max(0, modeChoice->findData(latest.mode)));
+    }
+    fillChart();
+    weakLoaded_ = false;
+    // Ranking a long record's answers takes a while: the writer's thread does
+    // it and the list comes once it is ready, the window usable meanwhile.
+    const bool ranking = recorder_.rankWeakWords(this, [this](std::vector<WeakWords::Ranked> ranked) {
+        showWeakWords(std::move(ranked));
+    });
+    if (!ranking)
+        QTimer::singleShot(0, this, [this] { fillWeakWords(); });
+}
+
+std::vector<QString> RecordWindow::lessonKeys() const
+{
+    std::vector<QString> keys;
+    for (int i = 0; i < kLessonOptionCount; ++i)
+        keys.push_back(lessonOption(i)->key);
+    std::map<QString, QString> others;  // title → key
+    for (const RunRow &run : runs_) {
+        if (!lessonByKey(run.lessonKey))
+            others[run.lessonTitle + QChar(0) + run.lessonKey] = run.lessonKey;
+    }
+    for (const auto &[title, key] : others) {
+        if (std::find(keys.begin(), keys.end(), key) == keys.end())
+            keys.push_back(key);
+    }
+    return keys;
+}
+
+void RecordWindow::fillLessonTable()
+{
+    const std::vector<QString> keys = lessonKeys();
+    lessonTable->setSortingEnabled(false);
+    lessonTable->clear();
+    lessonTable->setRowCount(static_cast<int>(keys.size()));
+    lessonTable->setColumnCount(1 + 3 * static_cast<int>(std::size(kModes)));
+    QStringList headers{QStringLiteral("レッスン")};
+    for (int mode : kModes) {
+        if (hasScore(mode))
+            headers << recordModeName(mode) + QStringLiteral("\n最高") << QStringLiteral("前回") << QStringLiteral("回数");
+        else if (mode == ModeCode::Practice)
+            headers << recordModeName(mode) + QStringLiteral("\n前回") << QStringLiteral("思い出せた") << QStringLiteral("回数");
+        else
+            headers << recordModeName(mode) + QStringLiteral("\n前回") << QStringLiteral("見た語") << QStringLiteral("回数");
+    }
+    lessonTable->setHorizontalHeaderLabels(headers);
+
+    std::map<QString, QString> titles;
+    for (const RunRow &run : runs_)
+        titles[run.lessonKey] = run.lessonTitle;
+    std::map<std::pair<QString, int>, int> lastAsked;
+    for (const RunRow &run : runs_)
+        lastAsked[{run.lessonKey, run.mode}] = run.asked;
+
+    for (int row = 0; row < static_cast<int>(keys.size()); ++row) {
+        const QString &key = keys[static_cast<std::size_t>(row)];
+        auto *name = textItem(lessonDisplayName(key, titles[key]));
+        name->setData(Qt::UserRole, key);
+        lessonTable->setItem(row, 0, name);
+        int column = 1;
+        for (int mode : kModes) {
+            const auto it = summaries_.find({key, mode});
+            const LessonSummary *summary = it == summaries_.end() ? nullptr : &it->second;
+            if (hasScore(mode)) {
+                lessonTable->setItem(row, column, numberItem(summary && summary->best ? std::optional(summary->best->score) : std::nullopt));
+                lessonTable->setItem(row, column + 1, numberItem(summary && summary->last ? std::optional(summary->last->score) : std::nullopt));
+            } else {
+                lessonTable->setItem(row, column, textItem(summary ? recordDate(summary->lastAt) : QString()));
+                std::optional<int> count;
+                if (summary)
+                    count = mode == ModeCode::Practice ? summary->lastRight : lastAsked[{key, mode}];
+                lessonTable->setItem(row, column + 1, numberItem(count));
+            }
+            lessonTable->setItem(row, column + 2, numberItem(summary ? summary->runs : 0));
+            column += 3;
+        }
+    }
+    lessonTable->resizeColumnsToContents();
+    // Sortable by any heading; until one is clicked the lessons keep the menu's order.
+    lessonTable->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    lessonTable->setSortingEnabled(true);
+}
+
+void RecordWindow::fillChart()
+{
+    const QString key = lessonChoice->currentData().toString();
+    const int mode = modeChoice->currentData().toInt();
+    const bool scored = hasScore(mode);
+
+    ScoreChartData data;
+    data.title = QStringLiteral("%1　%2").arg(lessonChoice->currentText(), recordModeName(mode));
+    data.valueTitle = scored ? QStringLiteral("得点") : mode == ModeCode::Practice ? QStringLiteral("思い出せた語")
+                                                                                  : QStringLiteral("見た語");
+    QStringList points;
+    int top = scored ? 100 : 1;
+    for (const RunRow &run : runs_) {
+        if (run.lessonKey != key || run.mode != mode)
+            continue;
+        const std::optional<int> value =
+            scored ? run.score : std::optional(run.mode == ModeCode::Practice ? run.right : run.asked);
+        if (!value)
+            continue;
+        data.times << run.startedAt.toMSecsSinceEpoch();
+        data.values << *value;
+        top = std::max(top, *value);
+        points << QStringLiteral("%1 %2%3").arg(recordDateTime(run.startedAt)).arg(*value)
+                      .arg(scored ? QStringLiteral("点") : QStringLiteral("語"));
+    }
+    // A little room above the highest point, so its mark is not cut.
+    data.top = scored ? 105 : top + std::max(1, top / 10);
+    ScoreChart::show(chartView, data);
+
+    const QString head = QStringLiteral("%1、%2：").arg(lessonChoice->currentText(), recordModeName(mode));
+    chartView->setAccessibleDescription(points.isEmpty() ? head + QStringLiteral("まだ記録がありません")
+                                                         : head + QStringLiteral("%1回。").arg(points.size())
+                                                               + points.join(QStringLiteral("、")));
+}
+
+QString RecordWindow::chartDescription() const
+{
+    return chartView->accessibleDescription();
+}
+
+void RecordWindow::fillWeakWords()
+{
+    showWeakWords(WeakWords::rank(store_->isOpen() ? store_->histories() : std::vector<WeakWords::History>{},
+                                  QDateTime::currentDateTimeUtc()));
+}
+
+void RecordWindow::showWeakWords(std::vector<WeakWords::Ranked> ranked)
+{
+    if (weakLoaded_)
+        return;
+    weak_ = std::move(ranked);
+    std::map<QString, QString> titles;
+    for (const RunRow &run : runs_)
+        titles[run.lessonKey] = run.lessonTitle;
+    constexpr int kShown = 100;
+    const int rows = std::min<int>(kShown, static_cast<int>(weak_.size()));
+    weakTable->setSortingEnabled(false);
+    weakTable->setRowCount(rows);
+    for (int row = 0; row < rows; ++row) {
+        const WeakWords::Ranked &word = weak_[static_cast<std::size_t>(row)];
+        weakTable->setItem(row, 0, textItem(word.spelling));
+        weakTable->setItem(row, 1, textItem(recorder_.meaningOf(word.lessonKey, word.spelling).value_or(QString())));
+        weakTable->setItem(row, 2, textItem(lessonDisplayName(word.lessonKey, titles[word.lessonKey])));
+        weakTable->setItem(row, 3, numberItem(word.wrong));
+        weakTable->setItem(row, 4, numberItem(word.right));
+        weakTable->setItem(row, 5, textItem(recordDate(word.lastSeen)));
+    }
+    weakTable->resizeColumnsToContents();
+    weakLoaded_ = true;
+}
+
+void RecordWindow::practise()
+{
+    if (!weakLoaded_)
+        fillWeakWords();
+    // The window goes first: the lesson opens from the menu behind it.
+    const std::vector<WeakWords::Ranked> weak = weak_;
+    Recorder &recorder = recorder_;
+    MenuHost &host = host_;
+    if (weak.empty()) {
+        recorder.practiseWeakWords(host, weak);
+        return;
+    }
+    close();
+    recorder.practiseWeakWords(host, weak);
+}
+
+void RecordWindow::exportTo(const QString &runsFile, bool withAnswers)
+{
+    std::vector<QStringList> rows{{QStringLiteral("番号"), QStringLiteral("開始"), QStringLiteral("終了"),
+                                   QStringLiteral("練習"), QStringLiteral("レッスン"), QStringLiteral("出題数"),
+                                   QStringLiteral("正解数"), QStringLiteral("得点"), QStringLiteral("終わり方")}};
+    std::map<qint64, const RunRow *> byId;
+    for (const RunRow &run : runs_) {
+        byId[run.id] = &run;
+        rows.push_back({QString::number(run.id), recordDateTime(run.startedAt),
+                        run.endedAt.isValid() ? recordDateTime(run.endedAt) : QString(), recordModeName(run.mode),
+                        lessonDisplayName(run.lessonKey, run.lessonTitle), QString::number(run.asked),
+                        QString::number(run.right), run.score ? QString::number(*run.score) : QString(),
+                        outcomeName(run.outcome)});
+    }
+    QStringList failed;
+    const auto write = [&](const QString &file, const std::vector<QStringList> &content) {
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(Csv::document(content)) < 0
+            || !out.flush())
+            failed << QFileInfo(file).fileName();
+    };
+    write(runsFile, rows);
+    if (withAnswers) {
+        static const QString kinds[] = {QStringLiteral("×"), QStringLiteral("○"), QStringLiteral("写した"),
+                                        QStringLiteral("見た")};
+        std::vector<QStringList> answerRows{{QStringLiteral("回の番号"), QStringLiteral("日時"), QStringLiteral("練習"),
+                                             QStringLiteral("レッスン"), QStringLiteral("単語"), QStringLiteral("意味"),
+                                             QStringLiteral("判定")}};
+        for (const AnswerRow &answer : store_->answers()) {
+            const auto run = byId.find(answer.runId);
+            const int kind = std::clamp(static_cast<int>(answer.kind), 0, 3);
+            answerRows.push_back({QString::number(answer.runId), recordDateTime(answer.at),
+                                  run == byId.end() ? QString() : recordModeName(run->second->mode),
+                                  lessonDisplayName(answer.lessonKey, QString()), answer.spelling,
+                                  recorder_.meaningOf(answer.lessonKey, answer.spelling).value_or(QString()),
+                                  kinds[kind]});
+        }
+        const QFileInfo info(runsFile);
+        write(info.dir().filePath(info.completeBaseName() + QStringLiteral("_答え.csv")), answerRows);
+    }
+    if (!failed.isEmpty())
+        recorder_.alerts().message(QStringLiteral("書き出せませんでした：%1").arg(failed.join(QStringLiteral("、"))));
+}
+
+void RecordWindow::exportRecord()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString file = QFileDialog::getSaveFileName(
+        this, QStringLiteral("記録を書き出す"), folder + QStringLiteral("/学習の記録.csv"),
+        QStringLiteral("CSV ファイル (*.csv)"));
+    if (file.isEmpty())
+        return;
+    const bool withAnswers = recorder_.alerts().question(
+        QStringLiteral("答えの一つ一つも、別のファイル（名前の後に「_答え」）に書き出しますか？"));
+    exportTo(file.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) ? file : file + QStringLiteral(".csv"),
+             withAnswers);
+}
+
+void RecordWindow::clearRecord()
+{
+    if (!recorder_.alerts().question(QStringLiteral("学習の記録をすべて消しますか？\r消した記録は元に戻せません。")))
+        return;
+    if (!recorder_.clearRecord()) {
+        recorder_.alerts().message(QStringLiteral("記録を消せませんでした。"));
+        return;
+    }
+    load();
+}

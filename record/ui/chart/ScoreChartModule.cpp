@@ -1,0 +1,66 @@
+// The record window's chart, built as a module of its own (see
+// record/ScoreChart.h): a line of a lesson's scores over time.
+
+#include "record/ui/ScoreChart.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QLineSeries>
+#include <QScatterSeries>
+#include <QValueAxis>
+
+extern "C" Q_DECL_EXPORT QWidget *wordmillMakeScoreChart(QWidget *parent)
+{
+    auto *view = new QChartView(parent);
+    view->setRenderHint(QPainter::Antialiasing);
+    return view;
+}
+
+extern "C" Q_DECL_EXPORT void wordmillShowScoreChart(QWidget *widget, const ScoreChartData *data)
+{
+    auto *view = qobject_cast<QChartView *>(widget);
+    if (!view || !data)
+        return;
+    auto *chart = new QChart;
+    chart->legend()->hide();
+    chart->setTitle(data->title);
+    auto *line = new QLineSeries(chart);
+    auto *dots = new QScatterSeries(chart);
+    dots->setMarkerSize(7);
+    for (int i = 0; i < data->times.size() && i < data->values.size(); ++i) {
+        line->append(static_cast<qreal>(data->times[i]), data->values[i]);
+        dots->append(static_cast<qreal>(data->times[i]), data->values[i]);
+    }
+    chart->addSeries(line);
+    chart->addSeries(dots);
+    auto *xAxis = new QDateTimeAxis(chart);
+    xAxis->setTitleText(QStringLiteral("日付"));
+    auto *yAxis = new QValueAxis(chart);
+    yAxis->setRange(0, data->top);
+    yAxis->setLabelFormat(QStringLiteral("%d"));
+    yAxis->setTitleText(data->valueTitle);
+    // Whole-number ticks from 0: five evenly spread ticks would repeat a
+    // label ("0 0 1 1 2") on a short axis and fall between scores on a long one.
+    yAxis->setTickType(QValueAxis::TicksDynamic);
+    yAxis->setTickAnchor(0);
+    yAxis->setTickInterval(data->top <= 10 ? 1 : data->top <= 50 ? 10 : 20);
+    // Nothing recorded yet: the week up to today, so the dates still read.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 first = data->times.isEmpty() ? now - 6 * 86'400'000LL : data->times.front();
+    const qint64 last = data->times.isEmpty() ? now : data->times.back();
+    const qint64 pad = std::max<qint64>(3'600'000, (last - first) / 20);
+    xAxis->setRange(QDateTime::fromMSecsSinceEpoch(first - pad), QDateTime::fromMSecsSinceEpoch(last + pad));
+    // Runs within two days apart are told apart by the hour.
+    xAxis->setFormat(last - first < 2 * 86'400'000LL ? QStringLiteral("MM/dd hh:mm") : QStringLiteral("MM/dd"));
+    chart->addAxis(xAxis, Qt::AlignBottom);
+    chart->addAxis(yAxis, Qt::AlignLeft);
+    for (QAbstractSeries *series : chart->series()) {
+        series->attachAxis(xAxis);
+        series->attachAxis(yAxis);
+    }
+    QChart *old = view->chart();
+    view->setChart(chart);
+    delete old;
+}
