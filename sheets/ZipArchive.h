@@ -7,20 +7,16 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtPlugin>
 
-// What the module exports, by these C names.
-extern "C" {
-// Null when the bytes are no zip archive.
-using OpenZipArchive = void *(*)(const QByteArray *bytes);
-// A ZipArchive::Part as an int.
-using ReadZipPart = int (*)(void *archive, const QString *name, qint64 limit, QByteArray *out);
-using CloseZipArchive = void (*)(void *archive);
-}
+#include <memory>
+
+class ZipParts;
 
 class ZipArchive {
 public:
     // The module's path from the program's folder; in a folder of its own
-    // for the reason record/ScoreChart.h gives.
+    // for the reason record/ui/ScoreChart.h gives.
     static constexpr const char *kModuleName = "modules/libwordmill_zip.so";
 
     enum class Opened { Open, NoModule, NotZip };
@@ -42,7 +38,23 @@ public:
 private:
     QString modulePath_;
     Opened opened_ = Opened::NoModule;
-    void *archive_ = nullptr;
-    ReadZipPart read_ = nullptr;
-    CloseZipArchive close_ = nullptr;
+    std::unique_ptr<ZipParts> parts_;
 };
+
+// One open archive, as the module reads it.
+class ZipParts {
+public:
+    virtual ~ZipParts() = default;
+    virtual ZipArchive::Part read(const QString &name, qint64 limit, QByteArray &out) = 0;
+};
+
+// What the module offers.
+class ZipModule {
+public:
+    virtual ~ZipModule() = default;
+    // Null when the bytes are no zip archive; the archive keeps its own copy.
+    virtual std::unique_ptr<ZipParts> open(const QByteArray &bytes) = 0;
+};
+
+#define ZipModule_iid "org.wordmill.ZipModule/1"
+Q_DECLARE_INTERFACE(ZipModule, ZipModule_iid)

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QVector>
+#include <QtPlugin>
 
 class QWidget;
 
@@ -31,8 +32,13 @@ void show(QWidget *chart, const ScoreChartData &data);
 
 } // namespace ScoreChart
 
-// What the module exports, by these C names.
-extern "C" {
-using MakeScoreChart = QWidget *(*)(QWidget *parent);
-using ShowScoreChart = void (*)(QWidget *chart, const ScoreChartData *data);
-}
+// What the module offers.
+class ScoreChartModule {
+public:
+    virtual ~ScoreChartModule() = default;
+    virtual QWidget *make(QWidget *parent) = 0;
+    virtual void show(QWidget *chart, const ScoreChartData &data) = 0;
+};
+
+#define ScoreChartModule_iid "org.wordmill.ScoreChartModule/1"
+Q_DECLARE_INTERFACE(ScoreChartModule, ScoreChartModule_iid)

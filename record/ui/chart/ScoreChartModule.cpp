@@ -1,5 +1,5 @@
 // The record window's chart, built as a module of its own (see
-// record/ScoreChart.h): a line of a lesson's scores over time.
+// record/ui/ScoreChart.h): a line of a lesson's scores over time.
 
 #include "record/ui/ScoreChart.h"
 
@@ -11,14 +11,16 @@
 #include <QScatterSeries>
 #include <QValueAxis>
 
-extern "C" Q_DECL_EXPORT QWidget *wordmillMakeScoreChart(QWidget *parent)
+namespace {
+
+QWidget *makeChart(QWidget *parent)
 {
     auto *view = new QChartView(parent);
     view->setRenderHint(QPainter::Antialiasing);
     return view;
 }
 
-extern "C" Q_DECL_EXPORT void wordmillShowScoreChart(QWidget *widget, const ScoreChartData *data)
+void showChart(QWidget *widget, const ScoreChartData *data)
 {
     auto *view = qobject_cast<QChartView *>(widget);
     if (!view || !data)
@@ -64,3 +66,17 @@ extern "C" Q_DECL_EXPORT void wordmillShowScoreChart(QWidget *widget, const Scor
     view->setChart(chart);
     delete old;
 }
+
+} // namespace
+
+class ScoreChartPlugin final : public QObject, public ScoreChartModule {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID ScoreChartModule_iid)
+    Q_INTERFACES(ScoreChartModule)
+
+public:
+    QWidget *make(QWidget *parent) override { return makeChart(parent); }
+    void show(QWidget *chart, const ScoreChartData &data) override { showChart(chart, &data); }
+};
+
+#include "ScoreChartModule.moc"
