@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/AppIcon.h"
+#include "app/AppLog.h"
 #include "app/Registry.h"
 #include "core/AppName.h"
 #include "frame/HeldKeys.h"
@@ -156,6 +157,8 @@ bool installJapaneseDialogTexts()
     auto *translator = new QTranslator(QCoreApplication::instance());
     if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        qCWarning(lcApp) << "the toolkit's Japanese texts are not installed (qt6-translations-l10n):"
+                         << "its own buttons and dialogs stay in English";
         delete translator;
         return false;
     }

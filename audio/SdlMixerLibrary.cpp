@@ -56,6 +56,7 @@ bool SdlMixerLibrary::resolveAll()
     all &= WORDMILL_FIND(sdl_, SDL_AudioQuit);
     all &= WORDMILL_FIND(sdl_, SDL_GetCurrentAudioDriver);
     all &= WORDMILL_FIND(sdl_, SDL_TLSCleanup);
+    all &= WORDMILL_FIND(sdl_, SDL_GetError);
     all &= WORDMILL_FIND(mixer_, Mix_Init);
     all &= WORDMILL_FIND(mixer_, Mix_Quit);
     all &= WORDMILL_FIND(mixer_, Mix_OpenAudio);

@@ -42,6 +42,7 @@ public:
     decltype(&::SDL_AudioQuit) SDL_AudioQuit = nullptr;
     decltype(&::SDL_GetCurrentAudioDriver) SDL_GetCurrentAudioDriver = nullptr;
     decltype(&::SDL_TLSCleanup) SDL_TLSCleanup = nullptr;
+    decltype(&::SDL_GetError) SDL_GetError = nullptr;
 
     decltype(&::Mix_Init) Mix_Init = nullptr;
     decltype(&::Mix_Quit) Mix_Quit = nullptr;

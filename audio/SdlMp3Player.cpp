@@ -1,5 +1,6 @@
 #include "audio/SdlMp3Player.h"
 
+#include "audio/AudioLog.h"
 #include "core/SoundFiles.h"
 
 #include <QCoreApplication>
@@ -19,9 +20,12 @@ bool openMixer(const SdlMixerLibrary &sdl)
     // SDL would turn SIGINT and SIGTERM into a quit event that nobody reads;
     // the program handles its signals itself.
     sdl.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    if (sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        qCWarning(lcAudio) << "cannot start SDL's audio:" << sdl.SDL_GetError();
         return false;
+    }
     if (sdl.Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, SdlMp3Player::kBufferFrames) != 0) {
+        qCWarning(lcAudio) << "cannot open the sound device:" << sdl.SDL_GetError();
         sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -61,8 +65,11 @@ void SdlMp3Player::finishOpening() const
 
 void SdlMp3Player::openDevice()
 {
-    if (!sdl_)
+    if (!sdl_) {
         sdl_ = std::make_unique<SdlMixerLibrary>(libraryNames_);
+        if (!sdl_->loaded())
+            qCWarning(lcAudio) << "no sound: SDL2 and SDL2_mixer cannot be loaded:" << sdl_->problem().c_str();
+    }
     if (!sdl_->loaded())
         return;
     audioOpen_ = openMixer(*sdl_);
@@ -70,6 +77,7 @@ void SdlMp3Player::openDevice()
         // No usable device (a headless machine, no sound card): carry on
         // with SDL's silent output rather than stop the drills. The hint is
         // dropped again so the next start tries the real device first.
+        qCWarning(lcAudio) << "playing silently instead";
         sdl_->SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         audioOpen_ = openMixer(*sdl_);
         sdl_->SDL_ResetHint(SDL_HINT_AUDIODRIVER);
@@ -156,12 +164,29 @@ std::int16_t SdlMp3Player::vbmp3_open(const QString &path, Mp3Info &info)
 {
     std::memset(&info, 0, sizeof info);
     vbmp3_close();
-    if (!mayOpen(path) || !QFileInfo(path).isFile())
+    if (!mayOpen(path)) {
+        reportOnce(path, "refused: not a sound file of the program's own folders");
         return 0;
+    }
+    if (!QFileInfo(path).isFile()) {
+        reportOnce(path, "no such file");
+        return 0;
+    }
     if (!ensureAudio())
         return 0;
     music_ = sdl_->Mix_LoadMUS(QFile::encodeName(path).constData());
+    if (!music_)
+        reportOnce(path, sdl_->SDL_GetError());
     return music_ ? 1 : 0;
+}
+
+void SdlMp3Player::reportOnce(const QString &path, const char *reason)
+{
+    // A word is played again and again; its reason is worth one line.
+    if (reported_.contains(path))
+        return;
+    reported_.insert(path);
+    qCWarning(lcAudio).noquote() << "cannot play" << path << ":" << reason;
 }
 
 void SdlMp3Player::vbmp3_play()

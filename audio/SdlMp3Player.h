@@ -17,6 +17,7 @@
 #include "audio/SdlMixerLibrary.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <thread>
@@ -55,6 +56,7 @@ public:
 
 private:
     bool mayOpen(const QString &path) const;
+    void reportOnce(const QString &path, const char *reason);
 
     // Starts the opening thread asked for by vbmp3_init, unless a call that
     // needed the device has opened it meanwhile.
@@ -75,6 +77,7 @@ private:
     // Both written by opener_ while it runs and touched by no one else then;
     // every other reader waits for it first.
     std::unique_ptr<SdlMixerLibrary> sdl_;
+    QSet<QString> reported_;  // files whose failure was logged
     bool audioOpen_ = false;
     mutable std::thread opener_;
     Mix_Music *music_ = nullptr;

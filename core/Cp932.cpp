@@ -1,6 +1,9 @@
 #include "core/Cp932.h"
 
+#include "core/CoreLog.h"
+
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
 #include <vector>
 
@@ -9,8 +12,16 @@ namespace {
 std::optional<QByteArray> convert(const char *to, const char *from, const QByteArray &input)
 {
     iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        // The C library lacks the table (its gconv modules are missing):
+        // every lesson would read as damaged, so say why, once.
+        static bool reported = false;
+        if (!reported) {
+            reported = true;
+            qCWarning(lcCore) << "iconv cannot convert from" << from << "to" << to << ":" << std::strerror(errno);
+        }
         return std::nullopt;
+    }
 
     std::vector<char> out(static_cast<std::size_t>(input.size()) * 4 + 16);
     char *in = const_cast<char *>(input.constData());

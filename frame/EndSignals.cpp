@@ -1,8 +1,11 @@
 #include "frame/EndSignals.h"
 
+#include "frame/FrameLog.h"
+
 #include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -31,6 +34,7 @@ EndSignals::EndSignals(std::function<void(int)> onSignal)
     : onSignal_(std::move(onSignal))
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, fds_) != 0) {
+        qCWarning(lcFrame) << "signals will end the program abruptly: no socket pair:" << std::strerror(errno);
         fds_[0] = fds_[1] = -1;
         return;
     }

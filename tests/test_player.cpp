@@ -95,32 +95,41 @@ private slots:
         junk.write("this is not an MP3 file at all");
     }
 
+    // A file that cannot be played says why in the log, once however often
+    // it is asked for.
     void openReportsWhetherAFileCanBePlayed_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("a real MP3") << "tone.mp3" << true;
-        QTest::newRow("missing") << "absent.mp3" << false;
-        QTest::newRow("not an MP3") << "junk.mp3" << false;
-        QTest::newRow("parent folder") << "../outside.mp3" << false;
-        QTest::newRow("a folder below") << "sub/tone.mp3" << false;
-        QTest::newRow("the folder itself") << "." << false;
+        QTest::addColumn<QString>("logged");  // the reason's pattern; empty when it opens
+        QTest::newRow("a real MP3") << "tone.mp3" << true << "";
+        QTest::newRow("missing") << "absent.mp3" << false << "no such file";
+        QTest::newRow("not an MP3") << "junk.mp3" << false << ".+";
+        QTest::newRow("parent folder") << "../outside.mp3" << false << "refused";
+        QTest::newRow("a folder below") << "sub/tone.mp3" << false << "refused";
+        QTest::newRow("the folder itself") << "." << false << "refused";
     }
 
     void openReportsWhetherAFileCanBePlayed()
     {
         QFETCH(QString, name);
         QFETCH(bool, opens);
+        QFETCH(QString, logged);
         SdlMp3Player player(mda);
         player.vbmp3_init();
-        Mp3Info info;
-        std::memset(&info, 0x5A, sizeof info);
-        const std::int16_t status = player.vbmp3_open(sound(name), info);
-        QCOMPARE(status != 0, opens);
-        QVERIFY(status != -1);
-        QCOMPARE(info.title[0], '\0');
-        player.vbmp3_play();
-        QCOMPARE(player.isPlaying(), opens);
+        if (!logged.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^cannot play .* : ") + logged));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("^cannot play")));
+        for (int time = 0; time < 2; ++time) {
+            Mp3Info info;
+            std::memset(&info, 0x5A, sizeof info);
+            const std::int16_t status = player.vbmp3_open(sound(name), info);
+            QCOMPARE(status != 0, opens);
+            QVERIFY(status != -1);
+            QCOMPARE(info.title[0], '\0');
+            player.vbmp3_play();
+            QCOMPARE(player.isPlaying(), opens);
+        }
     }
 
     // One table through both sides of the sound-file rule: the lesson check

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# cpack -G DEB builds a Debian package that holds the installed layout under
+# A release build of the program alone, as a user makes it, and cpack -G DEB
+# from it: the package that holds the installed layout under
 # /usr and nothing outside it, depends on what the program needs, passes
 # lintian (but for the maintainer's missing address, below) and
 # appstreamcli's strict validation, whose program starts from the package's
 # files and ends on SIGTERM with exit status 0, and whose removal leaves
 # nothing under /usr.
-#   check_package.sh BUILD_DIR
+#   check_package.sh SOURCE_DIR
 set -u
-build=$(cd "$1" && pwd)
+source=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 
 missing=()
@@ -23,6 +24,15 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+
+# Release, without the tests: the package's own targets and nothing else.
+build="$work/build"
+if ! cmake -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=Release -DWORDMILL_TESTS=OFF >"$work/build.log" 2>&1 \
+   || ! cmake --build "$build" -j"$(nproc)" >>"$work/build.log" 2>&1; then
+  tail -n 40 "$work/build.log"
+  echo "FAIL the release build of the program"
+  exit 1
+fi
 
 if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
   cat "$work/cpack.log"
