@@ -1,5 +1,7 @@
 #include "frame/FormWindow.h"
 
+#include "frame/Captions.h"
+
 #include "frame/Geometry.h"
 
 #include <QAction>
@@ -45,10 +47,10 @@ void PictureSurface::paintEvent(QPaintEvent *)
         painter.drawPixmap(0, 0, picture_);
 }
 
-FormWindow::FormWindow(const Look &look)
+FormWindow::FormWindow(const Look &look) : caption_(look.caption)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setWindowTitle(look.caption);
+    setWindowTitle(withCaptionSuffix(caption_));
     // No icon of its own: every window shows the application's.
     const QSize client(twipsToPixels(look.clientTwips.width()), twipsToPixels(look.clientTwips.height()));
     surface_ = new PictureSurface(look.background, visiblePicture(look.picture, client), this);

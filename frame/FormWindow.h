@@ -41,6 +41,8 @@ public:
     // Controls are placed on this surface, in pixels from its top-left.
     QWidget *surface() const { return surface_; }
     QAction *endAction() const { return endAction_; }
+    // The caption as the screen gives it, without the suffix of Captions.h.
+    QString caption() const { return caption_; }
 
 protected:
     // The menu item and the title-bar close box both end up here.
@@ -53,6 +55,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QString caption_;
     PictureSurface *surface_;
     QAction *endAction_;
     bool centred_ = false;

@@ -1,5 +1,7 @@
 #include "frame/Alerts.h"
 
+#include "frame/Captions.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -13,12 +15,12 @@ QString messageForDisplay(const QString &text)
 
 namespace {
 
-// The program's name alone as the title: windows get no name appended to
-// their titles. Texts come from lessons and files too, so they are never
+// The program's name as the title (with the caption suffix, if any): no
+// window's name is appended. Texts come from lessons and files too, so they are never
 // read as markup.
 void prepare(QMessageBox &box, const QString &text)
 {
-    box.setWindowTitle(QApplication::applicationName());
+    box.setWindowTitle(withCaptionSuffix(QApplication::applicationName()));
     box.setText(messageForDisplay(text));
     box.setTextFormat(Qt::PlainText);
     box.setIcon(QMessageBox::NoIcon);

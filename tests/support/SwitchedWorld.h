@@ -3,6 +3,8 @@
 // by the real switcher: a test steps through hand-overs with settle().
 
 #include "app/Registry.h"
+#include "frame/ScreenSwitcher.h"
+#include "screens/FileDlg1.h"
 #include "support/Fakes.h"
 
 struct SwitchedWorld {
