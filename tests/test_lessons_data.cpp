@@ -140,6 +140,50 @@ private slots:
         QVERIFY(checkAcrossLessons({{QStringLiteral("N1.txt"), few}, {QStringLiteral("N21.txt"), few}}).isEmpty());
     }
 
+    void aWordInTwoLessonsCarriesTheSameNotes_data()
+    {
+        QTest::addColumn<QString>("first");      // the meaning in N16.txt
+        QTest::addColumn<QString>("spelling");   // of the word in N21.txt
+        QTest::addColumn<QString>("second");     // its meaning there
+        QTest::addColumn<QString>("problem");    // empty: the two glosses agree
+        QTest::newRow("a note in one lesson only") << "～である、いる" << "be" << "（原形）～である"
+                                                   << "N16.txt: \"be\" has the sense \"~である\" where N21.txt "
+                                                      "gives it as \"(原形)~である\"";
+        QTest::newRow("a first-letter hint in one lesson only") << "大きい（b～）" << "be" << "大きい"
+                                                                << "\"大きい(b~)\" where N21.txt gives it as \"大きい\"";
+        QTest::newRow("two different notes") << "（数が）多くの" << "be" << "（量が）多くの、ずっと"
+                                             << "\"(数が)多くの\" where N21.txt gives it as \"(量が)多くの\"";
+        QTest::newRow("the same note in both") << "（原形）～である、いる" << "be" << "（原形）～である" << "";
+        QTest::newRow("full- and half-width notes alike") << "（原形）～である" << "be" << "(原形)～である" << "";
+        QTest::newRow("a sense more in one lesson") << "働く、仕事" << "be" << "働く" << "";
+        QTest::newRow("another spelling may take the note") << "～である" << "am" << "（Iが）～である" << "";
+        QTest::newRow("notes alone leave nothing to compare") << "犬、（英）" << "be" << "犬、（米）" << "";
+    }
+
+    void aWordInTwoLessonsCarriesTheSameNotes()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, spelling);
+        QFETCH(QString, second);
+        QFETCH(QString, problem);
+        const std::map<QString, std::vector<WordEntry>> lessons{
+            {QStringLiteral("N16.txt"), {{QStringLiteral("持っている"), QStringLiteral("have")}, {first, QStringLiteral("be")}}},
+            {QStringLiteral("N21.txt"), {{second, spelling}, {QStringLiteral("持っている"), QStringLiteral("have")}}}};
+        const QStringList problems = unevenNoteProblems(lessons);
+        if (problem.isEmpty()) {
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+        } else {
+            QCOMPARE(problems.size(), 1);
+            QVERIFY2(problems[0].startsWith(QStringLiteral("N16.txt: \"be\" has the sense ")), qPrintable(problems[0]));
+            QVERIFY2(problems[0].contains(problem), qPrintable(problems[0]));
+        }
+        // The check across lessons applies the rule.
+        QCOMPARE(checkAcrossLessons(lessons), problems);
+        // A word twice in one lesson is the repeat rule's matter, not this one's.
+        QVERIFY(unevenNoteProblems({{QStringLiteral("N16.txt"), {{first, QStringLiteral("be")}, {second, QStringLiteral("be")}}}})
+                    .isEmpty());
+    }
+
     void noTwoWordsOfALessonShareASense_data()
     {
         QTest::addColumn<QString>("first");

@@ -140,6 +140,62 @@ QStringList checkAcrossLessons(const std::map<QString, std::vector<WordEntry>> &
                                 .arg(fileName, word.Spelling, it->second.first, it->second.second);
         }
     }
+    problems += unevenNoteProblems(lessons);
+    return problems;
+}
+
+namespace {
+
+// A sense with its bracketed notes left out: "(原形)~である" -> "~である". The
+// senses come folded (NFKC), so full-width brackets are half-width here.
+QString withoutNotes(const QString &sense)
+{
+    QString bare;
+    int depth = 0;
+    for (QChar ch : sense) {
+        if (ch == QLatin1Char('(')) {
+            ++depth;
+        } else if (ch == QLatin1Char(')') && depth > 0) {
+            --depth;
+        } else if (depth == 0) {
+            bare += ch;
+        }
+    }
+    return bare.simplified();
+}
+
+} // namespace
+
+QStringList unevenNoteProblems(const std::map<QString, std::vector<WordEntry>> &lessons)
+{
+    // spelling -> every lesson that holds it, with its meaning there
+    std::map<QString, std::vector<std::pair<QString, QString>>> glosses;
+    for (const auto &[fileName, words] : lessons) {
+        for (const WordEntry &word : words)
+            glosses[word.Spelling].push_back({fileName, word.Meaning});
+    }
+    QStringList problems;
+    for (const auto &[spelling, seen] : glosses) {
+        for (std::size_t a = 0; a < seen.size(); ++a) {
+            const QStringList senses = meaningSenses(seen[a].second);
+            for (std::size_t b = a + 1; b < seen.size(); ++b) {
+                // A spelling twice in one lesson is the repeat rule's matter.
+                if (seen[a].first == seen[b].first)
+                    continue;
+                for (const QString &other : meaningSenses(seen[b].second)) {
+                    const QString bare = withoutNotes(other);
+                    if (bare.isEmpty())
+                        continue;
+                    for (const QString &sense : senses) {
+                        if (sense != other && withoutNotes(sense) == bare)
+                            problems << QStringLiteral("%1: \"%2\" has the sense \"%3\" where %4 gives it as \"%5\"; "
+                                                       "a word met in two lessons needs the same notes in both")
+                                            .arg(seen[a].first, spelling, sense, seen[b].first, other);
+                    }
+                }
+            }
+        }
+    }
     return problems;
 }
 

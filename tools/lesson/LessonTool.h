@@ -35,8 +35,17 @@ LessonText readLesson(const QString &path);
 QStringList checkLesson(const QString &fileName, const std::vector<WordEntry> &words);
 
 // Rules across lessons: no two spellings that differ only in letter case,
-// since their sound files would collide on a case-insensitive file system.
+// since their sound files would collide on a case-insensitive file system,
+// and a word met in several lessons glossed with the same notes in each
+// (unevenNoteProblems).
 QStringList checkAcrossLessons(const std::map<QString, std::vector<WordEntry>> &lessons);
+
+// A note in a meaning ("（原形）～である", "大きい（b～）") tells the learner which
+// word is meant where a bare sense would fit another as well. A spelling met
+// in two lessons whose glosses hold the same sense, once notes are left out,
+// must carry the same notes in both: a learner drilled on the noted form in
+// one lesson meets the bare one in the other, where it fits a rival again.
+QStringList unevenNoteProblems(const std::map<QString, std::vector<WordEntry>> &lessons);
 
 // What is wrong with one spelling, or an empty text when it is fine.
 QString spellingProblem(const QString &spelling);
