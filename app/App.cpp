@@ -69,20 +69,14 @@ App::App(const QString &appDir)
     : player_(appDir + QStringLiteral("/MDA")),
       ownLists_(lesson_, alerts_, appDir),
       switcher_([] { QCoreApplication::quit(); }),
-      recorder_(alerts_, appDir),
-      services_{lesson_, player_, alerts_, random_, switcher_, appDir, recorder_},
+      catalogue_(appDir, ownLists_.store()),
+      runKeeper_(catalogue_),
+      recordMenu_(runKeeper_, alerts_, appDir),
+      services_{lesson_, player_, alerts_, random_, switcher_, appDir, runKeeper_},
       endSignals_([this](int) { endFromOutside(); })
 {
     player_.allowOwnRecordingsBelow(ownLists_.store().folder());
-    // The record shows an own list's meanings and takes its words into the
-    // weak words like a lesson's.
-    recorder_.setOtherLessons([this](const QString &key) {
-        return ownLists_.store().words(key).value_or(std::vector<WordEntry>());
-    });
-    recorder_.setOtherSoundFolders([this](const QString &key) {
-        return ownLists_.store().find(key) ? ownLists_.store().soundFolder(key) : QString();
-    });
-    registerScreens(switcher_, services_, menuMemory_, {&recorder_, &ownLists_});
+    registerScreens(switcher_, services_, menuMemory_, {&recordMenu_, &ownLists_});
     // Before any window: every screen and box made from now on gets it.
     installHeldKeyFilter();
 }
@@ -97,9 +91,9 @@ void App::start()
     // loaded on its own thread), would hold up the menu's first appearance.
     // The menu window takes the icon as soon as it is set, and every later
     // window has it.
-    whenFirstExposed(switcher_.current(), &recorder_, [this] {
+    whenFirstExposed(switcher_.current(), &runKeeper_, [this] {
         installApplicationIcon();
-        recorder_.open();
+        runKeeper_.open();
     });
 }
 
@@ -121,8 +115,8 @@ void App::endFromOutside()
     ending_ = true;
     alerts_.closeAll();
     // A run still open is kept as ended by the signal before the program goes.
-    recorder_.runLeft(RunLog::Leave::Signal);
-    recorder_.flush();
+    runKeeper_.runLeft(RunLog::Leave::Signal);
+    runKeeper_.flush();
     player_.vbmp3_free();
     switcher_.quit();
 }

@@ -3,9 +3,11 @@
 // boxes and random source, the screen switcher with every screen registered,
 // and the filter that keeps held keys from acting more than once.
 
+#include "app/Catalogue.h"
 #include "audio/SdlMp3Player.h"
 #include "lists/ui/OwnLists.h"
-#include "record/ui/Recorder.h"
+#include "record/RunKeeper.h"
+#include "record/ui/RecordMenu.h"
 #include "frame/Alerts.h"
 #include "frame/EndSignals.h"
 #include "screens/FileDlg1.h"
@@ -34,7 +36,8 @@ public:
 
     ScreenSwitcher &switcher() { return switcher_; }
     SdlMp3Player &player() { return player_; }
-    Recorder &recorder() { return recorder_; }
+    RunKeeper &runKeeper() { return runKeeper_; }
+    RecordMenu &recordMenu() { return recordMenu_; }
 
 private:
     LessonState lesson_;
@@ -44,7 +47,11 @@ private:
     ClockRandom random_;
     MenuMemory menuMemory_;
     ScreenSwitcher switcher_;
-    Recorder recorder_;
+    // Every lesson by its key, shipped or own, for the record.
+    Catalogue catalogue_;
+    RunKeeper runKeeper_;
+    // After the keeper: its window goes before the keeper it reads.
+    RecordMenu recordMenu_;
     Services services_;
     EndSignals endSignals_;
     bool ending_ = false;

@@ -9,10 +9,10 @@
 
 #include "Median.h"
 #include "record/RecordStore.h"
+#include "record/RunKeeper.h"
 #include "record/ui/RecordWindow.h"
-#include "record/ui/Recorder.h"
 #include "frame/Alerts.h"
-#include "frame/MenuAddition.h"
+#include "core/LessonCatalogue.h"
 #include "core/Navigator.h"
 
 #include <QApplication>
@@ -34,15 +34,13 @@ public:
     void beep() override {}
 };
 
-class BenchHost final : public MenuHost {
+// The generated words belong to no lesson: the weak words show without
+// meanings, and the catalogue costs nothing in what is measured here.
+class NoLessons final : public LessonCatalogue {
 public:
-    explicit BenchHost(QWidget *window) : window_(window) {}
-    QWidget *menuWindow() override { return window_; }
-    int chosenMode() const override { return ModeCode::Quiz; }
-    bool startLesson(const QString &, const QString &, std::vector<WordEntry>, const QStringList &) override { return false; }
-
-private:
-    QWidget *window_;
+    std::optional<std::vector<WordEntry>> words(const QString &) const override { return std::nullopt; }
+    QString title(const QString &) const override { return {}; }
+    QStringList soundFolders(const QString &) const override { return {}; }
 };
 
 // CPU time of the calling thread: what the work costs without the other
@@ -130,24 +128,24 @@ int main(int argc, char *argv[])
 
     // What the screen's report costs on the click path: queued for the writer.
     {
-        SilentAlerts alerts;
-        Recorder recorder(alerts, QStringLiteral("/nonexistent"));
-        recorder.open();
-        while (recorder.stage() == Recorder::Stage::Opening)
+        const NoLessons lessons;
+        RunKeeper keeper(lessons);
+        keeper.open();
+        while (keeper.stage() == RunKeeper::Stage::Opening)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         LessonState lesson;
         lesson.LessonKey = QStringLiteral("N1.dat");
         std::vector<double> answerMs, endMs;
         for (int i = 0; i < 200; ++i) {
-            recorder.runStarted(3, lesson);
+            keeper.runStarted(3, lesson);
             QElapsedTimer timer;
             timer.start();
-            recorder.answered(QStringLiteral("word"), RunLog::Answer::Right);
+            keeper.answered(QStringLiteral("word"), RunLog::Answer::Right);
             answerMs.push_back(ms(timer));
             timer.start();
-            recorder.runFinished(100);
+            keeper.runFinished(100);
             endMs.push_back(ms(timer));
-            recorder.flush();
+            keeper.flush();
         }
         std::printf("click path: an answer reported %.4f ms, a run's end reported %.4f ms (median of 200)\n",
                     median(answerMs), median(endMs));
@@ -174,15 +172,16 @@ int main(int argc, char *argv[])
 window:
 
     SilentAlerts alerts;
-    // The program's folder, where the chart module lies beside the program.
-    Recorder recorder(alerts, QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
-    recorder.open();
-    while (recorder.stage() == Recorder::Stage::Opening)
+    const NoLessons lessons;
+    RunKeeper keeper(lessons);
+    keeper.open();
+    while (keeper.stage() == RunKeeper::Stage::Opening)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // The program's folder, where the chart module lies beside the program.
+    const QString programDir = QCoreApplication::applicationDirPath() + QStringLiteral("/..");
     QMainWindow menu;
     menu.resize(528, 437);
     menu.show();
-    BenchHost host(&menu);
     {
         RecordStore store(defaultRecordPath(), QStringLiteral("parts"), StoreOptions{std::nullopt, 2000, true});
         QElapsedTimer timer;
@@ -205,7 +204,7 @@ window:
         QElapsedTimer timer;
         timer.start();
         const double cpuStart = threadCpuMs();
-        auto *window = new RecordWindow(recorder, host, &menu);
+        auto *window = new RecordWindow(keeper, alerts, programDir, {}, &menu);
         window->show();
         // Shown and painted once: the table and the chart are on screen.
         // Painted at once; the weak words come from the event loop after this.

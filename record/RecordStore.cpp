@@ -1,5 +1,7 @@
 #include "record/RecordStore.h"
 
+#include "record/RecordLog.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -118,6 +120,19 @@ bool RecordStore::exec(const QString &sql)
     return true;
 }
 
+void RecordStore::setup(const QString &sql, QStringList &failures)
+{
+    // A setting the file can do without (the journal's syncing, a size cap).
+    if (!exec(sql))
+        failures << QStringLiteral("did not take %1: %2").arg(sql, lastError_);
+}
+
+void RecordStore::readFailed(const char *what, const QSqlQuery &query)
+{
+    lastError_ = query.lastError().text();
+    qCWarning(lcRecord) << "could not read" << what << "from the record" << path_ << ":" << lastError_;
+}
+
 bool RecordStore::damaged()
 {
     // Pages that do not hold together. The file is never opened beside the
@@ -145,19 +160,25 @@ void RecordStore::moveAside()
         if (!QFileInfo::exists(target))
             break;
     }
-    QFile::rename(path_, target);
+    QFile file(path_);
+    if (!file.rename(target))
+        qCWarning(lcRecord) << "the damaged record" << path_ << "could not be moved to" << target << ":"
+                            << file.errorString();
     for (const char *companion : {"-wal", "-shm"}) {
-        const QString from = path_ + QLatin1String(companion);
-        if (QFileInfo::exists(from))
-            QFile::rename(from, target + QLatin1String(companion));
+        QFile from(path_ + QLatin1String(companion));
+        if (from.exists() && !from.rename(target + QLatin1String(companion)))
+            qCWarning(lcRecord) << "the damaged record's" << from.fileName() << "could not be moved:"
+                                << from.errorString();
     }
     movedTo_ = target;
 }
 
 RecordStore::Opened RecordStore::open()
 {
-    if (!options_.readOnly && !QDir().mkpath(QFileInfo(path_).absolutePath()))
+    if (!options_.readOnly && !QDir().mkpath(QFileInfo(path_).absolutePath())) {
+        lastError_ = QStringLiteral("cannot create the folder %1").arg(QFileInfo(path_).absolutePath());
         return Opened::Unwritable;
+    }
     const bool existed = QFileInfo::exists(path_);
     bool renewed = false;
     if (!connect())
@@ -176,11 +197,13 @@ RecordStore::Opened RecordStore::open()
             return Opened::Unwritable;
         }
         if (read && version > RecordSchema::kVersion) {
+            lastError_ = QStringLiteral("written by schema version %1, newer than %2").arg(version).arg(RecordSchema::kVersion);
             disconnect();
             return Opened::Newer;
         }
         if (!read || damaged()) {
             if (options_.readOnly) {
+                lastError_ = read ? QStringLiteral("the file is damaged (quick_check)") : query.lastError().text();
                 disconnect();
                 return Opened::Unwritable;
             }
@@ -198,45 +221,54 @@ RecordStore::Opened RecordStore::open()
         // WAL lets the window read while answers are written; where the file
         // system cannot share memory (network home folders), SQLite keeps
         // its ordinary rollback journal.
+        // Settings the record can do without: told to the maintainer once the
+        // record is open, not when the file turns out unwritable anyway.
+        QStringList failures;
         if (journal.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && journal.next())
             journalMode_ = journal.value(0).toString().toLower();
+        else
+            failures << QStringLiteral("kept its journal mode: %1").arg(journal.lastError().text());
         // A statement with rows left open would keep the migration from committing.
         journal.finish();
-        exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-        exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+        setup(QStringLiteral("PRAGMA synchronous=NORMAL"), failures);
+        setup(QStringLiteral("PRAGMA foreign_keys=ON"), failures);
         if (options_.maxPageCount)
-            exec(QStringLiteral("PRAGMA max_page_count=%1").arg(*options_.maxPageCount));
+            setup(QStringLiteral("PRAGMA max_page_count=%1").arg(*options_.maxPageCount), failures);
         if (version < RecordSchema::kVersion) {
             QSqlDatabase db = database();
-            if (!migrate(db, version)) {
-                lastError_ = db.lastError().text();
+            if (!migrate(db, version, &lastError_))
                 return Opened::Unwritable;
-            }
         }
+        for (const QString &failure : failures)
+            qCWarning(lcRecord).noquote() << "the record" << path_ << failure;
     }
     return renewed ? Opened::Renewed : Opened::Ready;
 }
 
-bool RecordStore::migrate(QSqlDatabase &db, int fromVersion)
+bool RecordStore::migrate(QSqlDatabase &db, int fromVersion, QString *error)
 {
-    if (!db.transaction())
+    const auto fail = [&](const QSqlError &why) {
+        if (error)
+            *error = why.text();
+        db.rollback();
         return false;
+    };
+    if (!db.transaction())
+        return fail(db.lastError());
     QSqlQuery query(db);
     for (int version = fromVersion; version < RecordSchema::kVersion; ++version) {
         const QStringList statements =
             QString::fromUtf8(kMigrations[version]).split(QLatin1Char(';'), Qt::SkipEmptyParts);
         for (const QString &statement : statements) {
-            if (!query.exec(statement)) {
-                db.rollback();
-                return false;
-            }
+            if (!query.exec(statement))
+                return fail(query.lastError());
         }
     }
-    if (!query.exec(QStringLiteral("PRAGMA user_version=%1").arg(RecordSchema::kVersion))) {
-        db.rollback();
-        return false;
-    }
-    return db.commit();
+    if (!query.exec(QStringLiteral("PRAGMA user_version=%1").arg(RecordSchema::kVersion)))
+        return fail(query.lastError());
+    if (!db.commit())
+        return fail(db.lastError());
+    return true;
 }
 
 std::optional<qint64> RecordStore::startRun(const RunRow &run)
@@ -293,13 +325,20 @@ bool RecordStore::endRun(const RunRow &run)
 bool RecordStore::clear()
 {
     QSqlDatabase db = database();
-    if (!db.transaction())
+    if (!db.transaction()) {
+        lastError_ = db.lastError().text();
         return false;
+    }
     if (!exec(QStringLiteral("DELETE FROM answers")) || !exec(QStringLiteral("DELETE FROM runs"))) {
         db.rollback();
         return false;
     }
-    return db.commit();
+    if (!db.commit()) {
+        lastError_ = db.lastError().text();
+        db.rollback();
+        return false;
+    }
+    return true;
 }
 
 std::vector<RunRow> RecordStore::runs()
@@ -308,8 +347,10 @@ std::vector<RunRow> RecordStore::runs()
     QSqlQuery query(database());
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT id, mode, lesson_key, lesson_title, started_at, ended_at, asked, "
-                                   "right_count, score, outcome FROM runs ORDER BY started_at, id")))
+                                   "right_count, score, outcome FROM runs ORDER BY started_at, id"))) {
+        readFailed("runs", query);
         return rows;
+    }
     while (query.next()) {
         RunRow row;
         row.id = query.value(0).toLongLong();
@@ -336,8 +377,10 @@ std::vector<WeakWords::History> RecordStore::histories()
     QSqlQuery query(database());
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT lesson_key, spelling, kind, answered_at FROM answers "
-                                   "WHERE kind IN (0, 1) ORDER BY lesson_key, spelling")))
+                                   "WHERE kind IN (0, 1) ORDER BY lesson_key, spelling"))) {
+        readFailed("answers", query);
         return result;
+    }
     bool missed = false;
     const auto finishWord = [&] {
         if (!result.empty() && !missed)
@@ -364,8 +407,10 @@ std::vector<AnswerRow> RecordStore::answers()
     std::vector<AnswerRow> rows;
     QSqlQuery query(database());
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT run_id, lesson_key, spelling, kind, answered_at FROM answers ORDER BY id")))
+    if (!query.exec(QStringLiteral("SELECT run_id, lesson_key, spelling, kind, answered_at FROM answers ORDER BY id"))) {
+        readFailed("answers", query);
         return rows;
+    }
     while (query.next())
         rows.push_back(AnswerRow{query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString(),
                                  static_cast<AnswerKind>(query.value(3).toInt()), timeFrom(query.value(4))});

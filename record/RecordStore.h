@@ -9,7 +9,9 @@
 
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -71,10 +73,13 @@ public:
     std::vector<AnswerRow> answers();
 
     QSqlDatabase database() const;
+    // Why the last step that failed did (the database's or the folder's own
+    // words); the caller that gives up on it logs it.
     QString lastError() const { return lastError_; }
 
-    // Brings a file of any earlier schema version up to kVersion.
-    static bool migrate(QSqlDatabase &db, int fromVersion);
+    // Brings a file of any earlier schema version up to kVersion; false,
+    // with the reason in error, when it could not.
+    static bool migrate(QSqlDatabase &db, int fromVersion, QString *error = nullptr);
 
 private:
     bool connect();
@@ -82,6 +87,8 @@ private:
     bool damaged();
     void moveAside();
     bool exec(const QString &sql);
+    void setup(const QString &sql, QStringList &failures);
+    void readFailed(const char *what, const QSqlQuery &query);
 
     QString path_;
     QString name_;

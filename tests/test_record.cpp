@@ -3,10 +3,13 @@
 // the tooltips, the window and the spreadsheet files. Each test keeps its
 // record in a fresh XDG_DATA_HOME of its own.
 
+#include "app/Catalogue.h"
+#include "lists/ListStore.h"
 #include "record/Csv.h"
 #include "record/RecordStore.h"
+#include "record/RunKeeper.h"
+#include "record/ui/RecordMenu.h"
 #include "record/ui/RecordWindow.h"
-#include "record/ui/Recorder.h"
 #include "record/Summary.h"
 #include "record/WeakWords.h"
 #include "core/MenuTables.h"
@@ -14,6 +17,8 @@
 #include "support/Fakes.h"
 
 #include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMainWindow>
@@ -54,31 +59,62 @@ private:
     QWidget *window_;
 };
 
-// A menu window on show, the record's menu on its bar, and the recorder
-// opened and waited for.
+// A menu window on show, the record's menu on its bar, the lessons as the
+// program knows them (the built Data/ and the user's own lists), and the
+// keeper of runs opened and waited for.
 struct RecordWorld {
     RecordingAlerts alerts;
     QMainWindow menu;
     FakeHost host{&menu};
-    Recorder recorder;
+    ListStore lists;
+    Catalogue catalogue;
+    RunKeeper keeper;
+    RecordMenu records;
 
-    explicit RecordWorld(StoreOptions options = {}, const QString &appDir = QStringLiteral(WORDMILL_BUILD_DIR))
-        : recorder(alerts, appDir, defaultRecordPath(), options)
+    explicit RecordWorld(StoreOptions options = {}, const QString &path = defaultRecordPath())
+        : catalogue(QStringLiteral(WORDMILL_BUILD_DIR), lists), keeper(catalogue, path, options),
+          records(keeper, alerts, QStringLiteral(WORDMILL_BUILD_DIR))
     {
         menu.show();
-        recorder.addMenu(*menu.menuBar(), host);
+        records.addMenu(*menu.menuBar(), host);
     }
     bool open()
     {
-        recorder.open();
+        keeper.open();
         return waitOpen();
     }
     bool waitOpen()
     {
-        const bool opened = QTest::qWaitFor([this] { return recorder.stage() != Recorder::Stage::Opening; }, 10000);
+        const bool opened = QTest::qWaitFor([this] { return keeper.stage() != RunKeeper::Stage::Opening; }, 10000);
         QCoreApplication::processEvents();
         return opened;
     }
+    // The record window as 記録(&R) makes it, owned by the test.
+    std::unique_ptr<RecordWindow> window() { return std::unique_ptr<RecordWindow>(records.makeWindow(host)); }
+};
+
+// Every warning logged as wordmill.record while it lives.
+class RecordWarnings {
+public:
+    RecordWarnings() { previous_ = qInstallMessageHandler(&RecordWarnings::keep); }
+    ~RecordWarnings() { qInstallMessageHandler(previous_); }
+    static inline QStringList caught;
+    // The warnings that contain text.
+    static int count(const QString &text)
+    {
+        return static_cast<int>(std::count_if(caught.begin(), caught.end(),
+                                              [&](const QString &warning) { return warning.contains(text); }));
+    }
+
+private:
+    static void keep(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (type == QtWarningMsg && context.category && QByteArray(context.category) == "wordmill.record")
+            caught << text;
+        if (previous_)
+            previous_(type, context, text);
+    }
+    static inline QtMessageHandler previous_ = nullptr;
 };
 
 LessonState lessonNamed(const QString &key, const QString &title = QString())
@@ -183,10 +219,10 @@ private slots:
         QTest::addColumn<int>("stage");
         QTest::addColumn<bool>("movedAside");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("random bytes") << "random" << int(Recorder::Stage::Recording) << true << "壊れていた";
-        QTest::newRow("cut in half") << "half" << int(Recorder::Stage::Recording) << true << "壊れていた";
-        QTest::newRow("newer version") << "newer" << int(Recorder::Stage::Off) << false << "新しい版";
-        QTest::newRow("empty file") << "empty" << int(Recorder::Stage::Recording) << false << "";
+        QTest::newRow("random bytes") << "random" << int(RunKeeper::Stage::Recording) << true << "壊れていた";
+        QTest::newRow("cut in half") << "half" << int(RunKeeper::Stage::Recording) << true << "壊れていた";
+        QTest::newRow("newer version") << "newer" << int(RunKeeper::Stage::Off) << false << "新しい版";
+        QTest::newRow("empty file") << "empty" << int(RunKeeper::Stage::Recording) << false << "";
     }
 
     void faults()
@@ -229,7 +265,7 @@ private slots:
 
         RecordWorld world;
         QVERIFY(world.open());
-        QCOMPARE(int(world.recorder.stage()), stage);
+        QCOMPARE(int(world.keeper.stage()), stage);
         QTRY_COMPARE(world.alerts.messages.size(), notice.isEmpty() ? 0 : 1);
         if (!notice.isEmpty())
             QVERIFY(world.alerts.messages[0].contains(notice));
@@ -242,11 +278,11 @@ private slots:
             QCOMPARE(fileBytes(path()), before);
 
         // A run goes on as ever; it is kept whenever the record is writable.
-        world.recorder.runStarted(ModeCode::Quiz, lessonNamed(QStringLiteral("N1.dat")));
-        world.recorder.answered(QStringLiteral("word"), RunLog::Answer::Right);
-        world.recorder.runFinished(100);
-        world.recorder.flush();
-        if (stage == int(Recorder::Stage::Recording)) {
+        world.keeper.runStarted(ModeCode::Quiz, lessonNamed(QStringLiteral("N1.dat")));
+        world.keeper.answered(QStringLiteral("word"), RunLog::Answer::Right);
+        world.keeper.runFinished(100);
+        world.keeper.flush();
+        if (stage == int(RunKeeper::Stage::Recording)) {
             RecordStore check(path(), QStringLiteral("check"));
             QCOMPARE(check.open(), RecordStore::Opened::Ready);
             QCOMPARE(count(check, QStringLiteral("runs")), 1);
@@ -262,12 +298,12 @@ private slots:
         RecordWorld world(StoreOptions{8});  // a few pages past the empty schema
         QVERIFY(world.open());
         for (int run = 0; run < 40; ++run) {
-            world.recorder.runStarted(ModeCode::Test, lessonNamed(QStringLiteral("N5.dat")));
+            world.keeper.runStarted(ModeCode::Test, lessonNamed(QStringLiteral("N5.dat")));
             for (int i = 0; i < 30; ++i)
-                world.recorder.answered(QStringLiteral("a rather long spelling number %1").arg(i), RunLog::Answer::Wrong);
-            world.recorder.runFinished(0);
+                world.keeper.answered(QStringLiteral("a rather long spelling number %1").arg(i), RunLog::Answer::Wrong);
+            world.keeper.runFinished(0);
         }
-        world.recorder.flush();
+        world.keeper.flush();
         QTRY_COMPARE(world.alerts.messages.size(), 1);
         QVERIFY(world.alerts.messages[0].contains(QStringLiteral("保存できません")));
         QTest::qWait(50);
@@ -291,7 +327,7 @@ private slots:
         QDir().mkpath(QFileInfo(path()).absolutePath());
         // Root writes anywhere: the probe runs as nobody, for whom the folder
         // (root's, 0755) is read-only; as another user the folder is made 0555.
-        QStringList program{QStringLiteral(RECORD_PROBE), QStringLiteral("3"), QStringLiteral("5")};
+        QStringList program{QStringLiteral(RECORD_PROBE), QStringLiteral("3"), QStringLiteral("5"), QStringLiteral("window")};
         QFile::setPermissions(home_->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                                  | QFileDevice::ReadOther | QFileDevice::ExeOther);
         if (::geteuid() == 0) {
@@ -310,6 +346,23 @@ private slots:
         QCOMPARE(probe.exitCode(), 0);
         QVERIFY2(output.contains(QStringLiteral("notices=1")), qPrintable(output));
         QVERIFY2(output.contains(QStringLiteral("保存できません")), qPrintable(output));
+        // The maintainer reads why, once: not once for every answer refused,
+        // nor each step that failed for the same reason.
+        const QStringList warnings = output.split(QLatin1Char('\n')).filter(QStringLiteral("warning: "));
+        const QStringList cannot = warnings.filter(QStringLiteral("cannot be written"));
+        QVERIFY2(cannot.size() == 1, qPrintable(output));
+        QVERIFY2(cannot[0].contains(QStringLiteral("readonly")) || cannot[0].contains(QStringLiteral("unable to open")),
+                 qPrintable(output));
+        QVERIFY2(QSet<QString>(warnings.begin(), warnings.end()).size() == warnings.size(), qPrintable(output));
+        if (recordThere) {
+            // The record is there to read: the window opens and says on a
+            // line of its own that it cannot be written, and why.
+            QVERIFY2(output.contains(QStringLiteral("problem: 学習の記録を保存できません。")), qPrintable(output));
+            QVERIFY2(output.contains(QStringLiteral("書き込めない場所です")), qPrintable(output));
+        } else {
+            // Nothing to show: the menu says so instead of opening the window.
+            QVERIFY2(output.contains(QStringLiteral("no window")), qPrintable(output));
+        }
     }
 
     void twoProgramsAtOnceBothWriteAndNothingIsLost()
@@ -338,19 +391,19 @@ private slots:
     void reportsBecomeRunsAndAnswers()
     {
         RecordWorld world;
-        world.recorder.open();
+        world.keeper.open();
         // Reported while the record is still opening: waits in the queue, kept all the same.
-        world.recorder.runStarted(ModeCode::Quiz, lessonNamed(QStringLiteral("N3.dat"), QStringLiteral("Ｌｅｓｓｏｎ ３")));
-        world.recorder.answered(QStringLiteral("dog"), RunLog::Answer::Right);
-        world.recorder.answered(QStringLiteral("cat"), RunLog::Answer::Wrong);
+        world.keeper.runStarted(ModeCode::Quiz, lessonNamed(QStringLiteral("N3.dat"), QStringLiteral("Ｌｅｓｓｏｎ ３")));
+        world.keeper.answered(QStringLiteral("dog"), RunLog::Answer::Right);
+        world.keeper.answered(QStringLiteral("cat"), RunLog::Answer::Wrong);
         QVERIFY(world.waitOpen());
-        world.recorder.runFinished(50);
-        world.recorder.runStarted(ModeCode::Practice, lessonNamed(QStringLiteral("my-list"), QStringLiteral("教科書 Unit 1")));
-        world.recorder.answered(QStringLiteral("desk"), RunLog::Answer::Copied);
-        world.recorder.answered(QStringLiteral("desk"), RunLog::Answer::Right);
-        world.recorder.runLeft(RunLog::Leave::CloseBox);
-        world.recorder.runLeft(RunLog::Leave::End);  // nothing open: nothing kept
-        world.recorder.flush();
+        world.keeper.runFinished(50);
+        world.keeper.runStarted(ModeCode::Practice, lessonNamed(QStringLiteral("my-list"), QStringLiteral("教科書 Unit 1")));
+        world.keeper.answered(QStringLiteral("desk"), RunLog::Answer::Copied);
+        world.keeper.answered(QStringLiteral("desk"), RunLog::Answer::Right);
+        world.keeper.runLeft(RunLog::Leave::CloseBox);
+        world.keeper.runLeft(RunLog::Leave::End);  // nothing open: nothing kept
+        world.keeper.flush();
 
         RecordStore store(path(), QStringLiteral("check"));
         QCOMPARE(store.open(), RecordStore::Opened::Ready);
@@ -371,7 +424,7 @@ private slots:
         QCOMPARE(answers.size(), 4u);
         QCOMPARE(answers[0].lessonKey, QStringLiteral("N3"));
         QCOMPARE(answers[2].kind, AnswerKind::Copied);
-        QCOMPARE(world.recorder.lessonToolTip(QStringLiteral("N3"), ModeCode::Quiz),
+        QCOMPARE(world.records.lessonToolTip(QStringLiteral("N3"), ModeCode::Quiz),
                  QStringLiteral("最高 50点（%1）\n前回 50点（%1）").arg(recordDate(runs[0].startedAt)));
     }
 
@@ -416,9 +469,9 @@ private slots:
     void noToolTipWhileTheRecordIsOpening()
     {
         RecordWorld world;
-        QCOMPARE(world.recorder.lessonToolTip(QStringLiteral("N1"), ModeCode::Test), QString());
+        QCOMPARE(world.records.lessonToolTip(QStringLiteral("N1"), ModeCode::Test), QString());
         QVERIFY(world.open());
-        QCOMPARE(world.recorder.lessonToolTip(QStringLiteral("N1"), ModeCode::Test), QStringLiteral("未学習"));
+        QCOMPARE(world.records.lessonToolTip(QStringLiteral("N1"), ModeCode::Test), QStringLiteral("未学習"));
     }
 
     void weakWordsRanking_data()
@@ -497,16 +550,16 @@ private slots:
     {
         RecordWorld world;  // meanings from the built lessons in Data/
         QVERIFY(world.open());
-        const std::vector<WordEntry> n1 = world.recorder.lessonWords(QStringLiteral("N1"));
+        const std::vector<WordEntry> n1 = world.catalogue.words(QStringLiteral("N1")).value_or(std::vector<WordEntry>());
         QVERIFY(n1.size() >= 2);
-        world.recorder.runStarted(ModeCode::Test, lessonNamed(QStringLiteral("N1.dat")));
-        world.recorder.answered(n1[0].Spelling, RunLog::Answer::Wrong);
-        world.recorder.answered(n1[1].Spelling, RunLog::Answer::Right);
-        world.recorder.runFinished(50);
-        world.recorder.flush();
+        world.keeper.runStarted(ModeCode::Test, lessonNamed(QStringLiteral("N1.dat")));
+        world.keeper.answered(n1[0].Spelling, RunLog::Answer::Wrong);
+        world.keeper.answered(n1[1].Spelling, RunLog::Answer::Right);
+        world.keeper.runFinished(50);
+        world.keeper.flush();
 
-        RecordWindow window(world.recorder, world.host, &world.menu);
-        window.practise();
+        const auto window = world.window();
+        window->practise();
         QCOMPARE(world.host.started.size(), 1u);
         QCOMPARE(world.host.started[0].key, WeakWords::lessonKey());
         QCOMPARE(world.host.started[0].title, QStringLiteral("苦手な単語"));
@@ -515,57 +568,56 @@ private slots:
         QCOMPARE(world.host.started[0].words[0].Meaning, n1[0].Meaning);
 
         // Its run is its own; its answers count for the word's own lesson.
-        world.recorder.runStarted(ModeCode::Game, lessonNamed(WeakWords::lessonKey(), WeakWords::lessonTitle()));
-        world.recorder.answered(n1[0].Spelling, RunLog::Answer::Right);
-        world.recorder.runFinished(100);
-        world.recorder.flush();
+        world.keeper.runStarted(ModeCode::Game, lessonNamed(WeakWords::lessonKey(), WeakWords::lessonTitle()));
+        world.keeper.answered(n1[0].Spelling, RunLog::Answer::Right);
+        world.keeper.runFinished(100);
+        world.keeper.flush();
         RecordStore store(path(), QStringLiteral("check"));
         QCOMPARE(store.open(), RecordStore::Opened::Ready);
         QCOMPARE(store.runs().back().lessonKey, WeakWords::lessonKey());
         QCOMPARE(store.answers().back().lessonKey, QStringLiteral("N1"));
-        QCOMPARE(world.recorder.lessonToolTip(QStringLiteral("N1"), ModeCode::Game), QStringLiteral("未学習"));
+        QCOMPARE(world.records.lessonToolTip(QStringLiteral("N1"), ModeCode::Game), QStringLiteral("未学習"));
     }
 
     // An own list's words are read from where the program keeps lists: its
-    // meanings show, its weak words join the lesson of weak words, and a
-    // list removed meanwhile is read afresh, not remembered.
+    // meanings show, its weak words join the lesson of weak words with the
+    // list's own recordings, and a list removed meanwhile is read afresh,
+    // not remembered.
     void ownListWordsJoinTheWeakWords()
     {
         RecordWorld world;
         QVERIFY(world.open());
-        std::vector<WordEntry> list{{QStringLiteral("教科書"), QStringLiteral("textbook")},
-                                    {QStringLiteral("黒板"), QStringLiteral("blackboard")}};
-        world.recorder.setOtherLessons([&list](const QString &key) {
-            return key == QStringLiteral("L7") ? list : std::vector<WordEntry>();
-        });
-        world.recorder.setOtherSoundFolders([](const QString &key) {
-            return key == QStringLiteral("L7") ? QStringLiteral("/lists/L7/") : QString();
-        });
-        world.recorder.runStarted(ModeCode::Quiz, lessonNamed(QStringLiteral("L7"), QStringLiteral("Unit 7")));
-        world.recorder.answered(QStringLiteral("blackboard"), RunLog::Answer::Wrong);
-        world.recorder.runFinished(0);
-        world.recorder.flush();
-        QCOMPARE(world.recorder.meaningOf(QStringLiteral("L7"), QStringLiteral("blackboard")).value_or(QString()),
-                 QStringLiteral("黒板"));
+        const QString key = world.lists.reserveKey();
+        QVERIFY(!key.isEmpty());
+        QVERIFY(world.lists.store(key, QStringLiteral("Unit 7"), QStringLiteral("unit7.csv"),
+                                  {{QStringLiteral("教科書"), QStringLiteral("textbook")},
+                                   {QStringLiteral("黒板"), QStringLiteral("blackboard")}}));
+        world.keeper.runStarted(ModeCode::Quiz, lessonNamed(key, QStringLiteral("Unit 7")));
+        world.keeper.answered(QStringLiteral("blackboard"), RunLog::Answer::Wrong);
+        world.keeper.runFinished(0);
+        world.keeper.flush();
+        QCOMPARE(world.keeper.meaningOf(key, QStringLiteral("blackboard")).value_or(QString()), QStringLiteral("黒板"));
 
-        RecordWindow window(world.recorder, world.host, &world.menu);
-        window.practise();
+        const auto window = world.window();
+        QTRY_VERIFY(window->weakWordsShown());
+        QCOMPARE(window->weakTable->item(0, 1)->text(), QStringLiteral("黒板"));
+        window->practise();
         QCOMPARE(world.host.started.size(), 1u);
         QCOMPARE(world.host.started[0].words.size(), 1u);
         QCOMPARE(world.host.started[0].words[0].Meaning, QStringLiteral("黒板"));
         // Its recording is the list's own.
-        QCOMPARE(world.host.started[0].soundDirs, QStringList{QStringLiteral("/lists/L7/")});
+        QCOMPARE(world.host.started[0].soundDirs, QStringList{world.lists.soundFolder(key)});
 
-        list.clear();
-        QVERIFY(!world.recorder.meaningOf(QStringLiteral("L7"), QStringLiteral("blackboard")));
+        QVERIFY(world.lists.remove(key));
+        QVERIFY(!world.keeper.meaningOf(key, QStringLiteral("blackboard")));
     }
 
     void noWeakWordsSaysSo()
     {
         RecordWorld world;
         QVERIFY(world.open());
-        RecordWindow window(world.recorder, world.host, &world.menu);
-        window.practise();
+        const auto window = world.window();
+        window->practise();
         QVERIFY(world.host.started.empty());
         QCOMPARE(world.alerts.messages.size(), 1);
         QVERIFY(world.alerts.messages[0].startsWith(QStringLiteral("苦手な単語はまだありません。")));
@@ -575,40 +627,229 @@ private slots:
     {
         RecordWorld world;
         QVERIFY(world.open());
-        world.recorder.runStarted(ModeCode::Quiz, lessonNamed(QStringLiteral("N7.dat")));
-        world.recorder.runFinished(40);
-        world.recorder.runStarted(ModeCode::Quiz, lessonNamed(QStringLiteral("N7.dat")));
-        world.recorder.runFinished(85);
-        world.recorder.runStarted(ModeCode::Test, lessonNamed(QStringLiteral("list-1"), QStringLiteral("Unit 3")));
-        world.recorder.runFinished(70);
-        world.recorder.flush();
+        world.keeper.runStarted(ModeCode::Quiz, lessonNamed(QStringLiteral("N7.dat")));
+        world.keeper.runFinished(40);
+        world.keeper.runStarted(ModeCode::Quiz, lessonNamed(QStringLiteral("N7.dat")));
+        world.keeper.runFinished(85);
+        world.keeper.runStarted(ModeCode::Test, lessonNamed(QStringLiteral("list-1"), QStringLiteral("Unit 3")));
+        world.keeper.runFinished(70);
+        world.keeper.flush();
 
-        RecordWindow window(world.recorder, world.host, &world.menu);
-        QCOMPARE(window.lessonTable->rowCount(), kLessonOptionCount + 1);
+        const auto window = world.window();
+        QCOMPARE(window->lessonTable->rowCount(), kLessonOptionCount + 1);
         const QString n7 = lessonByKey(QStringLiteral("N7"))->caption;
         int n7Row = -1;
-        for (int row = 0; row < window.lessonTable->rowCount(); ++row) {
-            if (window.lessonTable->item(row, 0)->text() == n7)
+        for (int row = 0; row < window->lessonTable->rowCount(); ++row) {
+            if (window->lessonTable->item(row, 0)->text() == n7)
                 n7Row = row;
         }
         QVERIFY(n7Row >= 0);
         // Columns: lesson, then best, last, runs for each mode in the menu's order (flash, quiz, ...).
-        QCOMPARE(window.lessonTable->item(n7Row, 4)->data(Qt::DisplayRole).toInt(), 85);
-        QCOMPARE(window.lessonTable->item(n7Row, 5)->data(Qt::DisplayRole).toInt(), 85);
-        QCOMPARE(window.lessonTable->item(n7Row, 6)->data(Qt::DisplayRole).toInt(), 2);
-        QCOMPARE(window.lessonTable->item(kLessonOptionCount, 0)->text(), QStringLiteral("Unit 3"));
+        QCOMPARE(window->lessonTable->item(n7Row, 4)->data(Qt::DisplayRole).toInt(), 85);
+        QCOMPARE(window->lessonTable->item(n7Row, 5)->data(Qt::DisplayRole).toInt(), 85);
+        QCOMPARE(window->lessonTable->item(n7Row, 6)->data(Qt::DisplayRole).toInt(), 2);
+        QCOMPARE(window->lessonTable->item(kLessonOptionCount, 0)->text(), QStringLiteral("Unit 3"));
 
-        window.lessonChoice->setCurrentIndex(window.lessonChoice->findData(QStringLiteral("N7")));
-        window.modeChoice->setCurrentIndex(window.modeChoice->findData(int(ModeCode::Quiz)));
-        const QString description = window.chartDescription();
+        window->lessonChoice->setCurrentIndex(window->lessonChoice->findData(QStringLiteral("N7")));
+        window->modeChoice->setCurrentIndex(window->modeChoice->findData(int(ModeCode::Quiz)));
+        const QString description = window->chartDescription();
         QVERIFY2(description.startsWith(n7 + QStringLiteral("、虫食い：2回。")), qPrintable(description));
         QVERIFY(description.contains(QStringLiteral(" 40点、")));
         QVERIFY(description.endsWith(QStringLiteral(" 85点")));
 
         world.alerts.answers = {true};
-        window.clearRecord();
-        QCOMPARE(window.lessonTable->item(n7Row, 6)->data(Qt::DisplayRole).toInt(), 0);
-        QCOMPARE(world.recorder.lessonToolTip(QStringLiteral("N7"), ModeCode::Quiz), QStringLiteral("未学習"));
+        window->clearRecord();
+        QTRY_COMPARE(window->lessonTable->item(n7Row, 6)->data(Qt::DisplayRole).toInt(), 0);
+        QCOMPARE(world.records.lessonToolTip(QStringLiteral("N7"), ModeCode::Quiz), QStringLiteral("未学習"));
+    }
+
+    // A record that cannot be written is told to the learner once on the
+    // menu, logged once with its reason however many writes fail, and
+    // stated in the record window with the reason in Japanese, in a window
+    // open when it happens as in one opened after.
+    void aRecordThatCannotBeWrittenIsShownAndLoggedOnce_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("logged");  // the reason as the database or the folder gives it
+        QTest::addColumn<QString>("shown");   // the reason as the window tells it
+        QTest::newRow("a full disk") << "full" << "database or disk is full" << "ディスクがいっぱいです";
+        QTest::newRow("a folder that cannot be made") << "folder" << "cannot create the folder"
+                                                      << "記録のフォルダーを作れません";
+    }
+
+    void aRecordThatCannotBeWrittenIsShownAndLoggedOnce()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, logged);
+        QFETCH(QString, shown);
+        const RecordWarnings warnings;
+        RecordWarnings::caught.clear();
+        QString path = defaultRecordPath();
+        StoreOptions options;
+        if (fault == QStringLiteral("full")) {
+            RecordStore store(path, QStringLiteral("size"));
+            QCOMPARE(store.open(), RecordStore::Opened::Ready);
+            options.maxPageCount = 8;
+        } else {
+            // Where the record's folder should be, a file.
+            QVERIFY(QFile(home_->filePath(QStringLiteral("taken"))).open(QIODevice::WriteOnly));
+            path = home_->filePath(QStringLiteral("taken/record.sqlite"));
+        }
+        RecordWorld world(options, path);
+        QVERIFY(world.open());
+        std::unique_ptr<RecordWindow> early;
+        if (fault == QStringLiteral("full")) {
+            QCOMPARE(world.keeper.stage(), RunKeeper::Stage::Recording);
+            early = world.window();
+            QVERIFY(early->problemLine->isHidden());
+            for (int run = 0; run < 40; ++run) {
+                world.keeper.runStarted(ModeCode::Test, lessonNamed(QStringLiteral("N5.dat")));
+                for (int i = 0; i < 30; ++i)
+                    world.keeper.answered(QStringLiteral("a rather long spelling number %1").arg(i), RunLog::Answer::Wrong);
+                world.keeper.runFinished(0);
+            }
+            world.keeper.flush();
+            QTRY_VERIFY(!early->problemLine->isHidden());
+            QVERIFY2(early->problemLine->text().contains(shown), qPrintable(early->problemLine->text()));
+        } else {
+            QCOMPARE(world.keeper.stage(), RunKeeper::Stage::Off);
+        }
+        QTRY_COMPARE(world.alerts.messages.size(), 1);
+        QVERIFY(world.alerts.messages[0].contains(QStringLiteral("保存できません")));
+        QCOMPARE(RecordWarnings::count(logged), 1);
+
+        const auto window = world.window();
+        const QString line = window->problemLine->text();
+        QVERIFY(!window->problemLine->isHidden());
+        QVERIFY2(line.startsWith(QStringLiteral("学習の記録を保存できません。これからの練習は記録に残りません。\n理由：")),
+                 qPrintable(line));
+        QVERIFY2(line.contains(shown) && line.contains(logged, Qt::CaseInsensitive), qPrintable(line));
+        QVERIFY2(line.contains(path), qPrintable(line));
+        QCOMPARE(RecordWarnings::count(logged), 1);
+    }
+
+    // The window waits in no event loop of its own: it goes whenever it is
+    // closed, whenever its menu window goes and whenever the record's menu
+    // goes, the export's file dialog open over it or not.
+    void theWindowGoesCleanlyWithWhatHoldsIt_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("exporting");
+        for (const bool exporting : {false, true}) {
+            const char *with = exporting ? ", exporting" : "";
+            QTest::addRow("rejected%s", with) << "reject" << exporting;
+            QTest::addRow("its menu window deleted%s", with) << "menu" << exporting;
+            QTest::addRow("the record menu deleted%s", with) << "records" << exporting;
+        }
+    }
+
+    void theWindowGoesCleanlyWithWhatHoldsIt()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, exporting);
+        RecordingAlerts alerts;
+        auto *menu = new QMainWindow;
+        menu->show();
+        FakeHost host(menu);
+        ListStore lists;
+        Catalogue catalogue(QStringLiteral(WORDMILL_BUILD_DIR), lists);
+        RunKeeper keeper(catalogue);
+        auto records = std::make_unique<RecordMenu>(keeper, alerts, QStringLiteral(WORDMILL_BUILD_DIR));
+        records->addMenu(*menu->menuBar(), host);
+        keeper.open();
+        QTRY_COMPARE(keeper.stage(), RunKeeper::Stage::Recording);
+        records->showWindow(host);
+        const QPointer<RecordWindow> window = records->window();
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QPointer<QFileDialog> dialog;
+        if (exporting) {
+            window->exportRecord();
+            dialog = window->exportDialog();
+            QVERIFY(dialog);
+            QVERIFY(dialog->isVisible());
+            QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        }
+        if (how == QStringLiteral("reject"))
+            window->reject();
+        else if (how == QStringLiteral("menu"))
+            delete menu;
+        else
+            records.reset();
+        QTRY_VERIFY(!window);
+        QVERIFY(!dialog);
+        QVERIFY(alerts.messages.isEmpty());
+        if (how != QStringLiteral("menu"))
+            delete menu;
+    }
+
+    // The export's file dialog is the window's own; the files follow once a
+    // name is chosen, ".csv" added, a file already there replaced only when
+    // the learner says so.
+    void exportThroughTheFileDialog_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("there");       // a file of that name is there already
+        QTest::addColumn<QList<bool>>("answers");  // replace?, then with answers?
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<bool>("withAnswers");
+        QTest::newRow("a new name, runs only") << "mine" << false << QList<bool>{false} << true << false;
+        QTest::newRow("a new name, with answers") << "mine.csv" << false << QList<bool>{true} << true << true;
+        QTest::newRow("a file there, replaced") << "mine.csv" << true << QList<bool>{true, false} << true << false;
+        QTest::newRow("a file there, kept") << "mine.csv" << true << QList<bool>{false} << false << false;
+    }
+
+    void exportThroughTheFileDialog()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, there);
+        QFETCH(QList<bool>, answers);
+        QFETCH(bool, written);
+        QFETCH(bool, withAnswers);
+        RecordWorld world;
+        QVERIFY(world.open());
+        world.keeper.runStarted(ModeCode::Test, lessonNamed(QStringLiteral("N2.dat")));
+        world.keeper.answered(QStringLiteral("east"), RunLog::Answer::Right);
+        world.keeper.runFinished(100);
+        world.keeper.flush();
+        const QString file = home_->filePath(QStringLiteral("mine.csv"));
+        if (there)
+            QVERIFY(QFile(file).open(QIODevice::WriteOnly));
+        world.alerts.answers.assign(answers.begin(), answers.end());
+
+        const auto window = world.window();
+        window->show();
+        window->exportRecord();
+        QFileDialog *dialog = window->exportDialog();
+        QVERIFY(dialog);
+        dialog->setDirectory(home_->path());
+        dialog->selectFile(home_->filePath(typed));
+        static_cast<QDialog *>(dialog)->accept();  // as its save button does
+        QTRY_COMPARE(world.alerts.questions.size(), int(answers.size()));
+        QTRY_VERIFY(!window->exportDialog());
+        QCOMPARE(readCsv(file).size(), written ? 2 : 0);
+        QCOMPARE(QFileInfo::exists(home_->filePath(QStringLiteral("mine_答え.csv"))), withAnswers);
+        QVERIFY(world.alerts.messages.isEmpty());
+    }
+
+    // A file that cannot be written is named to the learner and logged with
+    // the reason; the other file is written all the same.
+    void anExportThatFailsSaysWhichFile()
+    {
+        const RecordWarnings warnings;
+        RecordWarnings::caught.clear();
+        RecordWorld world;
+        QVERIFY(world.open());
+        world.keeper.runStarted(ModeCode::Test, lessonNamed(QStringLiteral("N2.dat")));
+        world.keeper.runFinished(100);
+        world.keeper.flush();
+        // Where the answers' file should go, a folder.
+        QVERIFY(QDir(home_->path()).mkpath(QStringLiteral("out_答え.csv")));
+        const auto window = world.window();
+        QVERIFY(!window->exportTo(home_->filePath(QStringLiteral("out.csv")), true));
+        QCOMPARE(readCsv(home_->filePath(QStringLiteral("out.csv"))).size(), 2);
+        QCOMPARE(world.alerts.messages, QStringList{QStringLiteral("書き出せませんでした：out_答え.csv")});
+        QCOMPARE(RecordWarnings::count(QStringLiteral("out_答え.csv")), 1);
     }
 
     void csvCellsAreQuotedAndNeutralised_data()
@@ -647,14 +888,14 @@ private slots:
     {
         RecordWorld world;
         QVERIFY(world.open());
-        world.recorder.runStarted(ModeCode::Test, lessonNamed(QStringLiteral("list-2"), QStringLiteral("=HYPERLINK(\"x\")")));
-        world.recorder.answered(QStringLiteral("-ish"), RunLog::Answer::Wrong);
-        world.recorder.answered(QStringLiteral("desk, chair"), RunLog::Answer::Right);
-        world.recorder.runFinished(50);
-        world.recorder.flush();
-        RecordWindow window(world.recorder, world.host, &world.menu);
+        world.keeper.runStarted(ModeCode::Test, lessonNamed(QStringLiteral("list-2"), QStringLiteral("=HYPERLINK(\"x\")")));
+        world.keeper.answered(QStringLiteral("-ish"), RunLog::Answer::Wrong);
+        world.keeper.answered(QStringLiteral("desk, chair"), RunLog::Answer::Right);
+        world.keeper.runFinished(50);
+        world.keeper.flush();
+        const auto window = world.window();
         const QString file = home_->filePath(QStringLiteral("記録.csv"));
-        window.exportTo(file, true);
+        window->exportTo(file, true);
 
         const QJsonArray runs = readCsv(file);
         QCOMPARE(runs.size(), 2);

@@ -1,10 +1,10 @@
 #include "record/ui/RecordWindow.h"
 
 #include "record/Csv.h"
-#include "record/ui/Recorder.h"
+#include "record/RecordLog.h"
+#include "record/RunKeeper.h"
 #include "record/ui/ScoreChart.h"
 #include "frame/Alerts.h"
-#include "frame/MenuAddition.h"
 #include "core/MenuTables.h"
 #include "core/Navigator.h"
 
@@ -50,16 +50,47 @@ QTableWidgetItem *textItem(const QString &text)
 
 std::atomic<int> windowCount{0};
 
+// The database's or the folder's own words for a failure, told in Japanese
+// where they name a cause a teacher can act on; the words themselves follow
+// for whoever looks after the computer.
+QString reasonInJapanese(const QString &reason)
+{
+    const QString lower = reason.toLower();
+    QString cause = QStringLiteral("思いがけない問題が起きました");
+    if (lower.contains(QLatin1String("full")))
+        cause = QStringLiteral("ディスクがいっぱいです");
+    else if (lower.contains(QLatin1String("readonly")) || lower.contains(QLatin1String("read-only"))
+             || lower.contains(QLatin1String("permission")))
+        cause = QStringLiteral("書き込めない場所です");
+    else if (lower.contains(QLatin1String("cannot create the folder")))
+        cause = QStringLiteral("記録のフォルダーを作れません");
+    else if (lower.contains(QLatin1String("not a database")) || lower.contains(QLatin1String("malformed"))
+             || lower.contains(QLatin1String("damaged")))
+        cause = QStringLiteral("記録のファイルが壊れています");
+    else if (lower.contains(QLatin1String("unable to open")))
+        cause = QStringLiteral("記録のファイルを開けません");
+    return reason.isEmpty() ? cause : QStringLiteral("%1（%2）").arg(cause, reason);
+}
+
+
 } // namespace
 
-RecordWindow::RecordWindow(Recorder &recorder, MenuHost &host, QWidget *parent)
-    : QDialog(parent), recorder_(recorder), host_(host)
+RecordWindow::RecordWindow(RunKeeper &keeper, Alerts &alerts, const QString &programDir, Practise practiseWith,
+                           QWidget *parent)
+    : QDialog(parent), keeper_(keeper), alerts_(alerts), practise_(std::move(practiseWith))
 {
     setWindowTitle(QStringLiteral("学習の記録"));
     setWindowModality(Qt::WindowModal);
     resize(980, 700);
 
     auto *layout = new QVBoxLayout(this);
+    problemLine = new QLabel(this);
+    problemLine->setAccessibleName(QStringLiteral("記録の問題"));
+    problemLine->setWordWrap(true);
+    problemLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    problemLine->setStyleSheet(QStringLiteral("QLabel { color: #a00000; font-weight: bold; }"));
+    problemLine->hide();
+    layout->addWidget(problemLine);
     layout->addWidget(new QLabel(QStringLiteral("レッスンごとの成績（見出しをクリックすると並べ替えます）"), this));
     lessonTable = new QTableWidget(this);
     lessonTable->setAccessibleName(QStringLiteral("レッスンごとの成績"));
@@ -82,7 +113,7 @@ RecordWindow::RecordWindow(Recorder &recorder, MenuHost &host, QWidget *parent)
     choices->addWidget(lessonChoice, 1);
     choices->addWidget(modeChoice);
     chartSide->addLayout(choices);
-    chartView = ScoreChart::make(recorder_.programDir(), this);
+    chartView = ScoreChart::make(programDir, this);
     if (!chartView) {
         auto *missing = new QLabel(QStringLiteral("グラフを表示できません（%1 が見つかりません）。")
                                        .arg(QLatin1String(ScoreChart::kModuleName)), this);
@@ -126,8 +157,14 @@ RecordWindow::RecordWindow(Recorder &recorder, MenuHost &host, QWidget *parent)
     connect(lessonChoice, &QComboBox::currentIndexChanged, this, [this] { fillChart(); });
     connect(modeChoice, &QComboBox::currentIndexChanged, this, [this] { fillChart(); });
 
+    // A write that fails while the window is open shows at once.
+    connect(&keeper_, &RunKeeper::notice, this, [this](RunKeeper::Notice notice) {
+        if (notice == RunKeeper::Notice::Unwritable)
+            showProblem();
+    });
+
     // A connection of the window's own, to read while answers are written.
-    store_ = std::make_unique<RecordStore>(recorder_.path(), QStringLiteral("record-window-%1").arg(windowCount++),
+    store_ = std::make_unique<RecordStore>(keeper_.path(), QStringLiteral("record-window-%1").arg(windowCount++),
                                            StoreOptions{std::nullopt, 2000, true});
     load();
 }
@@ -137,6 +174,12 @@ RecordWindow::~RecordWindow() = default;
 void RecordWindow::load()
 {
     const RecordStore::Opened opened = store_->open();
+    readProblem_.clear();
+    if (opened != RecordStore::Opened::Ready) {
+        readProblem_ = store_->lastError();
+        qCWarning(lcRecord) << "the record window cannot read" << keeper_.path() << ":" << readProblem_;
+    }
+    showProblem();
     runs_ = opened == RecordStore::Opened::Ready ? store_->runs() : std::vector<RunRow>{};
     summaries_ = summarise(runs_);
     fillLessonTable();
@@ -162,11 +205,25 @@ void RecordWindow::load()
     weakLoaded_ = false;
     // Ranking a long record's answers takes a while: the writer's thread does
     // it and the list comes once it is ready, the window usable meanwhile.
-    const bool ranking = recorder_.rankWeakWords(this, [this](std::vector<WeakWords::Ranked> ranked) {
+    const bool ranking = keeper_.rankWeakWords(this, [this](std::vector<WeakWords::Ranked> ranked) {
         showWeakWords(std::move(ranked));
     });
     if (!ranking)
         QTimer::singleShot(0, this, [this] { fillWeakWords(); });
+}
+
+void RecordWindow::showProblem()
+{
+    // What cannot be written matters most: from now on nothing is kept.
+    QString text;
+    if (!keeper_.writeProblem().isEmpty())
+        text = QStringLiteral("学習の記録を保存できません。これからの練習は記録に残りません。\n理由：%1\nファイル：%2")
+                   .arg(reasonInJapanese(keeper_.writeProblem()), keeper_.path());
+    else if (!readProblem_.isEmpty())
+        text = QStringLiteral("学習の記録を読めません。\n理由：%1\nファイル：%2")
+                   .arg(reasonInJapanese(readProblem_), keeper_.path());
+    problemLine->setText(text);
+    problemLine->setVisible(!text.isEmpty());
 }
 
 std::vector<QString> RecordWindow::lessonKeys() const
@@ -296,12 +353,13 @@ void RecordWindow::showWeakWords(std::vector<WeakWords::Ranked> ranked)
         titles[run.lessonKey] = run.lessonTitle;
     constexpr int kShown = 100;
     const int rows = std::min<int>(kShown, static_cast<int>(weak_.size()));
+    const WeakWords::MeaningOf meaningOf = keeper_.meaningLookup();
     weakTable->setSortingEnabled(false);
     weakTable->setRowCount(rows);
     for (int row = 0; row < rows; ++row) {
         const WeakWords::Ranked &word = weak_[static_cast<std::size_t>(row)];
         weakTable->setItem(row, 0, textItem(word.spelling));
-        weakTable->setItem(row, 1, textItem(recorder_.meaningOf(word.lessonKey, word.spelling).value_or(QString())));
+        weakTable->setItem(row, 1, textItem(meaningOf(word.lessonKey, word.spelling).value_or(QString())));
         weakTable->setItem(row, 2, textItem(lessonDisplayName(word.lessonKey, titles[word.lessonKey])));
         weakTable->setItem(row, 3, numberItem(word.wrong));
         weakTable->setItem(row, 4, numberItem(word.right));
@@ -317,17 +375,14 @@ void RecordWindow::practise()
         fillWeakWords();
     // The window goes first: the lesson opens from the menu behind it.
     const std::vector<WeakWords::Ranked> weak = weak_;
-    Recorder &recorder = recorder_;
-    MenuHost &host = host_;
-    if (weak.empty()) {
-        recorder.practiseWeakWords(host, weak);
-        return;
-    }
-    close();
-    recorder.practiseWeakWords(host, weak);
+    const Practise practise = practise_;
+    if (!weak.empty())
+        close();
+    if (practise)
+        practise(weak);
 }
 
-void RecordWindow::exportTo(const QString &runsFile, bool withAnswers)
+bool RecordWindow::exportTo(const QString &runsFile, bool withAnswers)
 {
     std::vector<QStringList> rows{{QStringLiteral("番号"), QStringLiteral("開始"), QStringLiteral("終了"),
                                    QStringLiteral("練習"), QStringLiteral("レッスン"), QStringLiteral("出題数"),
@@ -345,8 +400,10 @@ void RecordWindow::exportTo(const QString &runsFile, bool withAnswers)
     const auto write = [&](const QString &file, const std::vector<QStringList> &content) {
         QFile out(file);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(Csv::document(content)) < 0
-            || !out.flush())
+            || !out.flush()) {
+            qCWarning(lcRecord) << "the record could not be written out to" << file << ":" << out.errorString();
             failed << QFileInfo(file).fileName();
+        }
     };
     write(runsFile, rows);
     if (withAnswers) {
@@ -355,43 +412,80 @@ void RecordWindow::exportTo(const QString &runsFile, bool withAnswers)
         std::vector<QStringList> answerRows{{QStringLiteral("回の番号"), QStringLiteral("日時"), QStringLiteral("練習"),
                                              QStringLiteral("レッスン"), QStringLiteral("単語"), QStringLiteral("意味"),
                                              QStringLiteral("判定")}};
+        const WeakWords::MeaningOf meaningOf = keeper_.meaningLookup();
         for (const AnswerRow &answer : store_->answers()) {
             const auto run = byId.find(answer.runId);
             const int kind = std::clamp(static_cast<int>(answer.kind), 0, 3);
             answerRows.push_back({QString::number(answer.runId), recordDateTime(answer.at),
                                   run == byId.end() ? QString() : recordModeName(run->second->mode),
                                   lessonDisplayName(answer.lessonKey, QString()), answer.spelling,
-                                  recorder_.meaningOf(answer.lessonKey, answer.spelling).value_or(QString()),
-                                  kinds[kind]});
+                                  meaningOf(answer.lessonKey, answer.spelling).value_or(QString()), kinds[kind]});
         }
         const QFileInfo info(runsFile);
         write(info.dir().filePath(info.completeBaseName() + QStringLiteral("_答え.csv")), answerRows);
     }
     if (!failed.isEmpty())
-        recorder_.alerts().message(QStringLiteral("書き出せませんでした：%1").arg(failed.join(QStringLiteral("、"))));
+        alerts_.message(QStringLiteral("書き出せませんでした：%1").arg(failed.join(QStringLiteral("、"))));
+    return failed.isEmpty();
+}
+
+QFileDialog *RecordWindow::exportDialog() const
+{
+    return exportDialog_.data();
 }
 
 void RecordWindow::exportRecord()
 {
+    if (exportDialog_) {
+        exportDialog_->raise();
+        return;
+    }
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString file = QFileDialog::getSaveFileName(
-        this, QStringLiteral("記録を書き出す"), folder + QStringLiteral("/学習の記録.csv"),
-        QStringLiteral("CSV ファイル (*.csv)"));
+    // The toolkit's own dialog, a child of the window: it goes with the
+    // window, and asks nothing in a box of its own.
+    auto *dialog = new QFileDialog(this, QStringLiteral("記録を書き出す"), folder + QStringLiteral("/学習の記録.csv"),
+                                   QStringLiteral("CSV ファイル (*.csv)"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+    // Continued once the dialog has closed, from the window's own turn of the loop.
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &file) { exportChosen(file); },
+            Qt::QueuedConnection);
+    exportDialog_ = dialog;
+    dialog->open();
+}
+
+void RecordWindow::exportChosen(QString file)
+{
     if (file.isEmpty())
         return;
-    const bool withAnswers = recorder_.alerts().question(
-        QStringLiteral("答えの一つ一つも、別のファイル（名前の後に「_答え」）に書き出しますか？"));
-    exportTo(file.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) ? file : file + QStringLiteral(".csv"),
-             withAnswers);
+    if (!file.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+        file += QStringLiteral(".csv");
+    if (QFileInfo::exists(file)
+        && !alerts_.question(QStringLiteral("「%1」はもうあります。置き換えますか？").arg(QFileInfo(file).fileName())))
+        return;
+    const bool withAnswers =
+        alerts_.question(QStringLiteral("答えの一つ一つも、別のファイル（名前の後に「_答え」）に書き出しますか？"));
+    exportTo(file, withAnswers);
 }
 
 void RecordWindow::clearRecord()
 {
-    if (!recorder_.alerts().question(QStringLiteral("学習の記録をすべて消しますか？\r消した記録は元に戻せません。")))
+    if (!alerts_.question(QStringLiteral("学習の記録をすべて消しますか？\r消した記録は元に戻せません。")))
         return;
-    if (!recorder_.clearRecord()) {
-        recorder_.alerts().message(QStringLiteral("記録を消せませんでした。"));
+    const auto cleared = [this](bool done) {
+        clearButton->setEnabled(true);
+        if (!done) {
+            alerts_.message(QStringLiteral("記録を消せませんでした。"));
+            return;
+        }
+        load();
+    };
+    if (!keeper_.clearRecord(this, cleared)) {
+        qCWarning(lcRecord) << "the record" << keeper_.path() << "is not open for clearing";
+        alerts_.message(QStringLiteral("記録を消せませんでした。"));
         return;
     }
-    load();
+    clearButton->setEnabled(false);
 }

@@ -2,27 +2,41 @@
 // The record window, opened by "記録(&R)" over the menu: every lesson's best
 // and last score and number of runs in each mode, a chart of one lesson's
 // scores over time, the weak words, and the buttons to practise them, to
-// write the record out for a spreadsheet and to clear it.
+// write the record out for a spreadsheet and to clear it. A record that
+// cannot be written says so on a line of its own, with the reason. Nothing
+// here waits in an event loop of its own: the export's file dialog and every
+// step after it continue on signals, so the window closes cleanly whenever
+// it is closed, rejected or its menu window goes.
 
 #include "record/RecordStore.h"
 #include "record/Summary.h"
 #include "record/WeakWords.h"
 
 #include <QDialog>
+#include <QPointer>
+#include <functional>
 #include <memory>
 #include <vector>
 
-class MenuHost;
+class Alerts;
 class QComboBox;
+class QFileDialog;
+class QLabel;
 class QPushButton;
 class QTableWidget;
-class Recorder;
+class RunKeeper;
 
 class RecordWindow final : public QDialog {
 public:
-    RecordWindow(Recorder &recorder, MenuHost &host, QWidget *parent);
+    // Opens the lesson of the weak words given; called after the window closed.
+    using Practise = std::function<void(const std::vector<WeakWords::Ranked> &)>;
+
+    // programDir holds the modules/ folder with the chart.
+    RecordWindow(RunKeeper &keeper, Alerts &alerts, const QString &programDir, Practise practise, QWidget *parent);
     ~RecordWindow() override;
 
+    // Why the record cannot be written or read, hidden while all is well.
+    QLabel *problemLine = nullptr;
     QTableWidget *lessonTable = nullptr;
     QComboBox *lessonChoice = nullptr;
     QComboBox *modeChoice = nullptr;
@@ -38,14 +52,24 @@ public:
     // The chart's points as its accessible description reads them.
     QString chartDescription() const;
 
+    // The export's file dialog while it is open.
+    QFileDialog *exportDialog() const;
+
     // Handlers, public so tests can press them.
     void practise();
-    void exportTo(const QString &runsFile, bool withAnswers);
+    // Writes the runs (and the answers beside them, "_答え"); false, with the
+    // learner told which files, when any could not be written.
+    bool exportTo(const QString &runsFile, bool withAnswers);
+    // Opens the file dialog; the export follows once a file is chosen.
     void exportRecord();
+    // Asks, then clears the record on the writer's thread; the window shows
+    // the empty record once that is done.
     void clearRecord();
 
 private:
     void load();
+    void exportChosen(QString file);
+    void showProblem();
     void fillLessonTable();
     void fillChart();
     // Lists the weak words, ranked here unless given.
@@ -55,9 +79,12 @@ private:
     // with runs, by its title.
     std::vector<QString> lessonKeys() const;
 
-    Recorder &recorder_;
-    MenuHost &host_;
+    RunKeeper &keeper_;
+    Alerts &alerts_;
+    Practise practise_;
     std::unique_ptr<RecordStore> store_;
+    QString readProblem_;  // why the window's own connection could not read the record
+    QPointer<QFileDialog> exportDialog_;
     std::vector<RunRow> runs_;
     Summaries summaries_;
     std::vector<WeakWords::Ranked> weak_;

@@ -1,0 +1,47 @@
+#include "app/Catalogue.h"
+
+#include "app/AppLog.h"
+#include "lists/ListStore.h"
+#include "core/LessonFile.h"
+#include "core/MenuTables.h"
+
+#include <QMutexLocker>
+
+Catalogue::Catalogue(QString appDir, const ListStore &lists) : appDir_(std::move(appDir)), lists_(lists) {}
+
+std::optional<std::vector<WordEntry>> Catalogue::words(const QString &key) const
+{
+    if (!lessonByKey(key)) {
+        if (!lists_.find(key))
+            return std::nullopt;
+        return lists_.words(key);
+    }
+    QMutexLocker lock(&cacheLock_);
+    const auto cached = shipped_.find(key);
+    if (cached != shipped_.end())
+        return cached->second;
+    LessonRead read = readLessonFile(appDir_ + QStringLiteral("/Data/") + key + QStringLiteral(".dat"));
+    std::optional<std::vector<WordEntry>> words;
+    if (read.error)
+        qCWarning(lcApp) << "lesson" << key << "could not be read for the record:" << read.error->message();
+    else
+        words = std::move(read.words);
+    shipped_[key] = words;
+    return words;
+}
+
+QString Catalogue::title(const QString &key) const
+{
+    if (const auto lesson = lessonByKey(key))
+        return lesson->title;
+    if (const auto list = lists_.find(key))
+        return list->title;
+    return {};
+}
+
+QStringList Catalogue::soundFolders(const QString &key) const
+{
+    if (lessonByKey(key) || !lists_.find(key))
+        return {};
+    return {lists_.soundFolder(key)};
+}

@@ -1,0 +1,134 @@
+#pragma once
+// The keeper of the learner's runs: what the screens report (RunLog) goes
+// through the writer, off the interface thread, into the record file; it
+// keeps the summaries the tooltips read, ranks the weak words, clears the
+// record and composes the lesson of weak words from the lessons as the
+// catalogue gives them now. It shows nothing: what the learner should be
+// told (a damaged file renewed, a newer program's file, a record that cannot
+// be written) it reports through notice(), and every failure is logged
+// through lcRecord. It is opened after the first window shows; until then
+// reports wait in the writer's queue and nothing is lost.
+
+#include "record/RecordStore.h"
+#include "record/Summary.h"
+#include "record/WeakWords.h"
+#include "core/RunLog.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+class LessonCatalogue;
+class RecordWriter;
+
+class RunKeeper final : public QObject, public RunLog {
+    Q_OBJECT
+
+public:
+    enum class Stage {
+        Closed,     // not opened yet
+        Opening,    // the writer is checking the file
+        Recording,  // open: runs are kept
+        Off,        // this run keeps nothing (a newer program's file, a folder that cannot be written)
+    };
+    // What the learner should be told, once each.
+    enum class Notice {
+        Renewed,     // detail: where the damaged file was moved
+        Newer,       // a newer program's file, left alone
+        Unwritable,  // detail: why the record cannot be written
+    };
+
+    // The catalogue gives the words of recorded lessons and outlives the keeper.
+    explicit RunKeeper(const LessonCatalogue &catalogue, const QString &path = defaultRecordPath(),
+                       StoreOptions options = {});
+    ~RunKeeper() override;
+
+    // Starts opening the file on the writer's thread and returns at once.
+    void open();
+    Stage stage() const { return stage_; }
+    RecordStore::Opened openResult() const { return openResult_; }
+    // Waits until every report given so far is written.
+    void flush();
+
+    // RunLog
+    void runStarted(int modeCode, const LessonState &lesson) override;
+    void answered(const QString &spelling, Answer answer) override;
+    void runFinished(std::optional<int> score) override;
+    void runLeft(Leave how) override;
+
+    QString path() const { return path_; }
+    const Summaries &summaries() const { return summaries_; }
+    // A lesson button's tooltip line for the mode; empty until the record is open.
+    QString toolTip(const QString &lessonKey, int modeCode) const;
+    // Why the record cannot be written (the database's or the folder's own
+    // words); empty while it can.
+    QString writeProblem() const { return writeProblem_; }
+
+    // The meaning a word has in its lesson now. The lookup reads each lesson
+    // once, for a table of many words.
+    std::optional<QString> meaningOf(const QString &key, const QString &spelling) const;
+    WeakWords::MeaningOf meaningLookup() const;
+
+    // The lesson of the weakest words, with the folders of the own lists'
+    // recordings its words need. The words' own lessons are remembered, so
+    // that the next run of the weak-words lesson counts each answer there.
+    struct WeakLesson {
+        std::vector<WordEntry> words;
+        QStringList soundFolders;
+    };
+    WeakLesson prepareWeakLesson(const std::vector<WeakWords::Ranked> &ranked);
+
+    // Ranks the weak words on the writer's thread, off the interface; done
+    // is called on the interface thread, unless context is gone by then.
+    // False when the record is not open for that.
+    bool rankWeakWords(QObject *context, std::function<void(std::vector<WeakWords::Ranked>)> done);
+    // Deletes every run and answer on the writer's thread; done(true) on the
+    // interface thread once it is done, done(false) when it failed. False,
+    // and done never called, when the record is not open for that.
+    bool clearRecord(QObject *context, std::function<void(bool)> done);
+
+signals:
+    // The record is open, or known to be off.
+    void opened();
+    void notice(RunKeeper::Notice notice, const QString &detail);
+
+private:
+    struct OpenRun {
+        int token = 0;
+        RunRow row;
+        bool weak = false;
+        QSet<QString> asked;
+        QSet<QString> right;
+    };
+
+    void openedAs(RecordStore::Opened result, const QString &movedTo, const QString &error, const Summaries &summaries);
+    void endRun(RunOutcome outcome, std::optional<int> score);
+    // A job that writes; a failure comes back to writeFailed with its reason.
+    void postWrite(std::function<bool(RecordStore &)> write);
+    void writeFailed(const QString &reason);
+    bool writing() const { return stage_ == Stage::Opening || stage_ == Stage::Recording; }
+
+    const LessonCatalogue &catalogue_;
+    QString path_;
+    StoreOptions options_;
+    std::unique_ptr<RecordWriter> writer_;
+    // Row ids of the runs started, by the token the interface gave them;
+    // touched on the writer's thread only.
+    std::shared_ptr<std::unordered_map<int, qint64>> runIds_ = std::make_shared<std::unordered_map<int, qint64>>();
+    Stage stage_ = Stage::Closed;
+    RecordStore::Opened openResult_ = RecordStore::Opened::Ready;
+    Summaries summaries_;
+    // Runs ended before the record was open, added once its summaries come.
+    std::vector<RunRow> endedWhileOpening_;
+    std::optional<OpenRun> run_;
+    int nextToken_ = 1;
+    // For a lesson of weak words: the lesson each spelling came from.
+    QHash<QString, QString> weakOrigins_;
+    QString writeProblem_;
+    QString lastLoggedWriteError_;
+};

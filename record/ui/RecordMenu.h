@@ -1,0 +1,52 @@
+#pragma once
+// The learner's record on the menu: "記録(&R)" on the menu bar opens the
+// record window, the lesson buttons' tooltips tell each lesson's scores,
+// the lesson of weak words is opened from here, and what the keeper of runs
+// reports to the learner (a damaged file renewed, a newer program's file, a
+// record that cannot be written) is told on the menu, never in the middle
+// of an exercise.
+
+#include "record/WeakWords.h"
+#include "frame/MenuAddition.h"
+
+#include <QObject>
+#include <QPointer>
+
+class Alerts;
+class RecordWindow;
+class RunKeeper;
+
+class RecordMenu final : public QObject, public MenuAddition {
+public:
+    // programDir holds the modules/ folder with the chart. The keeper and
+    // the alerts outlive the menu.
+    RecordMenu(RunKeeper &keeper, Alerts &alerts, QString programDir);
+    // An open record window goes with the menu, before the keeper it reads.
+    ~RecordMenu() override;
+
+    // MenuAddition
+    void addMenu(QMenuBar &bar, MenuHost &host) override;
+    QString lessonToolTip(const QString &lessonKey, int modeCode) const override;
+
+    // Opens the record window over the menu, or tells why it cannot.
+    void showWindow(MenuHost &host);
+    // The record window over the host's menu window, not yet shown; the
+    // caller owns it.
+    RecordWindow *makeWindow(MenuHost &host);
+    // The window showWindow opened, while it is open.
+    RecordWindow *window() const;
+    // Opens the lesson of weak words in the mode chosen on the menu; false,
+    // with the learner told why, when nothing was opened.
+    bool practiseWeakWords(MenuHost &host, const std::vector<WeakWords::Ranked> &ranked);
+
+private:
+    void notify(const QString &text);
+    void showPendingNotice();
+
+    RunKeeper &keeper_;
+    Alerts &alerts_;
+    QString programDir_;
+    QString pendingNotice_;
+    QPointer<QWidget> menuWindow_;
+    QPointer<RecordWindow> window_;
+};

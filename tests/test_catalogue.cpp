@@ -1,0 +1,157 @@
+// The lesson catalogue the record reads: shipped lessons from Data/ beside
+// the program (kept once read), a teacher's own lists from their store
+// (read afresh every time), each with its words, title and sound folders,
+// over a program folder and a list store of the test's own.
+
+#include "app/Catalogue.h"
+#include "lists/ListStore.h"
+#include "core/LessonFile.h"
+#include "core/MenuTables.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const std::vector<WordEntry> kLesson{{QStringLiteral("犬"), QStringLiteral("dog")},
+                                     {QStringLiteral("猫"), QStringLiteral("cat")},
+                                     {QStringLiteral("家、住まい"), QStringLiteral("house")}};
+const std::vector<WordEntry> kList{{QStringLiteral("教科書"), QStringLiteral("textbook")},
+                                   {QStringLiteral("黒板"), QStringLiteral("blackboard")}};
+
+QStringList spellings(const std::optional<std::vector<WordEntry>> &words)
+{
+    QStringList result;
+    for (const WordEntry &word : words.value_or(std::vector<WordEntry>()))
+        result << word.Spelling + QLatin1Char('=') + word.Meaning;
+    return result;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Warnings of one category, counted while it lives.
+class Warnings {
+public:
+    explicit Warnings(const char *category) : category_(category)
+    {
+        caught.clear();
+        wanted = category_;
+        previous_ = qInstallMessageHandler(&Warnings::keep);
+    }
+    ~Warnings() { qInstallMessageHandler(previous_); }
+    static inline QStringList caught;
+
+private:
+    static void keep(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (type == QtWarningMsg && context.category && wanted == context.category)
+            caught << text;
+    }
+    static inline QByteArray wanted;
+    QByteArray category_;
+    QtMessageHandler previous_ = nullptr;
+};
+
+} // namespace
+
+class TestCatalogue : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> appDir_;
+    std::unique_ptr<QTemporaryDir> listsDir_;
+    std::unique_ptr<ListStore> lists_;
+    QString ownKey_;
+
+private slots:
+    // A program folder with N3 in the shipped format, N4 cut inside its
+    // first record, N5 missing; a store with one own list.
+    void init()
+    {
+        appDir_ = std::make_unique<QTemporaryDir>();
+        listsDir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(QDir(appDir_->path()).mkpath(QStringLiteral("Data")));
+        const std::optional<QByteArray> n3 = encodeLesson(kLesson);
+        QVERIFY(n3);
+        QVERIFY(writeFile(appDir_->filePath(QStringLiteral("Data/N3.dat")), *n3));
+        QVERIFY(writeFile(appDir_->filePath(QStringLiteral("Data/N4.dat")), n3->left(n3->indexOf("\r\n") + 2)));
+        lists_ = std::make_unique<ListStore>(listsDir_->filePath(QStringLiteral("lists")));
+        ownKey_ = lists_->reserveKey();
+        QVERIFY(!ownKey_.isEmpty());
+        QVERIFY(lists_->store(ownKey_, QStringLiteral("Unit 7"), QStringLiteral("unit7.csv"), kList));
+    }
+
+    void lessonsByKey_data()
+    {
+        QTest::addColumn<QString>("key");  // "own" for the stored list's key
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("ownSounds");
+        const QStringList lesson{"dog=犬", "cat=猫", "house=家、住まい"};
+        QTest::newRow("shipped lesson") << "N3" << true << lesson << lessonByKey("N3")->title << false;
+        QTest::newRow("shipped lesson cut short") << "N4" << false << QStringList() << lessonByKey("N4")->title << false;
+        QTest::newRow("shipped lesson missing") << "N5" << false << QStringList() << lessonByKey("N5")->title << false;
+        QTest::newRow("own list") << "own" << true << QStringList{"textbook=教科書", "blackboard=黒板"} << "Unit 7"
+                                  << true;
+        QTest::newRow("a key no lesson has") << "L99" << false << QStringList() << "" << false;
+        QTest::newRow("a file name, not a key") << "N3.dat" << false << QStringList() << "" << false;
+    }
+
+    void lessonsByKey()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, found);
+        QFETCH(QStringList, words);
+        QFETCH(QString, title);
+        QFETCH(bool, ownSounds);
+        if (key == QStringLiteral("own"))
+            key = ownKey_;
+        const Catalogue catalogue(appDir_->path(), *lists_);
+        const auto read = catalogue.words(key);
+        QCOMPARE(read.has_value(), found);
+        QCOMPARE(spellings(read), words);
+        QCOMPARE(catalogue.title(key), title);
+        QCOMPARE(catalogue.soundFolders(key), ownSounds ? QStringList{lists_->soundFolder(key)} : QStringList());
+    }
+
+    // The shipped lessons do not change while the program runs: read once.
+    // A teacher's list can be replaced or removed at any time: read afresh.
+    void shippedLessonsAreKeptOwnListsReadAfresh()
+    {
+        const Catalogue catalogue(appDir_->path(), *lists_);
+        QCOMPARE(catalogue.words(QStringLiteral("N3"))->size(), kLesson.size());
+        QVERIFY(QFile::remove(appDir_->filePath(QStringLiteral("Data/N3.dat"))));
+        QCOMPARE(catalogue.words(QStringLiteral("N3"))->size(), kLesson.size());
+
+        QCOMPARE(spellings(catalogue.words(ownKey_)).size(), 2);
+        QVERIFY(lists_->remove(ownKey_));
+        QVERIFY(!catalogue.words(ownKey_));
+        QCOMPARE(catalogue.title(ownKey_), QString());
+        QCOMPARE(catalogue.soundFolders(ownKey_), QStringList());
+
+        // The same title stored again is a new list under a new key.
+        const QString again = lists_->reserveKey();
+        QVERIFY(lists_->store(again, QStringLiteral("Unit 7"), QStringLiteral("unit7.csv"), {kList[1]}));
+        QVERIFY(again != ownKey_);
+        QCOMPARE(spellings(catalogue.words(again)), QStringList{"blackboard=黒板"});
+    }
+
+    // A shipped lesson that cannot be read is told to the maintainer once,
+    // with the reason, however often the record asks for it.
+    void anUnreadableLessonIsLoggedOnce()
+    {
+        const Warnings warnings("wordmill.app");
+        const Catalogue catalogue(appDir_->path(), *lists_);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(!catalogue.words(QStringLiteral("N4")));
+        QCOMPARE(Warnings::caught.size(), 1);
+        QVERIFY2(Warnings::caught[0].contains(QStringLiteral("N4.dat")), qPrintable(Warnings::caught[0]));
+    }
+};
+
+QTEST_MAIN(TestCatalogue)
+#include "test_catalogue.moc"
