@@ -45,3 +45,18 @@ QStringList Catalogue::soundFolders(const QString &key) const
         return {};
     return {lists_.soundFolder(key)};
 }
+
+QString Catalogue::shippedLessonHolding(const QString &spelling) const
+{
+    for (int i = 0; i < kLessonOptionCount; ++i) {
+        const QString key = lessonOption(i)->key;
+        const std::optional<std::vector<WordEntry>> lesson = words(key);
+        if (!lesson)
+            continue;
+        for (const WordEntry &word : *lesson) {
+            if (word.Spelling == spelling)
+                return key;
+        }
+    }
+    return {};
+}

@@ -21,6 +21,7 @@ public:
     std::optional<std::vector<WordEntry>> words(const QString &key) const override;
     QString title(const QString &key) const override;
     QStringList soundFolders(const QString &key) const override;
+    QString shippedLessonHolding(const QString &spelling) const override;
 
 private:
     QString appDir_;

@@ -41,6 +41,7 @@ public:
     std::optional<std::vector<WordEntry>> words(const QString &) const override { return std::nullopt; }
     QString title(const QString &) const override { return {}; }
     QStringList soundFolders(const QString &) const override { return {}; }
+    QString shippedLessonHolding(const QString &) const override { return {}; }
 };
 
 // CPU time of the calling thread: what the work costs without the other

@@ -22,4 +22,8 @@ public:
     // Folders ("…/") that hold the lesson's own recordings, searched before
     // the program's sound folder; empty for a shipped lesson.
     virtual QStringList soundFolders(const QString &key) const = 0;
+    // The shipped lesson that holds the spelling now; empty when none does.
+    // A word can move between shipped lessons from one version to the next,
+    // while the record keeps it under the lesson it was learnt in.
+    virtual QString shippedLessonHolding(const QString &spelling) const = 0;
 };

@@ -245,7 +245,7 @@ WeakWords::MeaningOf RunKeeper::meaningLookup() const
 {
     auto lessons = std::make_shared<std::map<QString, std::vector<WordEntry>>>();
     const LessonCatalogue *catalogue = &catalogue_;
-    return [lessons, catalogue](const QString &key, const QString &spelling) -> std::optional<QString> {
+    const auto meaningIn = [lessons, catalogue](const QString &key, const QString &spelling) -> std::optional<QString> {
         auto it = lessons->find(key);
         if (it == lessons->end())
             it = lessons->emplace(key, catalogue->words(key).value_or(std::vector<WordEntry>())).first;
@@ -254,6 +254,19 @@ WeakWords::MeaningOf RunKeeper::meaningLookup() const
                 return word.Meaning;
         }
         return std::nullopt;
+    };
+    return [meaningIn, catalogue](const QString &key, const QString &spelling) -> std::optional<QString> {
+        if (std::optional<QString> meaning = meaningIn(key, spelling))
+            return meaning;
+        // A word recorded in a shipped lesson that no longer holds it has
+        // moved to another: its meaning is found there, so the word is still
+        // shown and practised.
+        if (!lessonByKey(key))
+            return std::nullopt;
+        const QString holding = catalogue->shippedLessonHolding(spelling);
+        if (holding.isEmpty() || holding == key)
+            return std::nullopt;
+        return meaningIn(holding, spelling);
     };
 }
 

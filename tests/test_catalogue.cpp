@@ -4,6 +4,7 @@
 // over a program folder and a list store of the test's own.
 
 #include "app/Catalogue.h"
+#include "record/RunKeeper.h"
 #include "lists/ListStore.h"
 #include "core/LessonFile.h"
 #include "core/MenuTables.h"
@@ -116,6 +117,44 @@ private slots:
         QCOMPARE(spellings(read), words);
         QCOMPARE(catalogue.title(key), title);
         QCOMPARE(catalogue.soundFolders(key), ownSounds ? QStringList{lists_->soundFolder(key)} : QStringList());
+    }
+
+    // A word the record keeps under a shipped lesson that no longer holds it
+    // (it moved to another lesson in a newer version) keeps its meaning and
+    // its place among the weak words; an own list's words never move.
+    void aMovedWordKeepsItsMeaning_data()
+    {
+        QTest::addColumn<QString>("key");  // "own" for the stored list's key
+        QTest::addColumn<QString>("spelling");
+        QTest::addColumn<QString>("meaning");  // empty: none, and left out of the weak words
+        QTest::newRow("still in its lesson") << "N3" << "dog" << "犬";
+        QTest::newRow("moved to another lesson") << "N6" << "ready" << "準備ができた";
+        QTest::newRow("in no lesson now") << "N6" << "zebra" << "";
+        QTest::newRow("an own list's word found only in a lesson") << "own" << "ready" << "";
+    }
+
+    void aMovedWordKeepsItsMeaning()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, spelling);
+        QFETCH(QString, meaning);
+        if (key == QStringLiteral("own"))
+            key = ownKey_;
+        const std::vector<WordEntry> n6{{QStringLiteral("怖がって"), QStringLiteral("afraid")}};
+        const std::vector<WordEntry> n7{{QStringLiteral("準備ができた"), QStringLiteral("ready")}};
+        QVERIFY(writeFile(appDir_->filePath(QStringLiteral("Data/N6.dat")), *encodeLesson(n6)));
+        QVERIFY(writeFile(appDir_->filePath(QStringLiteral("Data/N7.dat")), *encodeLesson(n7)));
+        const Catalogue catalogue(appDir_->path(), *lists_);
+        QCOMPARE(catalogue.shippedLessonHolding(QStringLiteral("ready")), QStringLiteral("N7"));
+
+        RunKeeper keeper(catalogue, appDir_->filePath(QStringLiteral("record.sqlite")));
+        QCOMPARE(keeper.meaningOf(key, spelling).value_or(QString()), meaning);
+        const RunKeeper::WeakLesson weak = keeper.prepareWeakLesson({WeakWords::Ranked{key, spelling, 1.0, 3}});
+        QCOMPARE(weak.words.size(), meaning.isEmpty() ? std::size_t(0) : std::size_t(1));
+        if (!meaning.isEmpty()) {
+            QCOMPARE(weak.words.front().Spelling, spelling);
+            QCOMPARE(weak.words.front().Meaning, meaning);
+        }
     }
 
     // The shipped lessons do not change while the program runs: read once.
