@@ -1,10 +1,15 @@
 #include "frame/EndSignals.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QSocketNotifier>
+#include <QWidget>
 #include <cerrno>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 const int EndSignals::kSignals[3] = {SIGTERM, SIGINT, SIGHUP};
 
@@ -59,6 +64,25 @@ EndSignals::~EndSignals()
     delete notifier_;
     ::close(fds_[0]);
     ::close(fds_[1]);
+}
+
+int closeOtherWindows(const QWidget *keep)
+{
+    std::vector<QPointer<QWidget>> windows;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window != keep && window->isVisible())
+            windows.emplace_back(window);
+    }
+    // A window closed here may take others with it: each is looked at anew.
+    for (const QPointer<QWidget> &window : windows) {
+        if (!window || !window->isVisible())
+            continue;
+        if (auto *dialog = qobject_cast<QDialog *>(window.data()))
+            dialog->reject();
+        else
+            window->close();
+    }
+    return static_cast<int>(windows.size());
 }
 
 void EndSignals::readSignals()

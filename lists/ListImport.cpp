@@ -1,6 +1,7 @@
 #include "lists/ListImport.h"
 
 #include "lists/ListStore.h"
+#include "core/WordRules.h"
 
 #include <QFileInfo>
 
@@ -17,6 +18,26 @@ QStringList spellingsToRecord(const std::vector<WordEntry> &words, const QString
 QString titleFromFileName(const QString &fileName)
 {
     return fitTitle(QFileInfo(fileName).completeBaseName());
+}
+
+std::optional<ListRemark> titleProblem(const QString &title)
+{
+    const QString wanted = title.simplified();
+    const QString tooWide = QStringLiteral("the title \"%1\" does not fit: at most %2 full-width characters")
+                                .arg(title)
+                                .arg(kWidestTitleHalves / 2);
+    if (wanted.isEmpty())
+        return ListRemark{0, QStringLiteral("題名を入れて下さい。"), tooWide};
+    if (fitTitle(wanted) != wanted)
+        return ListRemark{0,
+                          QStringLiteral("題名が長すぎます。全角 %1 文字（半角 %2 文字）までにして下さい。")
+                              .arg(kWidestTitleHalves / 2)
+                              .arg(kWidestTitleHalves),
+                          tooWide};
+    if (!survivesCp932(wanted))
+        return ListRemark{0, QStringLiteral("題名に使えない文字があります。"),
+                          QStringLiteral("the title \"%1\" holds a character Shift_JIS (CP932) cannot keep").arg(title)};
+    return std::nullopt;
 }
 
 QString silentWordsMessage(const QStringList &silent, const QStringList &missingPackages, bool cancelled)
