@@ -146,8 +146,8 @@ void ListImporter::reserveAndVoice()
     result_.missingPackages = result_.toMake.isEmpty() ? QStringList() : VoiceMaker::missingPackages();
     if (!result_.missingPackages.isEmpty() || result_.toMake.isEmpty()) {
         if (!result_.missingPackages.isEmpty())
-            qCWarning(lcLists) << "the voice tools are missing (" << result_.missingPackages.join(QStringLiteral(", "))
-                               << "):" << result_.toMake.size() << "new word(s) stay silent";
+            qCWarning(lcLists).noquote() << "the voice tools are missing (" + result_.missingPackages.join(QStringLiteral(", "))
+                    + QStringLiteral("):") << result_.toMake.size() << "new word(s) stay silent";
         result_.silent = result_.toMake;
         voicesDone();
         return;

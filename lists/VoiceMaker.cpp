@@ -27,6 +27,8 @@ VoiceMaker::~VoiceMaker()
     signalSteps(SIGKILL);
     for (QProcess *process : std::vector<QProcess *>(processes_)) {
         process->disconnect(this);
+        // Killed, it ends at once; this only collects it.
+        process->waitForFinished(1000);
         delete process;
     }
     processes_.clear();
