@@ -5,11 +5,11 @@
 
 #include <QFileInfo>
 
-QStringList spellingsToRecord(const std::vector<WordEntry> &words, const QString &soundDir)
+QStringList spellingsToVoice(const std::vector<WordEntry> &words, const QString &soundDir)
 {
     QStringList spellings;
     for (const WordEntry &word : words) {
-        if (needsOwnRecording(word.Spelling, soundDir) && !spellings.contains(word.Spelling))
+        if (needsOwnVoice(word.Spelling, soundDir) && !spellings.contains(word.Spelling))
             spellings << word.Spelling;
     }
     return spellings;

@@ -10,8 +10,9 @@
 #include <QStringList>
 #include <optional>
 
-// The spellings of the list that need a recording of their own, in list order.
-QStringList spellingsToRecord(const std::vector<WordEntry> &words, const QString &soundDir);
+// The spellings of the list that need a spoken word of their own (made by
+// VoiceMaker), in list order.
+QStringList spellingsToVoice(const std::vector<WordEntry> &words, const QString &soundDir);
 
 // The title a list is offered under: its file's name, cut to fit.
 QString titleFromFileName(const QString &fileName);

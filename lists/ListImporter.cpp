@@ -75,7 +75,7 @@ bool ListImporter::start(const QString &path)
         return true;
     }
     const QString soundDir = QDir(programDir_).filePath(QStringLiteral("MDA")) + QLatin1Char('/');
-    result_.toMake = spellingsToRecord(result_.list.words, soundDir);
+    result_.toMake = spellingsToVoice(result_.list.words, soundDir);
     auto answered = std::make_shared<std::optional<QString>>();
     const auto next = guarded([this, answered] { titleChosen(*answered); });
     front_.chooseTitle(result_.list, titleFromFileName(result_.list.fileName), static_cast<int>(result_.toMake.size()),

@@ -200,7 +200,7 @@ void ListStore::removeFiles(const QString &key) const
         qCWarning(lcLists) << "cannot remove the folder" << folder.path();
 }
 
-bool needsOwnRecording(const QString &spelling, const QString &soundDir)
+bool needsOwnVoice(const QString &spelling, const QString &soundDir)
 {
     const QString fileName = spelling + QStringLiteral(".mp3");
     for (Cue cue : {Cue::Right, Cue::Wrong}) {

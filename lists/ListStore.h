@@ -70,4 +70,4 @@ private:
 // True when the spelling needs a recording of its own: no shipped recording
 // of exactly that name (case included) in the sound folder, or a name the
 // answer cues use there.
-bool needsOwnRecording(const QString &spelling, const QString &soundDir);
+bool needsOwnVoice(const QString &spelling, const QString &soundDir);
