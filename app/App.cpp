@@ -104,16 +104,28 @@ void App::importAtStart(const QString &path)
 
 void App::endFromOutside()
 {
-    if (alerts_.openBoxes() > 0) {
-        // Each box returns once its own event loop turns; try again then.
-        alerts_.closeAll();
+    if (ending_)
+        return;
+    if (!endingSince_.isValid())
+        endingSince_.start();
+    // Work under way stops at once: an import leaves nothing stored and
+    // nothing behind, its steps are stopped. Every box and every window
+    // besides the current screen closes: file dialogs, the preview, the
+    // progress, questions, the record window.
+    ownLists_.endNow();
+    recordMenu_.endNow();
+    alerts_.closeAll();
+    const int closed = closeOtherWindows(switcher_.current());
+    // A box or dialog with an event loop of its own returns once that loop
+    // turns, and a step being stopped ends on its signal (or is killed after
+    // its grace): try again then, so no screen is destroyed under a handler
+    // still running. A window that will not go holds the end up briefly only.
+    const bool waiting = alerts_.openBoxes() > 0 || closed > 0 || ownLists_.busy();
+    if (waiting && endingSince_.elapsed() < kLongestEndWaitMs) {
         QTimer::singleShot(10, &switcher_, [this] { endFromOutside(); });
         return;
     }
-    if (ending_)
-        return;
     ending_ = true;
-    alerts_.closeAll();
     // A run still open is kept as ended by the signal before the program goes.
     runKeeper_.runLeft(RunLog::Leave::Signal);
     runKeeper_.flush();

@@ -16,6 +16,7 @@
 #include "frame/ScreenSwitcher.h"
 #include "screens/Services.h"
 
+#include <QElapsedTimer>
 #include <QIcon>
 
 class App {
@@ -29,15 +30,19 @@ public:
 
     // SIGTERM, SIGINT and SIGHUP end the program as "終了" does: the player
     // is released and the last screen closes, so the event loop returns 0.
-    // An open message box is closed first, and the end waits until the
-    // handler that opened it has returned, so no screen is destroyed under a
-    // handler that is still running.
+    // First an import under way stops and leaves nothing behind, and every
+    // message box, dialog and window but the current screen closes; the end
+    // waits until the handlers that opened them have returned and the
+    // import's steps have ended, so no screen is destroyed under a handler
+    // that is still running (kLongestEndWaitMs at most).
     void endFromOutside();
+    static constexpr int kLongestEndWaitMs = 800;
 
     ScreenSwitcher &switcher() { return switcher_; }
     SdlMp3Player &player() { return player_; }
     RunKeeper &runKeeper() { return runKeeper_; }
     RecordMenu &recordMenu() { return recordMenu_; }
+    OwnLists &ownLists() { return ownLists_; }
 
 private:
     LessonState lesson_;
@@ -54,6 +59,7 @@ private:
     RecordMenu recordMenu_;
     Services services_;
     EndSignals endSignals_;
+    QElapsedTimer endingSince_;
     bool ending_ = false;
 };
 

@@ -6,10 +6,11 @@
 #include "Median.h"
 #include "lists/ListImport.h"
 #include "lists/ListReader.h"
-#include "lists/WordRecorder.h"
+#include "lists/VoiceMaker.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -91,17 +92,23 @@ int main(int argc, char *argv[])
                     qPrintable(QFileInfo(path).fileName()), found, median(read), median(bytes), runs);
     }
 
-    const QString script = WordRecorder::findScript(appDir);
-    if (script.isEmpty() || !WordRecorder::missingPackages().isEmpty()) {
+    const QString script = VoiceMaker::findScript(appDir);
+    if (script.isEmpty() || !VoiceMaker::missingPackages().isEmpty()) {
         std::printf("recordings: say_word.sh or flite/sox/lame missing\n");
         return 0;
     }
     for (int parallel : {1, 2}) {
         const QString folder = dir.filePath(QStringLiteral("made%1/").arg(parallel));
-        WordRecorder recorder(script, folder, parallel);
-        const double ms = millisecondsOf([&] { recorder.runToEnd(words); });
+        VoiceMaker maker(script, folder, parallel);
+        const double ms = millisecondsOf([&] {
+            QEventLoop loop;
+            QObject::connect(&maker, &VoiceMaker::stopped, &loop, &QEventLoop::quit);
+            maker.start(words);
+            if (!maker.idle())
+                loop.exec();
+        });
         std::printf("60 recordings, %d at a time: %.1f s (%d made, %d failed)\n", parallel, ms / 1000.0,
-                    static_cast<int>(recorder.made().size()), static_cast<int>(recorder.failed().size()));
+                    static_cast<int>(maker.made().size()), static_cast<int>(maker.failed().size()));
     }
     return 0;
 }

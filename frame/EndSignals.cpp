@@ -2,12 +2,17 @@
 
 #include "frame/FrameLog.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QSocketNotifier>
+#include <QWidget>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 const int EndSignals::kSignals[3] = {SIGTERM, SIGINT, SIGHUP};
 
@@ -63,6 +68,25 @@ EndSignals::~EndSignals()
     delete notifier_;
     ::close(fds_[0]);
     ::close(fds_[1]);
+}
+
+int closeOtherWindows(const QWidget *keep)
+{
+    std::vector<QPointer<QWidget>> windows;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window != keep && window->isVisible())
+            windows.emplace_back(window);
+    }
+    // A window closed here may take others with it: each is looked at anew.
+    for (const QPointer<QWidget> &window : windows) {
+        if (!window || !window->isVisible())
+            continue;
+        if (auto *dialog = qobject_cast<QDialog *>(window.data()))
+            dialog->reject();
+        else
+            window->close();
+    }
+    return static_cast<int>(windows.size());
 }
 
 void EndSignals::readSignals()

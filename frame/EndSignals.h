@@ -9,6 +9,13 @@
 #include <functional>
 
 class QSocketNotifier;
+class QWidget;
+
+// For the end of the program: closes every visible top-level window but
+// keep (the current screen). A dialog is rejected, so whoever opened it hears
+// "no"; a dialog running an event loop of its own leaves it once that loop
+// turns. Returns how many were visible.
+int closeOtherWindows(const QWidget *keep);
 
 class EndSignals final : public QObject {
 public:

@@ -35,6 +35,9 @@ public:
     // Called for every menu screen as it is made; the host and the bar live
     // until that screen goes.
     virtual void addMenu(QMenuBar &bar, MenuHost &host) = 0;
+    // The program is ending: work under way stops at once, leaving nothing
+    // half done, and the addition's own windows close.
+    virtual void endNow() {}
     // The tooltip of a lesson button while the given mode is chosen; empty
     // for none.
     virtual QString lessonToolTip(const QString &lessonKey, int modeCode) const

@@ -56,11 +56,59 @@ bool QtAlerts::question(const QString &text)
     return run(box) == QMessageBox::Yes;
 }
 
+void QtAlerts::show(QMessageBox *box, std::function<void(int)> done)
+{
+    if (closed_) {
+        delete box;
+        if (done)
+            done(QMessageBox::No);
+        return;
+    }
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    std::erase_if(shown_, [](const QPointer<QMessageBox> &open) { return open.isNull(); });
+    shown_.emplace_back(box);
+    QObject::connect(box, &QMessageBox::finished, box, [this, done = std::move(done)](int button) {
+        if (done)
+            done(closed_ ? int(QMessageBox::No) : button);
+    });
+    box->open();
+}
+
+void QtAlerts::tell(const QString &text, std::function<void()> then)
+{
+    auto *box = new QMessageBox;
+    prepare(*box, text);
+    box->setStandardButtons(QMessageBox::Ok);
+    show(box, [then = std::move(then)](int) {
+        if (then)
+            then();
+    });
+}
+
+void QtAlerts::ask(const QString &text, std::function<void(bool)> answer)
+{
+    auto *box = new QMessageBox;
+    prepare(*box, text);
+    box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box->setDefaultButton(QMessageBox::No);
+    box->setEscapeButton(QMessageBox::No);
+    show(box, [answer = std::move(answer)](int button) {
+        if (answer)
+            answer(button == QMessageBox::Yes);
+    });
+}
+
 void QtAlerts::closeAll()
 {
     closed_ = true;
     for (QMessageBox *box : open_)
         box->done(QMessageBox::No);
+    for (const QPointer<QMessageBox> &box : std::vector<QPointer<QMessageBox>>(shown_)) {
+        if (box && box->isVisible())
+            box->done(QMessageBox::No);
+    }
+    shown_.clear();
 }
 
 void QtAlerts::beep()

@@ -1,14 +1,15 @@
 #include "lists/ListImport.h"
 
 #include "lists/ListStore.h"
+#include "core/WordRules.h"
 
 #include <QFileInfo>
 
-QStringList spellingsToRecord(const std::vector<WordEntry> &words, const QString &soundDir)
+QStringList spellingsToVoice(const std::vector<WordEntry> &words, const QString &soundDir)
 {
     QStringList spellings;
     for (const WordEntry &word : words) {
-        if (needsOwnRecording(word.Spelling, soundDir) && !spellings.contains(word.Spelling))
+        if (needsOwnVoice(word.Spelling, soundDir) && !spellings.contains(word.Spelling))
             spellings << word.Spelling;
     }
     return spellings;
@@ -17,6 +18,26 @@ QStringList spellingsToRecord(const std::vector<WordEntry> &words, const QString
 QString titleFromFileName(const QString &fileName)
 {
     return fitTitle(QFileInfo(fileName).completeBaseName());
+}
+
+std::optional<ListRemark> titleProblem(const QString &title)
+{
+    const QString wanted = title.simplified();
+    const QString tooWide = QStringLiteral("the title \"%1\" does not fit: at most %2 full-width characters")
+                                .arg(title)
+                                .arg(kWidestTitleHalves / 2);
+    if (wanted.isEmpty())
+        return ListRemark{0, QStringLiteral("題名を入れて下さい。"), tooWide};
+    if (fitTitle(wanted) != wanted)
+        return ListRemark{0,
+                          QStringLiteral("題名が長すぎます。全角 %1 文字（半角 %2 文字）までにして下さい。")
+                              .arg(kWidestTitleHalves / 2)
+                              .arg(kWidestTitleHalves),
+                          tooWide};
+    if (!survivesCp932(wanted))
+        return ListRemark{0, QStringLiteral("題名に使えない文字があります。"),
+                          QStringLiteral("the title \"%1\" holds a character Shift_JIS (CP932) cannot keep").arg(title)};
+    return std::nullopt;
 }
 
 QString silentWordsMessage(const QStringList &silent, const QStringList &missingPackages, bool cancelled)

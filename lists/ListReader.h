@@ -1,19 +1,20 @@
 #pragma once
 // Reading a teacher's own word list from a workbook (.xlsx), CSV or
-// tab-separated text, finding its two columns and checking every row by the
-// rules every lesson passes. Nothing here touches the lesson state or disk
-// beyond reading the one file.
+// tab-separated text: the sheet is read by sheets/ (encodings, splitting,
+// column finding, workbooks); here, which columns are the meaning and the
+// spelling, and every row checked by the rules every lesson passes. Nothing
+// here touches the lesson state or disk beyond reading the one file.
 
 #include "sheets/SheetText.h"
+#include "sheets/Workbook.h"
 #include "core/LessonState.h"
 
 #include <QByteArray>
 #include <QString>
 #include <vector>
 
-// Limits against hostile files.
+// Limits against hostile files (each part of a workbook: kLargestWorkbookPart).
 constexpr qint64 kLargestListFile = 10 * 1024 * 1024;
-constexpr qint64 kLargestWorkbookPart = 50 * 1024 * 1024;
 
 // One thing said about a row (or about the whole file when row is 0), in
 // Japanese for the learner and in English for the terminal.
@@ -38,17 +39,9 @@ struct ReadList {
 
 // Reads a list file of any accepted format by its content (and its name for
 // .xls, which is not read). programDir: the program's folder, whose modules/
-// holds the workbook reader (lists/ZipArchive.h).
+// holds the workbook reader (sheets/ZipArchive.h).
 ReadList readListFile(const QString &path, const QString &programDir);
 ReadList readListBytes(const QByteArray &bytes, const QString &fileName, const QString &programDir);
-
-// The rows of a workbook's first sheet; false with a problem said when the
-// workbook cannot be read.
-bool readWorkbook(const QByteArray &bytes, const QString &programDir, Sheet &sheet, ListRemark &problem);
-
-// Decodes text bytes: UTF-16 with its byte-order mark, UTF-8 with or without
-// one, else CP932. False when they are none of these.
-bool decodeListText(const QByteArray &bytes, QString &text);
 
 // The words of a sheet once its columns are found, each row checked.
 ReadList checkSheet(const Sheet &sheet, const QString &fileName);

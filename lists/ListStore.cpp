@@ -1,5 +1,6 @@
 #include "lists/ListStore.h"
 
+#include "lists/ListsLog.h"
 #include "core/SoundFiles.h"
 #include "core/LessonFile.h"
 
@@ -29,9 +30,15 @@ ListStore::Index ListStore::readIndex() const
 {
     Index index;
     QFile file(QDir(folder_).filePath(kIndexName));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (file.exists())
+            qCWarning(lcLists) << "cannot read" << file.fileName() << ':' << file.errorString();
         return index;
-    const QJsonObject root = QJsonDocument::fromJson(file.read(1 << 20)).object();
+    }
+    QJsonParseError parse{};
+    const QJsonObject root = QJsonDocument::fromJson(file.read(1 << 20), &parse).object();
+    if (parse.error != QJsonParseError::NoError)
+        qCWarning(lcLists) << "the index" << file.fileName() << "is damaged:" << parse.errorString();
     index.next = std::max(1, root.value(QStringLiteral("next")).toInt(1));
     for (const QJsonValue &value : root.value(QStringLiteral("lists")).toArray()) {
         const QJsonObject entry = value.toObject();
@@ -57,11 +64,14 @@ bool ListStore::writeIndex(const Index &index) const
                                  {QStringLiteral("date"), list.date.toString(Qt::ISODate)},
                                  {QStringLiteral("words"), list.wordCount}});
     QSaveFile file(QDir(folder_).filePath(kIndexName));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QJsonDocument(QJsonObject{{QStringLiteral("next"), index.next}, {QStringLiteral("lists"), lists}})
-                   .toJson(QJsonDocument::Indented));
-    return file.commit();
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(QJsonDocument(QJsonObject{{QStringLiteral("next"), index.next}, {QStringLiteral("lists"), lists}})
+                       .toJson(QJsonDocument::Indented));
+        if (file.commit())
+            return true;
+    }
+    qCWarning(lcLists) << "cannot write" << file.fileName() << ':' << file.errorString();
+    return false;
 }
 
 std::vector<StoredList> ListStore::lists() const
@@ -89,8 +99,10 @@ std::optional<StoredList> ListStore::findByTitle(const QString &title) const
 
 QString ListStore::reserveKey()
 {
-    if (!QDir().mkpath(folder_))
+    if (!QDir().mkpath(folder_)) {
+        qCWarning(lcLists) << "cannot make the lists' folder" << folder_;
         return {};
+    }
     Index index = readIndex();
     // A key is never given twice, even after its list was removed, so
     // anything kept under a key (the learner's record) always means one list.
@@ -98,8 +110,12 @@ QString ListStore::reserveKey()
     do {
         key = QStringLiteral("L%1").arg(index.next++);
     } while (QFileInfo::exists(QDir(folder_).filePath(key)) || QFileInfo::exists(QDir(folder_).filePath(key + QStringLiteral(".dat"))));
-    if (!writeIndex(index) || !QDir(folder_).mkpath(key))
+    if (!writeIndex(index))
         return {};
+    if (!QDir(folder_).mkpath(key)) {
+        qCWarning(lcLists) << "cannot make the folder" << QDir(folder_).filePath(key);
+        return {};
+    }
     return key;
 }
 
@@ -109,19 +125,22 @@ QString ListStore::soundFolder(const QString &key) const
 }
 
 bool ListStore::store(const QString &key, const QString &title, const QString &source,
-                      const std::vector<WordEntry> &words, QString *error)
+                      const std::vector<WordEntry> &words, ListRemark *failure)
 {
-    const auto fail = [&](const QString &why) {
-        if (error)
-            *error = why;
+    const auto fail = [&](const QString &japanese, const QString &english) {
+        qCWarning(lcLists) << "list" << key << "not stored:" << english;
+        if (failure)
+            *failure = ListRemark{0, japanese, english};
         return false;
     };
     const auto bytes = encodeLesson(words);
     if (!bytes)
-        return fail(QStringLiteral("使えない文字があるため保存できません。"));
+        return fail(QStringLiteral("使えない文字があるため保存できません。"),
+                    QStringLiteral("a character has no Shift_JIS (CP932) form"));
     QSaveFile file(QDir(folder_).filePath(key + QStringLiteral(".dat")));
     if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit())
-        return fail(QStringLiteral("単語リストを保存できません（%1）。").arg(folder_));
+        return fail(QStringLiteral("単語リストを保存できません（%1）。").arg(folder_),
+                    QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()));
 
     Index index = readIndex();
     std::vector<QString> replaced;
@@ -133,12 +152,14 @@ bool ListStore::store(const QString &key, const QString &title, const QString &s
         return true;
     });
     index.lists.push_back(StoredList{key, title, source, QDateTime::currentDateTime(), static_cast<int>(words.size())});
-    if (!writeIndex(index))
-        return fail(QStringLiteral("単語リストの一覧を保存できません（%1）。").arg(folder_));
-    for (const QString &old : replaced) {
-        QFile::remove(QDir(folder_).filePath(old + QStringLiteral(".dat")));
-        QDir(QDir(folder_).filePath(old)).removeRecursively();
+    if (!writeIndex(index)) {
+        // The list file alone names no list: it goes with the rest of the key.
+        QFile::remove(QDir(folder_).filePath(key + QStringLiteral(".dat")));
+        return fail(QStringLiteral("単語リストの一覧を保存できません（%1）。").arg(folder_),
+                    QStringLiteral("cannot write the index %1").arg(QDir(folder_).filePath(kIndexName)));
     }
+    for (const QString &old : replaced)
+        removeFiles(old);
     return true;
 }
 
@@ -159,18 +180,27 @@ bool ListStore::remove(const QString &key)
         return false;
     if (!writeIndex(index))
         return false;
-    QFile::remove(QDir(folder_).filePath(key + QStringLiteral(".dat")));
-    QDir(QDir(folder_).filePath(key)).removeRecursively();
+    removeFiles(key);
     return true;
 }
 
 void ListStore::release(const QString &key)
 {
     if (!key.isEmpty() && !find(key))
-        QDir(QDir(folder_).filePath(key)).removeRecursively();
+        removeFiles(key);
 }
 
-bool needsOwnRecording(const QString &spelling, const QString &soundDir)
+void ListStore::removeFiles(const QString &key) const
+{
+    const QString file = QDir(folder_).filePath(key + QStringLiteral(".dat"));
+    if (QFileInfo::exists(file) && !QFile::remove(file))
+        qCWarning(lcLists) << "cannot remove" << file;
+    QDir folder(QDir(folder_).filePath(key));
+    if (folder.exists() && !folder.removeRecursively())
+        qCWarning(lcLists) << "cannot remove the folder" << folder.path();
+}
+
+bool needsOwnVoice(const QString &spelling, const QString &soundDir)
 {
     const QString fileName = spelling + QStringLiteral(".mp3");
     for (Cue cue : {Cue::Right, Cue::Wrong}) {

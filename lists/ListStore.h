@@ -5,6 +5,7 @@
 // and one small index (index.json) with key, title, source file, date and
 // word count.
 
+#include "lists/ListReader.h"
 #include "core/LessonState.h"
 
 #include <QDateTime>
@@ -39,16 +40,18 @@ public:
 
     // Writes the words under the reserved key and adds them to the index;
     // a list with the same title is replaced (and its recordings removed).
-    // False, with the reason in Japanese, when nothing could be stored.
+    // False, with the reason in Japanese and in English, when nothing could
+    // be stored (then nothing of the key is in the index).
     bool store(const QString &key, const QString &title, const QString &source,
-               const std::vector<WordEntry> &words, QString *error = nullptr);
+               const std::vector<WordEntry> &words, ListRemark *failure = nullptr);
 
     // The words of a stored list; nothing when it cannot be read.
     std::optional<std::vector<WordEntry>> words(const QString &key) const;
 
     // Removes the list, its file and its recordings.
     bool remove(const QString &key);
-    // Removes a reserved key's folder that was never stored.
+    // Removes what a reserved key left that was never stored: its folder of
+    // spoken words and its list file.
     void release(const QString &key);
 
 private:
@@ -58,6 +61,8 @@ private:
     };
     Index readIndex() const;
     bool writeIndex(const Index &index) const;
+    // Removes a key's list file and its folder of spoken words.
+    void removeFiles(const QString &key) const;
 
     QString folder_;
 };
@@ -65,4 +70,4 @@ private:
 // True when the spelling needs a recording of its own: no shipped recording
 // of exactly that name (case included) in the sound folder, or a name the
 // answer cues use there.
-bool needsOwnRecording(const QString &spelling, const QString &soundDir);
+bool needsOwnVoice(const QString &spelling, const QString &soundDir);

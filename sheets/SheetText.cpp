@@ -1,6 +1,9 @@
 #include "sheets/SheetText.h"
 
+#include "core/Cp932.h"
+
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <algorithm>
 
 SplitText splitDelimited(const QString &text, QChar separator)
@@ -88,6 +91,58 @@ QChar guessSeparator(const QString &text)
     return rowsSplit(u'\t') > rowsSplit(u',') ? QChar(u'\t') : QChar(u',');
 }
 
+bool isJapaneseCharacter(char32_t c)
+{
+    switch (QChar::script(c)) {
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+    case QChar::Script_Han:
+        return true;
+    case QChar::Script_Common:
+    case QChar::Script_Inherited:
+        // The marks kana are written with belong to no script of their own:
+        // the prolonged sound mark, the middle dot, the (half-width) voicing
+        // marks and the combining voicing marks.
+        return (c >= 0x3099 && c <= 0x30FF) || (c >= 0xFF70 && c <= 0xFF9F);
+    default:
+        return false;
+    }
+}
+
+bool holdsJapanese(QStringView text)
+{
+    for (const char32_t c : text.toUcs4()) {
+        if (isJapaneseCharacter(c))
+            return true;
+    }
+    return false;
+}
+
+bool decodeSheetText(const QByteArray &bytes, QString &text)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        if (bytes.size() % 2 != 0)
+            return false;
+        auto decoder = QStringDecoder(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        text = decoder(bytes.mid(2));
+        return !decoder.hasError();
+    }
+    const QByteArray body = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+    if (body.contains('\0'))
+        return false;
+    auto utf8 = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString asUtf8 = utf8(body);
+    if (!utf8.hasError()) {
+        text = asUtf8;
+        return true;
+    }
+    if (const auto cp932 = decodeCp932(body)) {
+        text = *cp932;
+        return true;
+    }
+    return false;
+}
+
 CleanCell cleanCell(const QString &raw, bool fold)
 {
     CleanCell cell;
@@ -105,14 +160,7 @@ CleanCell cleanCell(const QString &raw, bool fold)
     // Full-width forms of ASCII (U+FF01..U+FF5E) and the ideographic space
     // become their ASCII forms when the cell has no Japanese; in a Japanese
     // meaning they stay as they are.
-    bool hasJapanese = false;
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if ((u >= 0x3040 && u <= 0x30FF) || (u >= 0x3400 && u <= 0x9FFF) || (u >= 0xFF66 && u <= 0xFF9F)
-            || u == 0x3005 || c.isSurrogate())
-            hasJapanese = true;
-    }
-    if (fold && !hasJapanese) {
+    if (fold && !holdsJapanese(text)) {
         for (QChar &c : text) {
             const char16_t u = c.unicode();
             if (u >= 0xFF01 && u <= 0xFF5E) {
@@ -132,12 +180,11 @@ CellKind cellKind(const QString &cleaned)
 {
     if (cleaned.isEmpty())
         return CellKind::Empty;
+    if (holdsJapanese(cleaned))
+        return CellKind::Japanese;
     bool letter = false, digitsOnly = true, spellingOnly = true;
     for (QChar c : cleaned) {
         const char16_t u = c.unicode();
-        if ((u >= 0x3040 && u <= 0x30FF) || (u >= 0x3400 && u <= 0x9FFF) || (u >= 0xF900 && u <= 0xFAFF)
-            || (u >= 0xFF66 && u <= 0xFF9F) || u == 0x3005)
-            return CellKind::Japanese;
         const bool isLetter = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
         letter = letter || isLetter;
         if (!(u >= '0' && u <= '9') && u != '.' && u != '-' && u != '+')

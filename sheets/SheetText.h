@@ -4,7 +4,9 @@
 // finding which two columns hold the meaning and the spelling. Pure
 // functions, shared by every format (a workbook's sheet arrives as rows too).
 
+#include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <QStringList>
 #include <vector>
 
@@ -32,8 +34,19 @@ struct SplitText {
 // gives it. Rows with no text at all are left out.
 SplitText splitDelimited(const QString &text, QChar separator);
 
+// Decodes the bytes of a text sheet: UTF-16 with its byte-order mark, UTF-8
+// with or without one, else CP932. False when they are none of these.
+bool decodeSheetText(const QByteArray &bytes, QString &text);
+
 // ',' or '\t': the separator that splits the first rows into more cells.
 QChar guessSeparator(const QString &text);
+
+// Whether a character is written in Japanese: hiragana, katakana (full- and
+// half-width, with their prolonged sound and voicing marks) or kanji (the
+// compatibility ideographs and those beyond the first plane included).
+bool isJapaneseCharacter(char32_t c);
+// Whether any character of the text is (surrogate pairs taken whole).
+bool holdsJapanese(QStringView text);
 
 // A cell as it is used: line breaks inside it joined with a blank, blanks
 // trimmed, and with fold set, full-width letters, digits and signs of a cell
@@ -48,7 +61,7 @@ CleanCell cleanCell(const QString &raw, bool fold = true);
 // What a cleaned cell looks like.
 enum class CellKind {
     Empty,
-    Japanese,  // holds kana or kanji
+    Japanese,  // holds kana or kanji (holdsJapanese)
     Spelling,  // only ASCII letters, blanks, hyphens, apostrophes and dots, at least one letter
     Number,    // only digits (and signs), like a row number
     Other,

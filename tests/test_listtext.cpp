@@ -4,6 +4,7 @@
 #include "sheets/SheetText.h"
 
 #include <QtTest>
+#include <algorithm>
 
 Q_DECLARE_METATYPE(Sheet)
 
@@ -122,6 +123,43 @@ private slots:
         QCOMPARE(int(cellKind(cell.text)), kind);
         QCOMPARE(cell.joinedLines, joined);
         QCOMPARE(cell.foldedWidth, folded);
+    }
+
+    // One rule for "written in Japanese", which decides both whether a cell
+    // is a meaning and whether its full-width letters stay as they are.
+    void tellsJapaneseText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("japanese");
+        QTest::newRow("hiragana") << QStringLiteral("いぬ") << true;
+        QTest::newRow("katakana") << QStringLiteral("セイウチ") << true;
+        QTest::newRow("prolonged sound mark alone") << QStringLiteral("ー") << true;
+        QTest::newRow("middle dot alone") << QStringLiteral("・") << true;
+        QTest::newRow("half-width katakana") << QStringLiteral("\uFF76\uFF9E") << true;
+        QTest::newRow("half-width prolonged sound mark") << QStringLiteral("\uFF70") << true;
+        QTest::newRow("kanji") << QStringLiteral("犬") << true;
+        QTest::newRow("iteration mark") << QStringLiteral("々") << true;
+        QTest::newRow("compatibility ideograph U+F929") << QStringLiteral("\uF929") << true;
+        QTest::newRow("compatibility ideograph U+FA11") << QStringLiteral("\uFA11") << true;
+        QTest::newRow("kanji beyond the first plane U+20B9F") << QString::fromUcs4(U"\U00020B9F") << true;
+        QTest::newRow("kanji beyond the first plane among letters") << QString::fromUcs4(U"a\U00020B9Fb") << true;
+        QTest::newRow("emoji") << QString::fromUcs4(U"\U0001F436") << false;
+        QTest::newRow("emoji with full-width letters") << QString::fromUcs4(U"\U0001F436ＡＢ") << false;
+        QTest::newRow("a lone surrogate") << QString(QChar(0xD842)) << false;
+        QTest::newRow("full-width letters") << QStringLiteral("ＡＢＣ") << false;
+        QTest::newRow("ideographic comma and full stop") << QStringLiteral("、。") << false;
+        QTest::newRow("hangul") << QStringLiteral("한국") << false;
+        QTest::newRow("ASCII") << QStringLiteral("dog") << false;
+    }
+    void tellsJapaneseText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, japanese);
+        QCOMPARE(holdsJapanese(text), japanese);
+        QCOMPARE(cellKind(text) == CellKind::Japanese, japanese);
+        // A cell without Japanese has its full-width letters folded.
+        const bool hasFullWidth = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0xFF21 && c.unicode() <= 0xFF3A; });
+        QCOMPARE(cleanCell(text).foldedWidth, hasFullWidth && !japanese);
     }
 
     void namesColumnsAsSpreadsheetsDo()

@@ -6,18 +6,23 @@
 #include "audio/SdlMp3Player.h"
 #include "lists/ui/ListPreview.h"
 #include "lists/ui/OwnLists.h"
-#include "lists/WordRecorder.h"
+#include "lists/VoiceMaker.h"
 #include "screens/TTest.h"
 #include "app/App.h"
 #include "screens/FileDlg1.h"
 #include "support/Fakes.h"
 
 #include <QAction>
+#include <QFileDialog>
+#include <QElapsedTimer>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -71,14 +76,6 @@ class OwnListsTest : public QObject {
     void startProgram()
     {
         own = std::make_unique<OwnLists>(world->lesson, world->alerts, appDir.path(), ListStore(storeFolder()));
-        own->runPreview = [this](ListPreview &preview) -> std::optional<QString> {
-            previews << preview.summary->text() + u'\n' + preview.remarks->text();
-            if (!acceptPreview)
-                return std::nullopt;
-            if (!titleToType.isEmpty())
-                preview.titleBox->setText(titleToType);
-            return preview.title();
-        };
         switcher = std::make_unique<ScreenSwitcher>([] {});
         services = std::make_unique<Services>(Services{world->lesson, world->player, world->alerts, world->random,
                                                        *switcher, appDir.path()});
@@ -89,6 +86,54 @@ class OwnListsTest : public QObject {
             switcher->setModeFactory(mode, [mode] { return std::make_unique<StubExercise>(mode); });
         switcher->showMenu();
         switcher->settle();
+    }
+
+    // Imports the file as the menu does, the preview answered as
+    // acceptPreview and titleToType say, and waits for the import's end;
+    // whether the list was taken in.
+    bool importList(const QString &path)
+    {
+        QSignalSpy ended(own.get(), &OwnLists::importEnded);
+        if (!own->importFile(path))
+            return false;
+        if (ended.isEmpty()) {
+            ListPreview *preview = own->preview();
+            if (!preview || !preview->isVisible())
+                return false;
+            previews << preview->summary->text() + u'\n' + preview->remarks->text();
+            if (!acceptPreview) {
+                preview->cancelButton->click();
+            } else {
+                if (!titleToType.isEmpty())
+                    preview->titleBox->setText(titleToType);
+                preview->takeIn->click();
+            }
+        }
+        if (ended.isEmpty() && !ended.wait(120000))
+            return false;
+        return ended.first().first().toBool();
+    }
+
+    // A per-word step that takes its time: it writes its temporary file,
+    // ignores SIGTERM as a hung step would, and would sleep for a minute.
+    QString slowVoiceStep()
+    {
+        const QString path = lists.filePath(QStringLiteral("slow_word.sh"));
+        QFile script(path);
+        if (!script.open(QIODevice::WriteOnly))
+            return {};
+        script.write("#!/bin/sh\ntrap '' TERM\n: > \"$2.part\"\nsleep 60\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        return path;
+    }
+
+    // The index names no list and the store holds nothing but it.
+    void expectEmptyStore()
+    {
+        QVERIFY(own->store().lists().empty());
+        const QStringList left = QDir(storeFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QVERIFY2(left.isEmpty() || left == QStringList{QStringLiteral("index.json")}, qPrintable(left.join(u',')));
     }
 
     QMenu *listsMenu() const
@@ -110,7 +155,7 @@ private slots:
         for (const char *name : {"dog.mp3", "book.mp3", "OK.mp3", "no.mp3"})
             QVERIFY(QFile::copy(tone, appDir.filePath(QStringLiteral("MDA/") + QString::fromLatin1(name))));
         QVERIFY(QFile::copy(QStringLiteral(WORDMILL_SOURCE_DIR "/tools/say_word.sh"), appDir.filePath(QStringLiteral("say_word.sh"))));
-        canRecord = WordRecorder::missingPackages().isEmpty();
+        canRecord = VoiceMaker::missingPackages().isEmpty();
     }
 
     void init()
@@ -148,7 +193,7 @@ private slots:
         const QString path = writeList(QStringLiteral("unit 3.csv"),
                                        "英語,日本語\r\ndog,犬\r\nno,いいえ\r\nOK,よろしい\r\nBook,本\r\n");
         titleToType = QStringLiteral("Unit 3");
-        QVERIFY(own->importFile(path));
+        QVERIFY(importList(path));
         QVERIFY2(previews.first().contains(QStringLiteral("4 語が見つかりました")), qPrintable(previews.first()));
         // "dog" is shipped; "no" and "OK" are the cues' names; "Book" is
         // shipped only as "book".
@@ -268,7 +313,7 @@ private slots:
     void aRefusedListIsExplainedAndNothingIsStored()
     {
         const QString path = writeList(QStringLiteral("bad.csv"), "yes,はい\nand/or,または\nmilk,牛乳\n");
-        QVERIFY(!own->importFile(path));
+        QVERIFY(!importList(path));
         QCOMPARE(world->alerts.messages.size(), 1);
         QVERIFY2(world->alerts.messages[0].contains(QStringLiteral("2 行目")), qPrintable(world->alerts.messages[0]));
         QVERIFY(previews.isEmpty());
@@ -292,11 +337,11 @@ private slots:
         QFETCH(bool, answer);
         QFETCH(int, stored);
         // Words with shipped recordings only, so nothing is recorded here.
-        QVERIFY(own->importFile(writeList(QStringLiteral("first.csv"), "dog,犬\nbook,本\n")));
+        QVERIFY(importList(writeList(QStringLiteral("first.csv"), "dog,犬\nbook,本\n")));
         const QString second = clash ? writeList(QStringLiteral("second.csv"), "dog,犬\nbook,犬、本\n")
                                      : writeList(QStringLiteral("first.csv"), "book,本\n");
         world->alerts.answers = {answer};
-        QCOMPARE(own->importFile(second), answer);
+        QCOMPARE(importList(second), answer);
         QCOMPARE(world->alerts.questions.size(), 1);
         QVERIFY(world->alerts.questions[0].contains(clash ? QStringLiteral("意味が同じ単語") : QStringLiteral("置き換えますか")));
         QCOMPARE(static_cast<int>(own->store().lists().size()), stored);
@@ -324,16 +369,19 @@ private slots:
 
     void removingTheChosenListClearsTheChoice()
     {
-        QVERIFY(own->importFile(writeList(QStringLiteral("mine.csv"), "dog,犬\nbook,本\n")));
+        QVERIFY(importList(writeList(QStringLiteral("mine.csv"), "dog,犬\nbook,本\n")));
         QCOMPARE(world->lesson.LessonKey, QStringLiteral("L1"));
         QVERIFY(findAction(listsMenu()->actions(), QStringLiteral("削除…")));
-        own->askWhichToRemove = [](QWidget *, const std::vector<StoredList> &stored) -> std::optional<QString> {
-            return stored.front().key;
-        };
         world->alerts.answers = {false, true};
-        own->chooseAndRemove();
-        QCOMPARE(static_cast<int>(own->store().lists().size()), 1);
-        own->chooseAndRemove();
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(static_cast<int>(own->store().lists().size()), 1);
+            own->chooseAndRemove();
+            QInputDialog *chooser = own->removeChooser();
+            QVERIFY(chooser && chooser->isVisible());
+            QCOMPARE(chooser->comboBoxItems(), QStringList{QStringLiteral("mine")});
+            chooser->setTextValue(QStringLiteral("mine"));
+            chooser->accept();
+        }
         QVERIFY(own->store().lists().empty());
         QVERIFY(world->alerts.questions.last().contains(QStringLiteral("「mine」と、その音声を削除しますか")));
         QVERIFY(world->lesson.LessonKey.isEmpty());
@@ -347,7 +395,7 @@ private slots:
     {
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", lists.path().toUtf8());
-        const bool taken = own->importFile(writeList(QStringLiteral("new.csv"), "cat,ねこ\ndog,犬\n"));
+        const bool taken = importList(writeList(QStringLiteral("new.csv"), "cat,ねこ\ndog,犬\n"));
         qputenv("PATH", path);
         QVERIFY(taken);
         QCOMPARE(world->alerts.messages.size(), 1);
@@ -361,20 +409,112 @@ private slots:
         if (!canRecord)
             QSKIP("flite, sox or lame is not installed");
         const QString folder = dataDir.filePath(QStringLiteral("cancel/"));
-        WordRecorder recorder(appDir.filePath(QStringLiteral("say_word.sh")), folder, 2);
+        VoiceMaker maker(appDir.filePath(QStringLiteral("say_word.sh")), folder, 2);
         QStringList words;
         for (const char *word : {"apple", "banana", "cherry", "grape", "lemon", "melon", "peach", "plum"})
             words << QString::fromLatin1(word);
-        connect(&recorder, &WordRecorder::progress, &recorder, [&recorder](int done, int) {
+        connect(&maker, &VoiceMaker::progress, &maker, [&maker](int done, int) {
             if (done == 1)
-                recorder.cancel();
+                maker.cancel();
         });
-        recorder.runToEnd(words);
-        QVERIFY(recorder.cancelled());
-        QCOMPARE(recorder.made().size() + recorder.failed().size(), words.size());
-        QVERIFY(recorder.failed().size() >= 5);
+        QSignalSpy finished(&maker, &VoiceMaker::finished);
+        QSignalSpy stopped(&maker, &VoiceMaker::stopped);
+        maker.start(words);
+        QVERIFY(finished.wait(60000));
+        QVERIFY(maker.cancelled());
+        QVERIFY(stopped.count() == 1 || stopped.wait(5000));
+        QCOMPARE(maker.made().size() + maker.failed().size(), words.size());
+        QVERIFY(maker.failed().size() >= 5);
         for (const QString &name : QDir(folder).entryList(QDir::Files))
-            QVERIFY2(name.endsWith(QStringLiteral(".mp3")) && recorder.made().contains(name.chopped(4)), qPrintable(name));
+            QVERIFY2(name.endsWith(QStringLiteral(".mp3")) && maker.made().contains(name.chopped(4)), qPrintable(name));
+    }
+
+    // キャンセル on the progress answers at once, whatever the steps do: the
+    // list is stored with its new words silent, the steps that ignore
+    // SIGTERM are killed after the grace, and no temporary file is left.
+    void cancellingTheSpokenWordsAnswersAtOnce()
+    {
+        if (!canRecord)
+            QSKIP("flite, sox or lame is not installed");
+        own->setVoiceScript(slowVoiceStep());
+        QSignalSpy ended(own.get(), &OwnLists::importEnded);
+        QVERIFY(own->importFile(writeList(QStringLiteral("slow.csv"), "walrus,セイウチ\nkettle,やかん\nlantern,ランタン\n")));
+        QVERIFY(own->preview());
+        own->preview()->takeIn->click();
+        QProgressDialog *progress = own->progress();
+        QVERIFY(progress && progress->isVisible());
+        QPointer<QProgressDialog> watched(progress);
+        const QString folder = storeFolder() + QStringLiteral("/L1/");
+        QTRY_VERIFY(QFileInfo::exists(folder + QStringLiteral("kettle.mp3.part")));
+
+        QElapsedTimer sinceClick;
+        sinceClick.start();
+        QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(ended.count() == 1 && (!watched || !watched->isVisible()), 1000);
+        QVERIFY2(sinceClick.elapsed() < 100, qPrintable(QString::number(sinceClick.elapsed())));
+
+        QCOMPARE(ended.first().first().toBool(), true);
+        QCOMPARE(static_cast<int>(own->store().lists().size()), 1);
+        QCOMPARE(world->alerts.messages.size(), 1);
+        QVERIFY2(world->alerts.messages[0].contains(QStringLiteral("途中でやめた")), qPrintable(world->alerts.messages[0]));
+        QVERIFY(world->alerts.messages[0].contains(QStringLiteral("walrus、kettle、lantern")));
+        QTRY_VERIFY_WITH_TIMEOUT(!own->busy(), VoiceMaker::kGraceMs + 2000);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+    }
+
+    // A list that was not stored leaves nothing: an import ended while its
+    // spoken words are made (the program ending), and one the store failed.
+    void aListNotStoredLeavesNothing()
+    {
+        if (!canRecord)
+            QSKIP("flite, sox or lame is not installed");
+        own->setVoiceScript(slowVoiceStep());
+        QSignalSpy ended(own.get(), &OwnLists::importEnded);
+        QVERIFY(own->importFile(writeList(QStringLiteral("slow.csv"), "walrus,セイウチ\nkettle,やかん\n")));
+        own->preview()->takeIn->click();
+        QTRY_VERIFY(QFileInfo::exists(storeFolder() + QStringLiteral("/L1/walrus.mp3.part")));
+        own->endNow();
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(ended.first().first().toBool(), false);
+        QVERIFY(!own->progress() || !own->progress()->isVisible());
+        QCOMPARE(world->alerts.messages, QStringList());
+        QTRY_VERIFY_WITH_TIMEOUT(!own->busy(), VoiceMaker::kGraceMs + 2000);
+        expectEmptyStore();
+
+        // The step puts a folder where the list's file goes: the store fails
+        // and says why.
+        const QString step = lists.filePath(QStringLiteral("blocking_word.sh"));
+        QFile script(step);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nmkdir -p \"$(dirname \"$2\").dat\"\nexit 1\n");
+        script.close();
+        QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+        own->setVoiceScript(step);
+        QVERIFY(!importList(writeList(QStringLiteral("blocked.csv"), "walrus,セイウチ\n")));
+        QCOMPARE(world->alerts.messages.size(), 1);
+        QVERIFY2(world->alerts.messages[0].startsWith(QStringLiteral("単語リストを保存できません")),
+                 qPrintable(world->alerts.messages[0]));
+        QVERIFY(own->store().lists().empty());
+        QVERIFY(!QFileInfo::exists(storeFolder() + QStringLiteral("/L2")));
+    }
+
+    // The menu's file dialog is the toolkit's own, on the heap: choosing a
+    // file opens the preview of that file.
+    void theFileDialogOpensThePreview()
+    {
+        const QString path = writeList(QStringLiteral("chosen.csv"), "dog,犬\n");
+        own->chooseAndImport();
+        QFileDialog *dialog = own->fileDialog();
+        QVERIFY(dialog && dialog->isVisible());
+        QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        QVERIFY(dialog->testAttribute(Qt::WA_DeleteOnClose));
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+        QVERIFY(own->preview() && own->preview()->isVisible());
+        QVERIFY(own->preview()->summary->text().contains(QStringLiteral("「chosen.csv」から 1 語")));
+        own->preview()->cancelButton->click();
+        QVERIFY(!own->importing());
+        QVERIFY(own->store().lists().empty());
     }
 };
 

@@ -1,17 +1,31 @@
 // SIGTERM, SIGINT and SIGHUP end the assembled program (the real player,
 // message boxes and switcher, every screen registered) as its "終了" item
 // does: the player released, the last screen gone, the event loop ending
-// with 0 within a second, whatever is open. The same on the real binary is
-// tests/scripts/ends_on_signal.sh.
+// with 0 within a second, whatever is open (a message box, the own lists'
+// file dialog, preview, question or progress of spoken words being made by
+// real processes, the record window). The record stays whole and an import
+// cut short leaves nothing in the lists' store. The same on the real binary
+// is tests/scripts/ends_on_signal.sh.
 
+#include "lists/ui/ListPreview.h"
+#include "lists/ui/OwnLists.h"
 #include "record/RecordStore.h"
+#include "record/ui/RecordWindow.h"
 #include "screens/TQuiz.h"
 #include "app/App.h"
 #include "screens/FileDlg1.h"
 #include "frame/FormWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -19,7 +33,26 @@
 
 namespace {
 
-enum class State { Menu, LessonPanel, MessageBox, Quiz };
+enum class State { Menu, LessonPanel, MessageBox, Quiz, FileDialog, Preview, Voices, Question, RecordWindow };
+
+QAction *findAction(const QList<QAction *> &actions, const QString &text)
+{
+    for (QAction *action : actions) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+template <typename Window>
+Window *visibleWindow()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *found = dynamic_cast<Window *>(window); found && found->isVisible())
+            return found;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -27,6 +60,18 @@ class SignalTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> dataHome_;
+
+    QString writeFile(const QString &name, const QByteArray &bytes, bool executable = false)
+    {
+        QFile file(dataHome_->filePath(name));
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write(bytes);
+        file.close();
+        if (executable)
+            file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+        return file.fileName();
+    }
 
 private slots:
     void init()
@@ -44,7 +89,12 @@ private slots:
         const std::pair<const char *, State> states[] = {{"menu", State::Menu},
                                                          {"lesson panel", State::LessonPanel},
                                                          {"message box open", State::MessageBox},
-                                                         {"quiz", State::Quiz}};
+                                                         {"quiz", State::Quiz},
+                                                         {"file dialog open", State::FileDialog},
+                                                         {"list preview open", State::Preview},
+                                                         {"spoken words being made", State::Voices},
+                                                         {"question open", State::Question},
+                                                         {"record window open", State::RecordWindow}};
         for (const auto &[signalName, signal] : signalsSent) {
             for (const auto &[stateName, state] : states)
                 QTest::addRow("%s, %s", signalName, stateName) << signal << int(state);
@@ -63,11 +113,18 @@ private slots:
 
         bool boxWasOpen = false;
         QElapsedTimer sinceSignal;
-        QTimer::singleShot(50, [&] {
-            boxWasOpen = QApplication::activeModalWidget() != nullptr;
-            sinceSignal.start();
-            std::raise(signal);
-        });
+        const auto raiseSoon = [&] {
+            QTimer::singleShot(50, [&] {
+                boxWasOpen = QApplication::activeModalWidget() != nullptr;
+                sinceSignal.start();
+                std::raise(signal);
+            });
+        };
+        // A state whose windows open without a loop of their own is set up
+        // first; the message box's own loop waits for the signal.
+        const bool setUpFirst = State(state) >= State::FileDialog;
+        if (!setUpFirst)
+            raiseSoon();
         switch (State(state)) {
         case State::Menu:
             break;
@@ -92,7 +149,49 @@ private slots:
             QCOMPARE(app.player().driverName(), QStringLiteral("dummy"));
             static_cast<TQuiz *>(app.switcher().current())->Command3_Click();
             break;
+        case State::FileDialog: {
+            QAction *lists = findAction(menu->menuBar()->actions(), QStringLiteral("単語リスト(&L)"));
+            QVERIFY(lists && lists->menu());
+            emit lists->menu()->aboutToShow();
+            QAction *import = findAction(lists->menu()->actions(), QStringLiteral("単語リストを読み込む…"));
+            QVERIFY(import);
+            import->trigger();
+            QVERIFY(app.ownLists().fileDialog() && app.ownLists().fileDialog()->isVisible());
+            break;
         }
+        case State::Preview:
+        case State::Voices:
+        case State::Question: {
+            // New words, so spoken words are to be made; a clash for the question.
+            const QByteArray words = State(state) == State::Question ? "walrus,セイウチ\nkettle,セイウチ\n"
+                                                                     : "walrus,セイウチ\nkettle,やかん\n";
+            // A step that ignores SIGTERM as a hung one would: it is killed.
+            app.ownLists().setVoiceScript(
+                writeFile(QStringLiteral("slow_word.sh"), "#!/bin/sh\ntrap '' TERM\n: > \"$2.part\"\nsleep 60\n", true));
+            QVERIFY(app.ownLists().importFile(writeFile(QStringLiteral("unit.csv"), words)));
+            QVERIFY(app.ownLists().preview() && app.ownLists().preview()->isVisible());
+            if (State(state) == State::Preview)
+                break;
+            app.ownLists().preview()->takeIn->click();
+            if (State(state) == State::Question) {
+                QTRY_VERIFY(visibleWindow<QMessageBox>());
+                break;
+            }
+            QVERIFY(app.ownLists().progress() && app.ownLists().progress()->isVisible());
+            QTRY_VERIFY(QFileInfo::exists(app.ownLists().store().folder() + QStringLiteral("/L1/kettle.mp3.part")));
+            break;
+        }
+        case State::RecordWindow: {
+            QTRY_COMPARE(app.runKeeper().stage(), RunKeeper::Stage::Recording);
+            QAction *record = findAction(menu->menuBar()->actions(), QStringLiteral("記録(&R)"));
+            QVERIFY(record);
+            record->trigger();
+            QVERIFY(visibleWindow<RecordWindow>());
+            break;
+        }
+        }
+        if (setUpFirst)
+            raiseSoon();
 
         QTimer watchdog;
         watchdog.setSingleShot(true);
@@ -103,7 +202,22 @@ private slots:
         QVERIFY(!app.switcher().current());
         QVERIFY(app.player().driverName().isEmpty());  // released
         for (const QWidget *window : QApplication::topLevelWidgets())
-            QVERIFY(!window->isVisible());
+            QVERIFY2(!window->isVisible(), window->metaObject()->className());
+        QVERIFY(!app.ownLists().importing());
+        // No list half-stored and nothing of one left: the store holds at
+        // most its index, which names no list.
+        QVERIFY(app.ownLists().store().lists().empty());
+        QTRY_VERIFY_WITH_TIMEOUT(!app.ownLists().busy(), 2000);
+        const QStringList left = QDir(app.ownLists().store().folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QVERIFY2(left.isEmpty() || left == QStringList{QStringLiteral("index.json")}, qPrintable(left.join(u',')));
+        // The record file is whole.
+        if (QFileInfo::exists(defaultRecordPath())) {
+            RecordStore store(defaultRecordPath(), QStringLiteral("whole"), StoreOptions{std::nullopt, 2000, true});
+            QCOMPARE(store.open(), RecordStore::Opened::Ready);
+            QSqlQuery check(store.database());
+            QVERIFY(check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next());
+            QCOMPARE(check.value(0).toString(), QStringLiteral("ok"));
+        }
         if (State(state) == State::Quiz) {
             // The run under way was kept, ended by the signal, before the program went.
             RecordStore store(defaultRecordPath(), QStringLiteral("check"), StoreOptions{std::nullopt, 2000, true});

@@ -1,12 +1,13 @@
 #include "lists/ui/ListPreview.h"
 
+#include "lists/ListImport.h"
 #include "frame/Alerts.h"
-#include "core/WordRules.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -88,19 +89,14 @@ QString ListPreview::title() const
 
 void ListPreview::accept()
 {
-    const QString wanted = title();
-    QString problem;
-    if (wanted.isEmpty())
-        problem = QStringLiteral("題名を入れて下さい。");
-    else if (fitTitle(wanted) != wanted)
-        problem = QStringLiteral("題名が長すぎます。全角 %1 文字（半角 %2 文字）までにして下さい。")
-                      .arg(kWidestTitleHalves / 2)
-                      .arg(kWidestTitleHalves);
-    else if (!survivesCp932(wanted))
-        problem = QStringLiteral("題名に使えない文字があります。");
-    if (!problem.isEmpty()) {
-        alerts_.message(problem);
-        titleBox->setFocus();
+    // The import's own rules, told before the preview closes so the title
+    // can be mended on the spot.
+    if (const auto problem = titleProblem(title())) {
+        QPointer<QLineEdit> box = titleBox;
+        alerts_.tell(problem->japanese, [box] {
+            if (box)
+                box->setFocus();
+        });
         return;
     }
     QDialog::accept();

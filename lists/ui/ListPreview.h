@@ -1,7 +1,8 @@
 #pragma once
 // The preview of a list before it is taken in: its title (editable), the
 // words found with the first rows, the rows skipped, the recordings to make
-// and what was changed or needs a look; 取り込む or キャンセル.
+// and what was changed or needs a look; 取り込む or キャンセル. The menu makes
+// it on the heap and opens it with open().
 
 #include "lists/ListReader.h"
 

@@ -1,14 +1,10 @@
 #include "lists/ui/OwnLists.h"
 
-#include "lists/ListImport.h"
 #include "lists/ui/ListPreview.h"
-#include "lists/WordRecorder.h"
 #include "frame/Alerts.h"
 
 #include <QAction>
 #include <QActionGroup>
-#include <QDir>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMenu>
@@ -16,35 +12,32 @@
 #include <QProgressDialog>
 #include <QStandardPaths>
 
-OwnLists::OwnLists(LessonState &lesson, Alerts &alerts, QString appDir, ListStore store)
-    : lesson_(lesson), alerts_(alerts), appDir_(std::move(appDir)), store_(std::move(store))
+namespace {
+
+// Closes a dialog of ours without its answer being taken: its handlers see a
+// rejection and the import has ended already.
+template <typename Dialog>
+void closeDialog(QPointer<Dialog> &dialog)
 {
-    askForFile = [](QWidget *parent) {
-        return QFileDialog::getOpenFileName(
-            parent, QStringLiteral("単語リストを読み込む"),
-            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-            QStringLiteral("単語リスト (*.xlsx *.csv *.txt *.tsv *.xls);;すべてのファイル (*)"));
-    };
-    runPreview = [](ListPreview &preview) -> std::optional<QString> {
-        if (preview.exec() != QDialog::Accepted)
-            return std::nullopt;
-        return preview.title();
-    };
-    askWhichToRemove = [](QWidget *parent, const std::vector<StoredList> &lists) -> std::optional<QString> {
-        QStringList titles;
-        for (const StoredList &list : lists)
-            titles << list.title;
-        bool ok = false;
-        const QString title = QInputDialog::getItem(parent, QStringLiteral("単語リストの削除"),
-                                                    QStringLiteral("削除する単語リスト:"), titles, 0, false, &ok);
-        if (!ok)
-            return std::nullopt;
-        for (const StoredList &list : lists) {
-            if (list.title == title)
-                return list.key;
-        }
-        return std::nullopt;
-    };
+    if (Dialog *open = dialog.data()) {
+        dialog.clear();
+        open->disconnect();
+        open->close();
+    }
+}
+
+} // namespace
+
+OwnLists::OwnLists(LessonState &lesson, Alerts &alerts, QString appDir, ListStore store, QObject *parent)
+    : QObject(parent), lesson_(lesson), alerts_(alerts), appDir_(std::move(appDir)),
+      importer_(std::move(store), appDir_, *this)
+{
+    connect(&importer_, &ListImporter::finished, this, &OwnLists::importFinished);
+}
+
+OwnLists::~OwnLists()
+{
+    endNow();
 }
 
 void OwnLists::addMenu(QMenuBar &bar, MenuHost &host)
@@ -53,8 +46,32 @@ void OwnLists::addMenu(QMenuBar &bar, MenuHost &host)
     menu_ = bar.addMenu(QStringLiteral("単語リスト(&L)"));
     // The stored lists are read each time the menu opens, so a list taken in
     // or removed elsewhere (wordmill-lesson) shows at once.
-    QObject::connect(menu_, &QMenu::aboutToShow, menu_, [this] { fillMenu(); });
+    connect(menu_, &QMenu::aboutToShow, menu_, [this] { fillMenu(); });
     fillMenu();
+    // The dialogs are the menu window's: should it go while an import waits
+    // on one of them, the import ends with it.
+    if (QWidget *window = host.menuWindow())
+        connect(window, &QObject::destroyed, this, [this] { importer_.interrupt(); });
+}
+
+QFileDialog *OwnLists::fileDialog() const
+{
+    return fileDialog_;
+}
+
+ListPreview *OwnLists::preview() const
+{
+    return preview_;
+}
+
+QProgressDialog *OwnLists::progress() const
+{
+    return progress_;
+}
+
+QInputDialog *OwnLists::removeChooser() const
+{
+    return removeChooser_;
 }
 
 QWidget *OwnLists::window() const
@@ -68,8 +85,8 @@ void OwnLists::fillMenu()
         return;
     menu_->clear();
     QAction *import = menu_->addAction(QStringLiteral("単語リストを読み込む…"));
-    QObject::connect(import, &QAction::triggered, menu_, [this] { chooseAndImport(); });
-    const std::vector<StoredList> lists = store_.lists();
+    connect(import, &QAction::triggered, menu_, [this] { chooseAndImport(); });
+    const std::vector<StoredList> lists = store().lists();
     if (!lists.empty()) {
         menu_->addSeparator();
         auto *group = new QActionGroup(menu_);
@@ -80,129 +97,152 @@ void OwnLists::fillMenu()
             action->setActionGroup(group);
             action->setToolTip(QStringLiteral("%1、%2").arg(list.source, list.date.toString(QStringLiteral("yyyy/MM/dd"))));
             const QString key = list.key;
-            QObject::connect(action, &QAction::triggered, menu_, [this, key] { startList(key); });
+            connect(action, &QAction::triggered, menu_, [this, key] { startList(key); });
         }
     }
     menu_->addSeparator();
     QAction *remove = menu_->addAction(QStringLiteral("削除…"));
     remove->setEnabled(!lists.empty());
-    QObject::connect(remove, &QAction::triggered, menu_, [this] { chooseAndRemove(); });
+    connect(remove, &QAction::triggered, menu_, [this] { chooseAndRemove(); });
 }
 
 void OwnLists::chooseAndImport()
 {
-    const QString path = askForFile(window());
-    if (!path.isEmpty())
-        importFile(path);
+    if ((fileDialog_ && fileDialog_->isVisible()) || importing())
+        return;
+    // The toolkit's own dialog, not the desktop's: it is a window of this
+    // program, which closes with it whatever happens.
+    auto *dialog = new QFileDialog(window(), QStringLiteral("単語リストを読み込む"),
+                                   QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                                   QStringLiteral("単語リスト (*.xlsx *.csv *.txt *.tsv *.xls);;すべてのファイル (*)"));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    fileDialog_ = dialog;
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &path) {
+        if (!path.isEmpty())
+            importFile(path);
+    });
+    dialog->open();
 }
 
 bool OwnLists::importFile(const QString &path)
 {
-    const ReadList list = readListFile(path, appDir_);
-    if (list.refused()) {
-        alerts_.message(refusalMessage(list));
-        return false;
-    }
-    const QString soundDir = QDir(appDir_).filePath(QStringLiteral("MDA")) + QLatin1Char('/');
-    const QStringList toRecord = spellingsToRecord(list.words, soundDir);
-    ListPreview preview(list, titleFromFileName(list.fileName), static_cast<int>(toRecord.size()), alerts_, window());
-    const std::optional<QString> title = runPreview(preview);
-    if (!title)
-        return false;
-    if (!list.clashes.empty()
-        && !alerts_.question(QStringLiteral("意味が同じ単語が %1 組あります。単語のテストでは意味しか出ないため、"
-                                            "どちらの単語か分からなくなります。\rこのまま取り込みますか？")
-                                 .arg(list.clashes.size())))
-        return false;
-    if (const auto existing = store_.findByTitle(*title);
-        existing
-        && !alerts_.question(QStringLiteral("「%1」という単語リストはもうあります。\r置き換えますか？").arg(*title)))
-        return false;
-
-    const QString key = store_.reserveKey();
-    if (key.isEmpty()) {
-        alerts_.message(QStringLiteral("単語リストを保存するフォルダーを作れません。\r%1").arg(store_.folder()));
-        return false;
-    }
-    bool cancelled = false;
-    const QStringList missing = toRecord.isEmpty() ? QStringList() : WordRecorder::missingPackages();
-    const QStringList silent = missing.isEmpty() ? record(key, toRecord, cancelled) : toRecord;
-    QString error;
-    if (!store_.store(key, *title, list.fileName, list.words, &error)) {
-        store_.release(key);
-        alerts_.message(error);
-        return false;
-    }
-    if (const QString message = silentWordsMessage(silent, missing, cancelled); !message.isEmpty())
-        alerts_.message(message);
-    // The list taken in is the chosen lesson; the learner opens it from the
-    // menu in the mode of their choice.
-    if (const auto words = store_.words(key))
-        takeLesson(lesson_, key, *title, *words, {store_.soundFolder(key)});
-    return true;
+    return importer_.start(path);
 }
 
-QStringList OwnLists::record(const QString &key, const QStringList &spellings, bool &cancelled)
+void OwnLists::chooseTitle(const ReadList &list, const QString &offered, int voicesToMake,
+                           std::function<void(std::optional<QString>)> answer)
 {
-    if (spellings.isEmpty())
-        return {};
-    WordRecorder recorder(WordRecorder::findScript(appDir_), store_.soundFolder(key), parallelRecordings);
-    QProgressDialog progress(QStringLiteral("音声を作っています…"), QStringLiteral("キャンセル"), 0,
-                             static_cast<int>(spellings.size()), window());
-    progress.setWindowTitle(QStringLiteral("音声を作っています"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    progress.setLabelText(QStringLiteral("音声を作っています… 0 / %1 語").arg(spellings.size()));
-    QObject::connect(&recorder, &WordRecorder::progress, &progress, [&progress](int done, int total) {
-        progress.setValue(done);
-        progress.setLabelText(QStringLiteral("音声を作っています… %1 / %2 語").arg(done).arg(total));
+    auto *preview = new ListPreview(list, offered, voicesToMake, alerts_, window());
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    preview_ = preview;
+    connect(preview, &QDialog::finished, this, [preview, answer = std::move(answer)](int result) {
+        answer(result == QDialog::Accepted ? std::optional<QString>(preview->title()) : std::nullopt);
     });
-    QObject::connect(&progress, &QProgressDialog::canceled, &recorder, &WordRecorder::cancel);
-    QEventLoop loop;
-    QObject::connect(&recorder, &WordRecorder::finished, &loop, &QEventLoop::quit);
-    progress.show();
-    recorder.start(spellings);
-    if (recorder.done() < recorder.total() || recorder.total() == 0)
-        loop.exec();
-    cancelled = recorder.cancelled();
-    return recorder.failed();
+    preview->open();
+}
+
+void OwnLists::confirmClashes(const ReadList &list, std::function<void(bool)> answer)
+{
+    alerts_.ask(QStringLiteral("意味が同じ単語が %1 組あります。単語のテストでは意味しか出ないため、"
+                               "どちらの単語か分からなくなります。\rこのまま取り込みますか？")
+                    .arg(list.clashes.size()),
+                std::move(answer));
+}
+
+void OwnLists::confirmReplace(const QString &title, std::function<void(bool)> answer)
+{
+    alerts_.ask(QStringLiteral("「%1」という単語リストはもうあります。\r置き換えますか？").arg(title), std::move(answer));
+}
+
+void OwnLists::voicesProgress(int done, int total)
+{
+    if (!progress_) {
+        auto *progress = new QProgressDialog(QStringLiteral("音声を作っています…"), QStringLiteral("キャンセル"), 0,
+                                             total, window());
+        progress->setWindowTitle(QStringLiteral("音声を作っています"));
+        progress->setWindowModality(Qt::WindowModal);
+        progress->setAttribute(Qt::WA_DeleteOnClose);
+        progress->setMinimumDuration(0);
+        progress->setAutoClose(false);
+        progress->setAutoReset(false);
+        // キャンセル stops the steps at once; the list is stored with the
+        // words not made yet left silent.
+        connect(progress, &QProgressDialog::canceled, this, [this] { importer_.cancelVoices(); });
+        progress_ = progress;
+        progress->open();
+    }
+    progress_->setMaximum(total);
+    progress_->setValue(done);
+    progress_->setLabelText(QStringLiteral("音声を作っています… %1 / %2 語").arg(done).arg(total));
+}
+
+void OwnLists::importFinished(const ImportResult &result)
+{
+    closeDialog(preview_);
+    closeDialog(progress_);
+    // The list taken in is the chosen lesson; the learner opens it from the
+    // menu in the mode of their choice.
+    if (result.outcome == ImportResult::Outcome::Stored) {
+        if (const auto words = store().words(result.key))
+            takeLesson(lesson_, result.key, result.title, *words, {store().soundFolder(result.key)});
+    }
+    // The refusal, the problem, or the words left silent.
+    if (result.outcome != ImportResult::Outcome::Interrupted) {
+        if (const QString message = result.message(); !message.isEmpty())
+            alerts_.tell(message);
+    }
+    emit importEnded(result.outcome == ImportResult::Outcome::Stored);
 }
 
 bool OwnLists::startList(const QString &key)
 {
-    const auto list = store_.find(key);
-    const auto words = list ? store_.words(key) : std::nullopt;
+    const auto list = store().find(key);
+    const auto words = list ? store().words(key) : std::nullopt;
     if (!words) {
-        alerts_.message(QStringLiteral("この単語リストを読み込めません。\r削除してから読み込み直して下さい。"));
+        alerts_.tell(QStringLiteral("この単語リストを読み込めません。\r削除してから読み込み直して下さい。"));
         return false;
     }
     if (!host_ || !menu_)
         return false;
-    return host_->startLesson(key, list->title, *words, {store_.soundFolder(key)});
+    return host_->startLesson(key, list->title, *words, {store().soundFolder(key)});
 }
 
 void OwnLists::chooseAndRemove()
 {
-    const std::vector<StoredList> lists = store_.lists();
-    if (lists.empty())
+    const std::vector<StoredList> lists = store().lists();
+    if (lists.empty() || (removeChooser_ && removeChooser_->isVisible()))
         return;
-    const auto key = askWhichToRemove(window(), lists);
-    if (!key)
-        return;
-    const auto list = store_.find(*key);
-    if (!list)
-        return;
-    if (!alerts_.question(QStringLiteral("単語リスト「%1」と、その音声を削除しますか？").arg(list->title)))
-        return;
-    removeList(*key);
+    QStringList titles;
+    for (const StoredList &list : lists)
+        titles << list.title;
+    auto *chooser = new QInputDialog(window());
+    chooser->setWindowTitle(QStringLiteral("単語リストの削除"));
+    chooser->setLabelText(QStringLiteral("削除する単語リスト:"));
+    chooser->setComboBoxItems(titles);
+    chooser->setComboBoxEditable(false);
+    chooser->setAttribute(Qt::WA_DeleteOnClose);
+    removeChooser_ = chooser;
+    connect(chooser, &QInputDialog::textValueSelected, this, [this, lists](const QString &title) {
+        const auto chosen = std::find_if(lists.cbegin(), lists.cend(), [&](const StoredList &list) { return list.title == title; });
+        if (chosen == lists.cend() || !store().find(chosen->key))
+            return;
+        const QString key = chosen->key;
+        alerts_.ask(QStringLiteral("単語リスト「%1」と、その音声を削除しますか？").arg(chosen->title),
+                    [self = QPointer<OwnLists>(this), key](bool yes) {
+                        if (self && yes)
+                            self->removeList(key);
+                    });
+    });
+    chooser->open();
 }
 
 bool OwnLists::removeList(const QString &key)
 {
-    if (!store_.remove(key)) {
-        alerts_.message(QStringLiteral("単語リストを削除できません。"));
+    if (!store().remove(key)) {
+        alerts_.tell(QStringLiteral("単語リストを削除できません。"));
         return false;
     }
     if (lesson_.LessonKey == key) {
@@ -213,4 +253,13 @@ bool OwnLists::removeList(const QString &key)
         lesson_.ListSoundDirs.clear();
     }
     return true;
+}
+
+void OwnLists::endNow()
+{
+    importer_.interrupt();
+    closeDialog(fileDialog_);
+    closeDialog(preview_);
+    closeDialog(progress_);
+    closeDialog(removeChooser_);
 }

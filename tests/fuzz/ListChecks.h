@@ -52,7 +52,7 @@ inline QString checkSplit(const QString &text, QChar separator)
 inline QString checkListBytes(const QByteArray &bytes)
 {
     QString text;
-    if (decodeListText(bytes, text)) {
+    if (decodeSheetText(bytes, text)) {
         for (QChar separator : {QChar(u','), QChar(u'\t')}) {
             if (const QString failure = checkSplit(text, separator); !failure.isEmpty())
                 return failure;

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The real program ends on SIGTERM, SIGINT and SIGHUP with exit status 0
-# within a second. Runs it on whatever platform QT_QPA_PLATFORM names.
+# within a second, at the menu and with a list's preview open (started with
+# the list's file); a list not taken in leaves nothing in the lists' store.
+# Runs it on whatever platform QT_QPA_PLATFORM names.
 #   ends_on_signal.sh PROGRAM
 set -u
 program=$1
@@ -21,9 +23,19 @@ XDG_DATA_HOME=$(mktemp -d)
 export XDG_DATA_HOME
 trap 'rm -rf "$XDG_DATA_HOME"' EXIT
 
+list=$XDG_DATA_HOME/unit.csv
+printf 'walrus,セイウチ\r\nkettle,やかん\r\n' >"$list"
+
 failures=0
-for signal in TERM INT HUP; do
-  "$program" &
+for run in "TERM" "INT" "HUP" "TERM list" "INT list" "HUP list"; do
+  read -r signal with <<<"$run"
+  if [ -n "$with" ]; then
+    "$program" "$list" &
+    label="with the list's preview open"
+  else
+    "$program" &
+    label="at the menu"
+  fi
   pid=$!
   for _ in $(seq 200); do
     catches_signals "$pid" && break
@@ -37,6 +49,11 @@ for signal in TERM INT HUP; do
     continue
   fi
   sleep 0.5
-  expect_signal_end "$pid" "$signal" "at the menu" || failures=$((failures + 1))
+  expect_signal_end "$pid" "$signal" "$label" || failures=$((failures + 1))
+  left=$(ls -A "$XDG_DATA_HOME/Wordmill/lists" 2>/dev/null | grep -v '^index\.json$')
+  if [ -n "$left" ]; then
+    echo "FAIL SIG$signal $label: left in the lists' store: $left"
+    failures=$((failures + 1))
+  fi
 done
 [ "$failures" -eq 0 ]

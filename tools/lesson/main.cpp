@@ -4,15 +4,18 @@
 //   wordmill-lesson check FILE…             checks sources or stored lessons
 //   wordmill-lesson import LIST [--title T] [--keep-clashes]
 //                                           takes a teacher's list in as the program does
+//   wordmill-lesson --help | --version
+// The command line is read by QCommandLineParser: an unknown option, or none
+// of these forms, ends with the usage on stderr and exit status 2.
 
-#include "lists/ListImport.h"
+#include "lists/ListImporter.h"
 #include "lists/ListReader.h"
 #include "lists/ListStore.h"
-#include "lists/WordRecorder.h"
 #include "core/AppName.h"
 #include "core/LessonFile.h"
 #include "tools/lesson/LessonTool.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -20,6 +23,7 @@
 #include <QSaveFile>
 #include <cstdio>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -39,12 +43,16 @@ QString programFolder()
     return QDir::cleanPath(here + QStringLiteral("/" WORDMILL_APP_DIR_FROM_BIN));
 }
 
+const QString kUsage = QStringLiteral("usage: wordmill-lesson encode SOURCE OUT.dat\n"
+                                      "       wordmill-lesson decode FILE.dat\n"
+                                      "       wordmill-lesson check FILE...\n"
+                                      "       wordmill-lesson import LIST [--title T] [--keep-clashes]\n"
+                                      "       wordmill-lesson --help | --version");
+
+// The command line is none of the forms: exit status 2.
 int usage()
 {
-    say(stderr, QStringLiteral("usage: wordmill-lesson encode SOURCE OUT.dat\n"
-                               "       wordmill-lesson decode FILE.dat\n"
-                               "       wordmill-lesson check FILE...\n"
-                               "       wordmill-lesson import LIST [--title T] [--keep-clashes]"));
+    say(stderr, kUsage);
     return 2;
 }
 
@@ -117,98 +125,108 @@ int check(const QStringList &paths)
     return problems.isEmpty() ? 0 : 1;
 }
 
-// Reads, checks, stores and records a teacher's list as the program's
-// 単語リストを読み込む… does, saying in English what it found.
-int import(const QStringList &args)
-{
-    QString path, title;
-    bool keepClashes = false;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QStringLiteral("--title") && i + 1 < args.size())
-            title = args[++i];
-        else if (args[i] == QStringLiteral("--keep-clashes"))
-            keepClashes = true;
-        else if (path.isEmpty() && !args[i].startsWith(QStringLiteral("--")))
-            path = args[i];
-        else
-            return usage();
-    }
-    if (path.isEmpty())
-        return usage();
+// Tells in English what the import finds and answers its questions from the
+// command line: the title from --title (else the file's name), clashes kept
+// only with --keep-clashes, a list of the same title replaced.
+class TerminalFront final : public ImportFront {
+public:
+    TerminalFront(QString title, bool keepClashes) : title_(std::move(title)), keepClashes_(keepClashes) {}
 
-    const QString appDir = programFolder();
-    const ReadList list = readListFile(path, appDir);
-    const auto rowText = [](const ListRemark &remark) {
-        return remark.row > 0 ? QStringLiteral("row %1: %2").arg(remark.row).arg(remark.english) : remark.english;
-    };
-    if (!list.words.empty()) {
-        say(stdout, QStringLiteral("%1: %2 word(s) found (meanings in column %3, spellings in column %4), "
-                                   "%5 leading row(s) skipped")
-                        .arg(list.fileName)
-                        .arg(list.words.size())
-                        .arg(list.meaningColumn, list.spellingColumn)
-                        .arg(list.skippedRows));
-        for (std::size_t i = 0; i < list.words.size(); ++i)
-            say(stdout, QStringLiteral("  row %1: %2\t%3").arg(list.rows[i]).arg(list.words[i].Meaning, list.words[i].Spelling));
+    void listRead(const ReadList &list) override
+    {
+        if (!list.words.empty()) {
+            say(stdout, QStringLiteral("%1: %2 word(s) found (meanings in column %3, spellings in column %4), "
+                                       "%5 leading row(s) skipped")
+                            .arg(list.fileName)
+                            .arg(list.words.size())
+                            .arg(list.meaningColumn, list.spellingColumn)
+                            .arg(list.skippedRows));
+            for (std::size_t i = 0; i < list.words.size(); ++i)
+                say(stdout, QStringLiteral("  row %1: %2\t%3").arg(list.rows[i]).arg(list.words[i].Meaning, list.words[i].Spelling));
+        }
+        for (const ListRemark &note : list.notes)
+            say(stdout, QStringLiteral("note: ") + rowText(note));
+        for (const ListRemark &problem : list.problems)
+            say(stderr, rowText(problem));
+        for (const ListRemark &clash : list.clashes)
+            say(stderr, (keepClashes_ ? QStringLiteral("kept: ") : QString()) + rowText(clash));
     }
-    for (const ListRemark &note : list.notes)
-        say(stdout, QStringLiteral("note: ") + rowText(note));
-    for (const ListRemark &problem : list.problems)
-        say(stderr, rowText(problem));
-    for (const ListRemark &clash : list.clashes)
-        say(stderr, (keepClashes ? QStringLiteral("kept: ") : QString()) + rowText(clash));
-    if (list.refused()) {
-        say(stderr, QStringLiteral("%1: refused, nothing stored").arg(list.fileName));
-        return 1;
+    void chooseTitle(const ReadList &, const QString &offered, int,
+                     std::function<void(std::optional<QString>)> answer) override
+    {
+        answer(title_.isEmpty() ? offered : title_);
     }
-    if (!list.clashes.empty() && !keepClashes) {
-        say(stderr, QStringLiteral("%1: two meanings share a sense; give --keep-clashes to keep them, nothing stored")
-                        .arg(list.fileName));
-        return 1;
+    void confirmClashes(const ReadList &list, std::function<void(bool)> answer) override
+    {
+        if (!keepClashes_)
+            say(stderr, QStringLiteral("%1: two meanings share a sense; give --keep-clashes to keep them, nothing stored")
+                            .arg(list.fileName));
+        answer(keepClashes_);
     }
-    if (title.isEmpty())
-        title = titleFromFileName(list.fileName);
-    if (fitTitle(title) != title.simplified() || title.simplified().isEmpty()) {
-        say(stderr, QStringLiteral("the title \"%1\" does not fit: at most %2 full-width characters")
-                        .arg(title)
-                        .arg(kWidestTitleHalves / 2));
-        return 1;
-    }
-    title = title.simplified();
-
-    ListStore store;
-    const QString key = store.reserveKey();
-    if (key.isEmpty()) {
-        say(stderr, QStringLiteral("%1: cannot be written").arg(store.folder()));
-        return 1;
-    }
-    const QStringList toRecord = spellingsToRecord(list.words, appDir + QStringLiteral("/MDA/"));
-    const QStringList missing = toRecord.isEmpty() ? QStringList() : WordRecorder::missingPackages();
-    QStringList silent = toRecord;
-    if (missing.isEmpty() && !toRecord.isEmpty()) {
-        WordRecorder recorder(WordRecorder::findScript(appDir), store.soundFolder(key), 2);
-        QObject::connect(&recorder, &WordRecorder::progress, [](int done, int total) {
+    void confirmReplace(const QString &, std::function<void(bool)> answer) override { answer(true); }
+    void voicesProgress(int done, int total) override
+    {
+        if (done > 0)
             say(stdout, QStringLiteral("recording %1 of %2").arg(done).arg(total));
-        });
-        recorder.runToEnd(toRecord);
-        silent = recorder.failed();
     }
-    QString error;
-    if (!store.store(key, title, list.fileName, list.words, &error)) {
-        store.release(key);
-        say(stderr, QStringLiteral("%1: cannot be stored").arg(store.folder()));
+
+    static QString rowText(const ListRemark &remark)
+    {
+        return remark.row > 0 ? QStringLiteral("row %1: %2").arg(remark.row).arg(remark.english) : remark.english;
+    }
+
+private:
+    QString title_;
+    bool keepClashes_;
+};
+
+// What the import came to, said on the terminal; the exit status.
+int importEnded(const ImportResult &result, const QString &storeFolder)
+{
+    switch (result.outcome) {
+    case ImportResult::Outcome::Refused:
+        say(stderr, QStringLiteral("%1: refused, nothing stored").arg(result.list.fileName));
         return 1;
+    case ImportResult::Outcome::Declined:
+    case ImportResult::Outcome::Interrupted:
+        return 1;
+    case ImportResult::Outcome::BadTitle:
+    case ImportResult::Outcome::Failed:
+        say(stderr, result.problem.english);
+        return 1;
+    case ImportResult::Outcome::Stored:
+        break;
     }
-    if (!silent.isEmpty()) {
-        say(stderr, QStringLiteral("no recording for: %1").arg(silent.join(QStringLiteral(", "))));
-        if (!missing.isEmpty())
+    if (!result.silent.isEmpty()) {
+        say(stderr, QStringLiteral("no recording for: %1").arg(result.silent.join(QStringLiteral(", "))));
+        if (!result.missingPackages.isEmpty())
             say(stderr, QStringLiteral("install the Debian package(s) %1 to give new words a voice")
-                            .arg(missing.join(QStringLiteral(", "))));
+                            .arg(result.missingPackages.join(QStringLiteral(", "))));
     }
     say(stdout, QStringLiteral("stored as \"%1\" (%2) in %3, %4 new recording(s)")
-                    .arg(title, key, store.folder())
-                    .arg(toRecord.size() - silent.size()));
+                    .arg(result.title, result.key, storeFolder)
+                    .arg(result.made()));
     return 0;
+}
+
+// Reads, checks, stores and gives voices to a teacher's list as the
+// program's 単語リストを読み込む… does (lists/ListImporter), saying in
+// English what it found.
+int import(const QString &path, const QString &title, bool keepClashes)
+{
+    TerminalFront front(title, keepClashes);
+    ListImporter importer(ListStore(), programFolder(), front);
+    std::optional<int> status;
+    QObject::connect(&importer, &ListImporter::finished, &importer, [&](const ImportResult &result) {
+        status = importEnded(result, importer.store().folder());
+        QCoreApplication::exit(*status);
+    });
+    importer.start(path);
+    // The spoken words are made by processes whose ends arrive in the
+    // application's event loop.
+    if (!status)
+        QCoreApplication::exec();
+    return status.value_or(1);
 }
 
 } // namespace
@@ -217,14 +235,47 @@ int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     nameApplication();
-    const QStringList args = QCoreApplication::arguments().mid(1);
+    QCoreApplication::setApplicationVersion(QStringLiteral(WORDMILL_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Writes, reads and checks Wordmill lesson files, and takes "
+                                                    "a teacher's own word list in."));
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Shows this help and the commands."));
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Shows the version."));
+    const QCommandLineOption title(QStringLiteral("title"),
+                                   QStringLiteral("import: the title to keep the list under (else the file's name)."),
+                                   QStringLiteral("T"));
+    const QCommandLineOption keepClashes(QStringLiteral("keep-clashes"),
+                                         QStringLiteral("import: keep a list in which two meanings share a sense."));
+    parser.addOptions({help, version, title, keepClashes});
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("encode, decode, check or import."));
+    parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("What the command works on."),
+                                 QStringLiteral("FILE..."));
+    if (!parser.parse(QCoreApplication::arguments())) {
+        say(stderr, QStringLiteral("wordmill-lesson: %1").arg(parser.errorText()));
+        return usage();
+    }
+    if (parser.isSet(help)) {
+        std::fputs(parser.helpText().toUtf8().constData(), stdout);
+        say(stdout, QStringLiteral("\nCommands:\n") + kUsage);
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        say(stdout, QStringLiteral("wordmill-lesson %1").arg(QCoreApplication::applicationVersion()));
+        return 0;
+    }
+    const QStringList args = parser.positionalArguments();
+    const bool importOptions = parser.isSet(title) || parser.isSet(keepClashes);
+    if (args.size() == 2 && args[0] == QStringLiteral("import"))
+        return import(args[1], parser.value(title), parser.isSet(keepClashes));
+    if (importOptions)
+        return usage();
     if (args.size() == 3 && args[0] == QStringLiteral("encode"))
         return encode(args[1], args[2]);
     if (args.size() == 2 && args[0] == QStringLiteral("decode"))
         return decode(args[1]);
     if (args.size() >= 2 && args[0] == QStringLiteral("check"))
         return check(args.mid(1));
-    if (args.size() >= 2 && args[0] == QStringLiteral("import"))
-        return import(args.mid(1));
     return usage();
 }

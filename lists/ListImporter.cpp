@@ -1,0 +1,225 @@
+#include "lists/ListImporter.h"
+
+#include "lists/ListImport.h"
+#include "lists/ListsLog.h"
+#include "lists/VoiceMaker.h"
+
+#include <QDir>
+#include <QPointer>
+
+#include <algorithm>
+
+QString ImportResult::message() const
+{
+    switch (outcome) {
+    case Outcome::Refused:
+        return refusalMessage(list);
+    case Outcome::BadTitle:
+    case Outcome::Failed:
+        return problem.japanese;
+    case Outcome::Stored:
+        return silentWordsMessage(silent, missingPackages, voicesCancelled);
+    case Outcome::Declined:
+    case Outcome::Interrupted:
+        break;
+    }
+    return {};
+}
+
+ListImporter::ListImporter(ListStore store, QString programDir, ImportFront &front, QObject *parent)
+    : QObject(parent), store_(std::move(store)), programDir_(std::move(programDir)), front_(front)
+{
+}
+
+ListImporter::~ListImporter()
+{
+    if (running())
+        interrupt();
+    // Every maker still stopping its steps is deleted now, which kills them;
+    // then nothing more can appear in a folder released before.
+    const QList<VoiceMaker *> makers = findChildren<VoiceMaker *>(Qt::FindDirectChildrenOnly);
+    for (VoiceMaker *maker : makers)
+        delete maker;
+    for (const QString &key : std::as_const(releasing_))
+        store_.release(key);
+}
+
+bool ListImporter::stepsRunning() const
+{
+    const QList<VoiceMaker *> makers = findChildren<VoiceMaker *>(Qt::FindDirectChildrenOnly);
+    return std::any_of(makers.cbegin(), makers.cend(), [](const VoiceMaker *maker) { return !maker->idle(); });
+}
+
+std::function<void()> ListImporter::guarded(std::function<void()> step)
+{
+    return [self = QPointer<ListImporter>(this), generation = generation_, step = std::move(step)] {
+        if (self && self->running() && self->generation_ == generation)
+            step();
+    };
+}
+
+bool ListImporter::start(const QString &path)
+{
+    if (running())
+        return false;
+    ++generation_;
+    stage_ = Stage::Asking;
+    result_ = ImportResult{};
+    result_.list = readListFile(path, programDir_);
+    front_.listRead(result_.list);
+    if (result_.list.refused()) {
+        const ListRemark &first = result_.list.problems.front();
+        qCInfo(lcLists) << "list" << path << "refused:" << result_.list.problems.size() << "problem(s), the first"
+                        << (first.row > 0 ? QStringLiteral("row %1: %2").arg(first.row).arg(first.english) : first.english);
+        end(ImportResult::Outcome::Refused);
+        return true;
+    }
+    const QString soundDir = QDir(programDir_).filePath(QStringLiteral("MDA")) + QLatin1Char('/');
+    result_.toMake = spellingsToVoice(result_.list.words, soundDir);
+    auto answered = std::make_shared<std::optional<QString>>();
+    const auto next = guarded([this, answered] { titleChosen(*answered); });
+    front_.chooseTitle(result_.list, titleFromFileName(result_.list.fileName), static_cast<int>(result_.toMake.size()),
+                       [answered, next](std::optional<QString> title) {
+                           *answered = std::move(title);
+                           next();
+                       });
+    return true;
+}
+
+void ListImporter::titleChosen(const std::optional<QString> &title)
+{
+    if (!title) {
+        end(ImportResult::Outcome::Declined);
+        return;
+    }
+    if (const auto problem = titleProblem(*title)) {
+        result_.problem = *problem;
+        end(ImportResult::Outcome::BadTitle);
+        return;
+    }
+    result_.title = title->simplified();
+    if (result_.list.clashes.empty()) {
+        askReplace();
+        return;
+    }
+    auto keep = std::make_shared<bool>(false);
+    const auto next = guarded([this, keep] {
+        if (*keep)
+            askReplace();
+        else
+            end(ImportResult::Outcome::Declined);
+    });
+    front_.confirmClashes(result_.list, [keep, next](bool answer) {
+        *keep = answer;
+        next();
+    });
+}
+
+void ListImporter::askReplace()
+{
+    if (!store_.findByTitle(result_.title)) {
+        reserveAndVoice();
+        return;
+    }
+    auto replace = std::make_shared<bool>(false);
+    const auto next = guarded([this, replace] {
+        if (*replace)
+            reserveAndVoice();
+        else
+            end(ImportResult::Outcome::Declined);
+    });
+    front_.confirmReplace(result_.title, [replace, next](bool answer) {
+        *replace = answer;
+        next();
+    });
+}
+
+void ListImporter::reserveAndVoice()
+{
+    result_.key = store_.reserveKey();
+    if (result_.key.isEmpty()) {
+        result_.problem = ListRemark{0, QStringLiteral("単語リストを保存するフォルダーを作れません。\r%1").arg(store_.folder()),
+                                     QStringLiteral("%1: cannot be written").arg(store_.folder())};
+        end(ImportResult::Outcome::Failed);
+        return;
+    }
+    result_.missingPackages = result_.toMake.isEmpty() ? QStringList() : VoiceMaker::missingPackages();
+    if (!result_.missingPackages.isEmpty() || result_.toMake.isEmpty()) {
+        if (!result_.missingPackages.isEmpty())
+            qCWarning(lcLists).noquote() << "the voice tools are missing (" + result_.missingPackages.join(QStringLiteral(", "))
+                    + QStringLiteral("):") << result_.toMake.size() << "new word(s) stay silent";
+        result_.silent = result_.toMake;
+        voicesDone();
+        return;
+    }
+    stage_ = Stage::Voicing;
+    const QString script = voiceScript_.isEmpty() ? VoiceMaker::findScript(programDir_) : voiceScript_;
+    maker_ = new VoiceMaker(script, store_.soundFolder(result_.key), parallelVoices_, this);
+    VoiceMaker *maker = maker_;
+    connect(maker, &VoiceMaker::progress, this, [this, maker](int done, int total) {
+        if (maker == maker_)
+            front_.voicesProgress(done, total);
+    });
+    connect(maker, &VoiceMaker::finished, this, [this, maker] {
+        if (maker == maker_ && stage_ == Stage::Voicing)
+            voicesDone();
+    });
+    // A maker goes once its last step has ended, also after its import.
+    connect(maker, &VoiceMaker::stopped, maker, &QObject::deleteLater);
+    front_.voicesProgress(0, static_cast<int>(result_.toMake.size()));
+    maker->start(result_.toMake);
+}
+
+void ListImporter::cancelVoices()
+{
+    if (stage_ == Stage::Voicing && maker_)
+        maker_->cancel();
+}
+
+void ListImporter::voicesDone()
+{
+    stage_ = Stage::Storing;
+    if (maker_) {
+        result_.silent = maker_->failed();
+        result_.voicesCancelled = maker_->cancelled();
+        maker_ = nullptr;
+    }
+    ListRemark failure;
+    if (!store_.store(result_.key, result_.title, result_.list.fileName, result_.list.words, &failure)) {
+        result_.problem = ListRemark{0, failure.japanese,
+                                     QStringLiteral("%1: cannot be stored: %2").arg(store_.folder(), failure.english)};
+        store_.release(result_.key);
+        end(ImportResult::Outcome::Failed);
+        return;
+    }
+    end(ImportResult::Outcome::Stored);
+}
+
+void ListImporter::interrupt()
+{
+    if (!running())
+        return;
+    if (VoiceMaker *maker = maker_) {
+        maker_ = nullptr;
+        // What a step writes while it is being stopped goes with the folder.
+        const QString key = result_.key;
+        releasing_ << key;
+        connect(maker, &VoiceMaker::stopped, this, [this, key] {
+            store_.release(key);
+            releasing_.removeAll(key);
+        });
+        maker->cancel();
+    }
+    store_.release(result_.key);
+    end(ImportResult::Outcome::Interrupted);
+}
+
+void ListImporter::end(ImportResult::Outcome outcome)
+{
+    stage_ = Stage::Idle;
+    ++generation_;
+    result_.outcome = outcome;
+    const ImportResult result = std::move(result_);
+    result_ = ImportResult{};
+    emit finished(result);
+}
