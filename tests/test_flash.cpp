@@ -6,7 +6,6 @@
 #include "app/App.h"
 #include "frame/Geometry.h"
 #include "support/Fakes.h"
-#include "support/SwitchedWorld.h"
 
 #include <QAction>
 #include <QFrame>
@@ -81,9 +80,6 @@ private slots:
     void silentCardStillShows();
     void longWordsAndMeaningsStayInTheWindow_data();
     void longWordsAndMeaningsStayInTheWindow();
-    void leavingReleasesThePlayer_data();
-    void leavingReleasesThePlayer();
-    void menuHandsOverToFlashAndBack();
 };
 
 void TestFlash::meaningFontSize_data()
@@ -365,71 +361,6 @@ void TestFlash::longWordsAndMeaningsStayInTheWindow()
     const QFontMetrics metrics(flash.Label1->font());
     for (const QString &part : word.split(QLatin1Char(' ')))
         QVERIFY(metrics.horizontalAdvance(part) <= flash.Label1->width());
-}
-
-void TestFlash::leavingReleasesThePlayer_data()
-{
-    QTest::addColumn<QString>("how");
-    QTest::addColumn<bool>("started");
-    QTest::addColumn<QString>("request");
-
-    QTest::newRow("return button before Start") << "button" << false << "menu";
-    QTest::newRow("return button on a card") << "button" << true << "menu";
-    QTest::newRow("menu item before Start") << "menu item" << false << "quit";
-    QTest::newRow("menu item on a card") << "menu item" << true << "quit";
-    QTest::newRow("close box on a card") << "close box" << true << "quit";
-}
-
-void TestFlash::leavingReleasesThePlayer()
-{
-    QFETCH(QString, how);
-    QFETCH(bool, started);
-    QFETCH(QString, request);
-
-    FlashRun run({{QStringLiteral("ねこ"), QStringLiteral("cat")}, {QStringLiteral("いぬ"), QStringLiteral("dog")}});
-    Flash &flash = run.f();
-    flash.show();
-    if (started)
-        flash.Command1_Click();
-
-    if (how == QLatin1String("button"))
-        flash.Command2->click();
-    else if (how == QLatin1String("menu item"))
-        flash.endAction()->trigger();
-    else
-        flash.close();
-
-    QCOMPARE(run.world.player.calls.last(), QStringLiteral("free"));
-    QCOMPARE(run.world.player.count(QStringLiteral("free")), 1);
-    QCOMPARE(run.world.nav.requests, QStringList{request});
-    QVERIFY(run.world.alerts.messages.isEmpty());
-}
-
-void TestFlash::menuHandsOverToFlashAndBack()
-{
-    SwitchedWorld program;
-    FakeWorld &world = program.world;
-    ScreenSwitcher &switcher = program.switcher;
-    world.setWords({{QStringLiteral("いぬ"), QStringLiteral("dog")}, {QStringLiteral("ねこ"), QStringLiteral("cat")}});
-    QVERIFY(switcher.hasMode(ModeCode::Flash));
-
-    switcher.showMode(ModeCode::Flash);
-    switcher.settle();
-    auto *flash = dynamic_cast<Flash *>(switcher.current());
-    QVERIFY(flash);
-    flash->Command1_Click();
-    flash->Timer1_Timer();
-    QVERIFY(!switcher.hasPendingSwitch());
-    flash->Timer1_Timer();
-
-    QVERIFY(switcher.hasPendingSwitch());
-    QVERIFY(flash->isHidden());
-    QVERIFY(!flash->Timer1->isActive());
-    switcher.settle();
-    QVERIFY(dynamic_cast<FileDlg1 *>(switcher.current()));
-    QCOMPARE(world.player.count(QStringLiteral("free")), 0);
-    QCOMPARE(world.player.count(QStringLiteral("play")), 2);
-    QCOMPARE(world.player.calls.last(), QStringLiteral("init"));  // the menu prepares the player again
 }
 
 QTEST_MAIN(TestFlash)

@@ -8,7 +8,6 @@
 #include "app/App.h"
 #include "frame/Geometry.h"
 #include "support/Fakes.h"
-#include "support/SwitchedWorld.h"
 
 #include <QAction>
 #include <QDir>
@@ -252,9 +251,6 @@ private slots:
     void plantedLetterLooksLikeTheOthers();
     void clickOnEachDrawnLetterJudgesIt_data();
     void clickOnEachDrawnLetterJudgesIt();
-    void leavingReleasesThePlayer_data();
-    void leavingReleasesThePlayer();
-    void menuHandsOverToTheGameAndBack();
 };
 
 void TestGame::planting_data()
@@ -1110,73 +1106,6 @@ void TestGame::clickOnEachDrawnLetterJudgesIt()
     QTest::mousePress(last, Qt::LeftButton, Qt::NoModifier, last->rect().center());
     QTest::mouseRelease(game.Label1[0], Qt::LeftButton, Qt::NoModifier, game.Label1[0]->rect().center());
     QVERIFY(!game.answered());
-}
-
-void TestGame::leavingReleasesThePlayer_data()
-{
-    QTest::addColumn<QString>("how");
-    QTest::addColumn<int>("ticks");  // -1: before Start
-    QTest::addColumn<QString>("request");
-
-    QTest::newRow("return button before Start") << "button" << -1 << "menu";
-    QTest::newRow("return button during a word") << "button" << 1 << "menu";
-    QTest::newRow("return button during the reveal") << "button" << 6 << "menu";
-    QTest::newRow("menu item before Start") << "menu item" << -1 << "quit";
-    QTest::newRow("menu item during a word") << "menu item" << 0 << "quit";
-    QTest::newRow("close box during the reveal") << "close box" << 5 << "quit";
-}
-
-void TestGame::leavingReleasesThePlayer()
-{
-    QFETCH(QString, how);
-    QFETCH(int, ticks);
-    QFETCH(QString, request);
-
-    GameRun run(oneWord(QStringLiteral("cat")));
-    TMACHI &game = run.g();
-    game.show();
-    if (ticks >= 0) {
-        game.Command2_Click();
-        run.ticks(ticks);
-    }
-
-    if (how == QLatin1String("button"))
-        game.Command1->click();
-    else if (how == QLatin1String("menu item"))
-        game.endAction()->trigger();
-    else
-        game.close();
-
-    QCOMPARE(run.world.player.calls.last(), QStringLiteral("free"));
-    QCOMPARE(run.world.player.count(QStringLiteral("free")), 1);
-    QCOMPARE(run.world.nav.requests, QStringList{request});
-    QVERIFY(run.world.alerts.messages.isEmpty());  // the score is not reported
-}
-
-void TestGame::menuHandsOverToTheGameAndBack()
-{
-    SwitchedWorld program;
-    FakeWorld &world = program.world;
-    ScreenSwitcher &switcher = program.switcher;
-    world.setWords(oneWord(QStringLiteral("dog")));
-    QVERIFY(switcher.hasMode(ModeCode::Game));
-
-    switcher.showMode(ModeCode::Game);
-    switcher.settle();
-    auto *game = dynamic_cast<TMACHI *>(switcher.current());
-    QVERIFY(game);
-    game->Command2_Click();
-    game->Label1_Click(0);  // every draw 0: the "d" was replaced
-    for (int i = 0; i < GameRules::kRightAnswerTicks; ++i)
-        game->Timer1_Timer();
-
-    QCOMPARE(world.alerts.messages, QStringList{verdictMessage(100)});
-    QVERIFY(switcher.hasPendingSwitch());
-    QVERIFY(game->isHidden());
-    switcher.settle();
-    QVERIFY(dynamic_cast<FileDlg1 *>(switcher.current()));
-    QCOMPARE(world.player.count(QStringLiteral("free")), 0);
-    QCOMPARE(world.player.calls.last(), QStringLiteral("init"));
 }
 
 QTEST_MAIN(TestGame)

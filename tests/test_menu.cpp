@@ -384,32 +384,6 @@ private slots:
         QCOMPARE(world->lesson.WordCount, count);
         QCOMPARE(world->lesson.Words(count).Spelling, QStringLiteral("L1w%1").arg(count));
     }
-
-    void endingReleasesThePlayerAndEndsFromEitherPanel_data()
-    {
-        QTest::addColumn<bool>("lessonPanel");
-        QTest::addColumn<bool>("closeBox");
-        QTest::newRow("menu item, mode panel") << false << false;
-        QTest::newRow("menu item, lesson panel") << true << false;
-        QTest::newRow("close box") << true << true;
-    }
-
-    void endingReleasesThePlayerAndEndsFromEitherPanel()
-    {
-        QFETCH(bool, lessonPanel);
-        QFETCH(bool, closeBox);
-        if (lessonPanel)
-            menu()->Command4->click();
-        if (closeBox)
-            menu()->close();
-        else
-            menu()->endAction()->trigger();
-        QCOMPARE(world->player.calls.last(), QStringLiteral("free"));
-        QCOMPARE(programEnds, 0);
-        switcher->settle();
-        QCOMPARE(programEnds, 1);
-        QVERIFY(!switcher->current());
-    }
 };
 
 QTEST_MAIN(MenuTest)

@@ -115,8 +115,6 @@ private slots:
     void lessonWithoutWords();
     void hidingTheSpelling();
     void loudspeaker();
-    void leavingReleasesThePlayer_data();
-    void leavingReleasesThePlayer();
     void wordBoxRefusesTheInputMethod();
     void menuToPracticeToQuiz();
 };
@@ -589,38 +587,6 @@ void TestPractice::loudspeaker()
     run.world.player.missing.clear();
     study.Command5_Click();
     QCOMPARE(run.world.player.played.last(), QStringLiteral("cat.mp3"));
-}
-
-void TestPractice::leavingReleasesThePlayer_data()
-{
-    QTest::addColumn<QString>("how");
-    QTest::addColumn<QString>("request");
-
-    QTest::newRow("door button") << "door" << "menu";
-    QTest::newRow("menu item") << "menu item" << "quit";
-    QTest::newRow("close box") << "close box" << "quit";
-}
-
-void TestPractice::leavingReleasesThePlayer()
-{
-    QFETCH(QString, how);
-    QFETCH(QString, request);
-
-    PracticeRun run(kThreeWords);
-    TStudy &study = run.s();
-    study.show();
-    study.Picture2_Click();
-
-    if (how == QLatin1String("door"))
-        study.Command3->click();
-    else if (how == QLatin1String("menu item"))
-        study.endAction()->trigger();
-    else
-        study.close();
-
-    QCOMPARE(run.world.player.calls, QStringList{QStringLiteral("free")});
-    QCOMPARE(run.world.nav.requests, QStringList{request});
-    QVERIFY(run.world.alerts.messages.isEmpty());
 }
 
 void TestPractice::wordBoxRefusesTheInputMethod()

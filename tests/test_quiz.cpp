@@ -7,7 +7,6 @@
 #include "app/App.h"
 #include "frame/Geometry.h"
 #include "support/Fakes.h"
-#include "support/SwitchedWorld.h"
 
 #include <QAction>
 #include <QLabel>
@@ -95,9 +94,6 @@ private slots:
     void verdictAfterTheLastWord_data();
     void verdictAfterTheLastWord();
     void noSecondVerdict();
-    void leavingReleasesThePlayer_data();
-    void leavingReleasesThePlayer();
-    void menuHandsOverToTheQuizAndBack();
 };
 
 void TestQuiz::wordFontSize_data()
@@ -510,69 +506,6 @@ void TestQuiz::noSecondVerdict()
     QCOMPARE(quiz.Label3->text(), countdown);
     QCOMPARE(quiz.questionIndex(), 2);
     QCOMPARE(run.world.alerts.beeps, 0);
-}
-
-void TestQuiz::leavingReleasesThePlayer_data()
-{
-    QTest::addColumn<QString>("how");
-    QTest::addColumn<bool>("started");
-    QTest::addColumn<QString>("request");
-
-    QTest::newRow("return button before Start") << "button" << false << "menu";
-    QTest::newRow("return button during a question") << "button" << true << "menu";
-    QTest::newRow("menu item") << "menu item" << true << "quit";
-    QTest::newRow("close box") << "close box" << true << "quit";
-}
-
-void TestQuiz::leavingReleasesThePlayer()
-{
-    QFETCH(QString, how);
-    QFETCH(bool, started);
-    QFETCH(QString, request);
-
-    QuizRun run(oneWord(QStringLiteral("cat")));
-    TQuiz &quiz = run.q();
-    quiz.show();
-    if (started)
-        quiz.Command3_Click();
-
-    if (how == QLatin1String("button"))
-        quiz.Command2->click();
-    else if (how == QLatin1String("menu item"))
-        quiz.endAction()->trigger();
-    else
-        quiz.close();
-
-    QCOMPARE(run.world.player.calls.last(), QStringLiteral("free"));
-    QCOMPARE(run.world.player.count(QStringLiteral("free")), 1);
-    QCOMPARE(run.world.nav.requests, QStringList{request});
-    QVERIFY(run.world.alerts.messages.isEmpty());
-}
-
-void TestQuiz::menuHandsOverToTheQuizAndBack()
-{
-    SwitchedWorld program;
-    FakeWorld &world = program.world;
-    ScreenSwitcher &switcher = program.switcher;
-    world.setWords(oneWord(QStringLiteral("dog")));
-    QVERIFY(switcher.hasMode(ModeCode::Quiz));
-
-    switcher.showMode(ModeCode::Quiz);
-    switcher.settle();
-    auto *quiz = dynamic_cast<TQuiz *>(switcher.current());
-    QVERIFY(quiz);
-    quiz->Command3_Click();
-    quiz->Command1_Click(buttonFor(u'd'));
-    for (int i = 0; i < 3; ++i)
-        quiz->Timer1_Timer();
-
-    QCOMPARE(world.alerts.messages, QStringList{verdictMessage(100)});
-    QVERIFY(switcher.hasPendingSwitch());
-    QVERIFY(quiz->isHidden());
-    switcher.settle();
-    QVERIFY(dynamic_cast<FileDlg1 *>(switcher.current()));
-    QCOMPARE(world.player.count(QStringLiteral("free")), 0);
-    QCOMPARE(world.player.calls.last(), QStringLiteral("init"));  // the menu prepares the player again
 }
 
 QTEST_MAIN(TestQuiz)

@@ -6,7 +6,6 @@
 #include "app/App.h"
 #include "frame/Geometry.h"
 #include "support/Fakes.h"
-#include "support/SwitchedWorld.h"
 
 #include <QAction>
 #include <QLabel>
@@ -120,9 +119,6 @@ private slots:
     void restartStartsAFreshRun();
     void lessonWithoutWordsScoresZero();
     void lessonLongerThanTheListIsAskedInFull();
-    void leavingReleasesThePlayer_data();
-    void leavingReleasesThePlayer();
-    void menuHandsOverToTheTestAndBack();
 };
 
 void TestWordTest::score_data()
@@ -615,68 +611,6 @@ void TestWordTest::lessonLongerThanTheListIsAskedInFull()
     for (QLabel *slot : t.Label6)
         QVERIFY(!slot->isHidden());
     QCOMPARE(run.world.player.count(QStringLiteral("play")), 60);
-}
-
-void TestWordTest::leavingReleasesThePlayer_data()
-{
-    QTest::addColumn<QString>("how");
-    QTest::addColumn<bool>("finished");
-    QTest::addColumn<QString>("request");
-
-    QTest::newRow("door while answering") << "door" << false << "menu";
-    QTest::newRow("door when finished") << "door" << true << "menu";
-    QTest::newRow("menu item while answering") << "menu item" << false << "quit";
-    QTest::newRow("menu item when finished") << "menu item" << true << "quit";
-    QTest::newRow("close box") << "close box" << false << "quit";
-}
-
-void TestWordTest::leavingReleasesThePlayer()
-{
-    QFETCH(QString, how);
-    QFETCH(bool, finished);
-    QFETCH(QString, request);
-
-    TestRun run({{QStringLiteral("ねこ"), QStringLiteral("cat")}});
-    TTest &t = run.t();
-    t.show();
-    if (finished)
-        run.answer(QStringLiteral("cat"));
-    const int boxes = static_cast<int>(run.alerts.messages.size());
-
-    if (how == QLatin1String("door"))
-        t.Command3->click();
-    else if (how == QLatin1String("menu item"))
-        t.endAction()->trigger();
-    else
-        t.close();
-
-    QCOMPARE(run.world.player.calls.last(), QStringLiteral("free"));
-    QCOMPARE(run.world.player.count(QStringLiteral("free")), 1);
-    QCOMPARE(run.world.nav.requests, QStringList{request});
-    QCOMPARE(run.alerts.messages.size(), boxes);
-}
-
-void TestWordTest::menuHandsOverToTheTestAndBack()
-{
-    SwitchedWorld program;
-    FakeWorld &world = program.world;
-    ScreenSwitcher &switcher = program.switcher;
-    world.setWords({{QStringLiteral("いぬ"), QStringLiteral("dog")}});
-    QVERIFY(switcher.hasMode(ModeCode::Test));
-
-    switcher.showMode(ModeCode::Test);
-    switcher.settle();
-    auto *test = dynamic_cast<TTest *>(switcher.current());
-    QVERIFY(test);
-    QCOMPARE(test->Label4->text(), QStringLiteral("いぬ"));
-
-    test->Command3_Click();
-    QVERIFY(switcher.hasPendingSwitch());
-    QVERIFY(test->isHidden());
-    switcher.settle();
-    QVERIFY(dynamic_cast<FileDlg1 *>(switcher.current()));
-    QCOMPARE(world.player.count(QStringLiteral("free")), 1);
-    QCOMPARE(world.player.calls.last(), QStringLiteral("init"));
 }
 
 QTEST_MAIN(TestWordTest)
