@@ -261,7 +261,7 @@ void TestLeaving::everyWayOutOfEveryScreen()
     QFETCH(QString, box);
     QFETCH(QString, request);
 
-    SwitchedWorld program;
+    SwitchedWorld program(QStringLiteral("/fake"), SwitchedWorld::Keep::Reports);
     FakeWorld &world = program.world;
     ScreenSwitcher &switcher = program.switcher;
     world.setWords(kTwoWords);

@@ -1,8 +1,9 @@
 #pragma once
 // The menu and every screen built into the program, over the fakes, switched
-// by the real switcher: a test steps through hand-overs with settle(). What
-// the screens report lands in world.runLog, and every request they make of
-// the switcher in requests.
+// by the real switcher: a test steps through hand-overs with settle(). Made
+// with Keep::Reports, what the screens report lands in world.runLog and every
+// request they make of the switcher in nav.requests; by default neither is
+// kept, so a long run (the soak) holds no more memory with every screen.
 
 #include "app/Registry.h"
 #include "frame/ScreenSwitcher.h"
@@ -56,9 +57,17 @@ struct SwitchedWorld {
     RelayNavigator nav{switcher};
     Services services;
 
+    enum class Keep { Nothing, Reports };
+
     // appDir is the folder the menu reads Data/ from.
-    explicit SwitchedWorld(const QString &appDir = QStringLiteral("/fake"))
-        : services{world.lesson, world.player, world.alerts, world.random, nav, appDir, world.runLog}
+    explicit SwitchedWorld(const QString &appDir = QStringLiteral("/fake"), Keep keep = Keep::Nothing)
+        : services{world.lesson,
+                   world.player,
+                   world.alerts,
+                   world.random,
+                   keep == Keep::Reports ? static_cast<Navigator &>(nav) : switcher,
+                   appDir,
+                   keep == Keep::Reports ? static_cast<RunLog &>(world.runLog) : RunLog::none()}
     {
         registerScreens(switcher, services, memory);
     }
