@@ -8,8 +8,8 @@
 #include "app/App.h"
 #include "frame/Geometry.h"
 #include "support/Fakes.h"
+#include "support/Layouts.h"
 
-#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -409,23 +409,13 @@ void TestGame::startPanelBeforeStart()
     GameRun run(oneWord(QStringLiteral("apple")));
     TMACHI &game = run.g();
 
-    QVERIFY(game.windowTitle().isEmpty());
-    QCOMPARE(game.endAction()->text(), QStringLiteral("終了"));
-    QCOMPARE(game.surface()->size(), QSize(twipsToPixels(7836), twipsToPixels(5160)));
+    // Places, captions and fonts are in the layout table.
     QCOMPARE(game.secondsPerQuestion(), 5);
     QCOMPARE(game.wordsAsked(), 1);
     QCOMPARE(run.world.random.seeds, 1);  // shuffled once at load
 
     QVERIFY(!game.Frame1->isHidden());
-    QCOMPARE(game.Frame1->geometry(), twipsRect(840, 960, 5892, 3612));
-    QCOMPARE(game.Label8->text(), QStringLiteral("速さを選びＳｔａｒｔボタンをクリックして下さい。"));
-    QCOMPARE(game.Option1[0]->text(), QStringLiteral("  高\u3000速（３秒）"));
-    QCOMPARE(game.Option1[1]->text(), QStringLiteral("\u3000中\u3000速（５秒）"));
-    QCOMPARE(game.Option1[2]->text(), QStringLiteral("\u3000低\u3000速（８秒）"));
     QVERIFY(game.Option1[1]->isChecked() && !game.Option1[0]->isChecked() && !game.Option1[2]->isChecked());
-    QCOMPARE(game.Option1[2]->geometry(), twipsRect(720, 2160, 2532, 372));
-    QCOMPARE(game.Command2->text(), QStringLiteral("Ｓｔａｒｔ"));
-    QCOMPARE(game.Command2->geometry(), twipsRect(360, 2760, 3132, 492));
 
     QCOMPARE(game.Label1.size(), 15);
     for (QLabel *label : game.Label1)
@@ -433,11 +423,6 @@ void TestGame::startPanelBeforeStart()
     QVERIFY(!game.Label2->isHidden() && game.Label2->text().isEmpty());
     QVERIFY(game.Label3->isHidden() && game.Label6->isHidden() && game.Label7->isHidden());
     QVERIFY(game.Label5[0]->isHidden() && game.Label5[1]->isHidden());
-    QCOMPARE(game.Label5[0]->text(), QStringLiteral("残り"));
-    QCOMPARE(game.Label5[1]->text(), QStringLiteral("秒"));
-    QCOMPARE(game.Label7->text(), QStringLiteral("間違えを探しその文字をクリック！！"));
-    QCOMPARE(game.Command1->toolTip(), QStringLiteral("メニューに戻る"));
-    QCOMPARE(game.Command1->geometry(), twipsRect(2880, 3960, 495, 495));
     QVERIFY(!game.Timer1->isActive());
     QCOMPARE(game.Timer1->interval(), 1000);
 
@@ -485,7 +470,7 @@ void TestGame::startShowsTheFirstWordWithItsPlantedLetter()
     QCOMPARE(game.Label1[2]->text(), QStringLiteral("t"));
     // One run from where the first label stands, each letter's box
     // meeting the next.
-    QCOMPARE(game.Label1[0]->y(), twipsToPixels(2520));
+    QCOMPARE(game.Label1[0]->y(), layoutRect(gameLayout(), "Label1[0]").y());
     QVERIFY(game.Label1[0]->x() < twipsToPixels(12));
     QCOMPARE(game.Label1[1]->x(), game.Label1[0]->geometry().right() + 1);
     QCOMPARE(game.Label1[2]->x(), game.Label1[1]->geometry().right() + 1);

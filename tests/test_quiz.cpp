@@ -7,8 +7,8 @@
 #include "app/App.h"
 #include "frame/Geometry.h"
 #include "support/Fakes.h"
+#include "support/Layouts.h"
 
-#include <QAction>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -143,22 +143,16 @@ void TestQuiz::startPanelBeforeStart()
     QuizRun run(oneWord(QStringLiteral("apple")));
     TQuiz &quiz = run.q();
 
-    QCOMPARE(quiz.windowTitle(), QStringLiteral("Quiz"));
-    QCOMPARE(quiz.endAction()->text(), QStringLiteral("終了(&E)"));
+    // Places, captions and fonts are in the layout table.
     QCOMPARE(quiz.secondsPerQuestion(), 3);
     QVERIFY(quiz.Option1[1]->isChecked());
     QVERIFY(!quiz.Option1[0]->isChecked() && !quiz.Option1[2]->isChecked());
-    QCOMPARE(quiz.Option1[0]->text(), QStringLiteral("\u3000高\u3000速（２秒）"));
     QVERIFY(!quiz.Frame1->isHidden());
     QVERIFY(quiz.Label2->isHidden() && quiz.Label4->isHidden() && quiz.Label6->isHidden());
     QVERIFY(!quiz.Timer1->isActive());
     QCOMPARE(quiz.Timer1->interval(), 1000);
-    QCOMPARE(quiz.Command2->toolTip(), QStringLiteral("メニューに戻る"));
 
     QCOMPARE(quiz.Command1.size(), 26);
-    QCOMPARE(quiz.Command1[0]->text(), QStringLiteral("A"));
-    QCOMPARE(quiz.Command1[25]->text(), QStringLiteral("Z"));
-    QCOMPARE(quiz.Command1[18]->geometry(), twipsRect(1308, 4656, 588, 588));  // S opens the third row
 
     // The start panel covers the letter buttons under it, and A sticks out.
     QWidget *form = quiz.surface();
@@ -193,7 +187,7 @@ void TestQuiz::startAsksTheFirstShuffledWord()
     QCOMPARE(world.player.played, QStringList{QStringLiteral("cat.mp3")});
     QVERIFY(quiz.Timer1->isActive());
     // The word label keeps its place at the centre of the layout.
-    const QRect layout = twipsRect(3900, 1080, 600, 1200);
+    const QRect layout = layoutRect(quizLayout(), "Label1");
     QCOMPARE(quiz.Label1->y(), layout.y());
     QVERIFY(qAbs(quiz.Label1->geometry().center().x() - layout.center().x()) <= 1);
 }
