@@ -8,6 +8,7 @@
 #include "core/LessonState.h"
 #include "core/MenuTables.h"
 #include "core/Navigator.h"
+#include "screens/Leaving.h"
 #include "screens/Services.h"
 
 #include <QButtonGroup>
@@ -244,8 +245,7 @@ void FileDlg1::Command1_Click()
 
 void FileDlg1::End_Click()
 {
-    services_.player.vbmp3_free();
-    services_.nav.quit();
+    leaveScreen(services_, endingBy(), LeaveReport::Nothing);
 }
 
 int FileDlg1::modeToOpen() const

@@ -2,6 +2,7 @@
 
 #include "audio/Mp3Player.h"
 #include "screens/Cues.h"
+#include "screens/Leaving.h"
 #include "screens/FlashRules.h"
 #include "screens/StartPanel.h"
 #include "frame/Controls.h"
@@ -76,12 +77,12 @@ Flash::Flash(Services &services)
         look.options[i] = {QString::fromUtf16(kSpeeds[i].caption),
                            twipsRect(1680, kSpeeds[i].topTwips, kSpeeds[i].widthTwips, 372),
                            layoutFont(Face::PMincho, kSpeeds[i].points, true)};
-    const StartPanel panel = makeStartPanel(
+    startPanel_ = makeStartPanel(
         form, look, [this](int index) { Option1_Click(index); }, [this] { Command1_Click(); });
-    Frame1 = panel.frame;
-    Label2 = panel.instruction;
-    Option1 = panel.options;
-    Command1 = panel.start;
+    Frame1 = startPanel_.frame;
+    Label2 = startPanel_.instruction;
+    Option1 = startPanel_.options;
+    Command1 = startPanel_.start;
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
@@ -106,20 +107,15 @@ void Flash::Option1_Click(int index)
 
 void Flash::Command1_Click()
 {
-    if (stage_ != Stage::Setup)
-        return;
     // A lesson without words has no card to show: the run is over before
     // it starts, and ends as a finished run does, keeping the player.
-    if (services_.lesson.WordCount < 1) {
-        stage_ = Stage::Finished;
+    if (stage_ == TimedStage::Setup && services_.lesson.WordCount < 1) {
+        stage_ = TimedStage::Finished;
         services_.nav.showMenu();
         return;
     }
-    stage_ = Stage::Showing;
-    services_.runLog.runStarted(ModeCode::Flash, services_.lesson);
-    Frame1->hide();
-    Label1->show();
-    Label3->show();
+    if (!startTimedRun(stage_, startPanel_, services_, ModeCode::Flash, {Label1, Label3}))
+        return;
     ShowCard();
 }
 
@@ -144,13 +140,13 @@ void Flash::ShowCard()
 
 void Flash::Timer1_Timer()
 {
-    if (stage_ != Stage::Showing)
+    if (stage_ != TimedStage::Running)
         return;
     ++CardIndex;
     if (CardIndex > services_.lesson.WordCount) {
         // The run is over by itself: back to the menu, the player kept.
         Timer1->stop();
-        stage_ = Stage::Finished;
+        stage_ = TimedStage::Finished;
         services_.runLog.runFinished(std::nullopt);
         services_.nav.showMenu();
         return;
@@ -161,16 +157,12 @@ void Flash::Timer1_Timer()
 
 void Flash::Command2_Click()
 {
-    services_.runLog.runLeft(RunLog::Leave::Return);
-    services_.player.vbmp3_free();
-    services_.nav.showMenu();
+    leaveScreen(services_, RunLog::Leave::Return);
 }
 
 void Flash::end_Click()
 {
-    services_.runLog.runLeft(endingBy());
-    services_.player.vbmp3_free();
-    services_.nav.quit();
+    leaveScreen(services_, endingBy());
 }
 
 void Flash::setMeaningText(const QString &text)

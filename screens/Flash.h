@@ -6,6 +6,7 @@
 // the menu back.
 
 #include "frame/FormWindow.h"
+#include "screens/StartPanel.h"
 
 #include <QFont>
 #include <QString>
@@ -48,12 +49,6 @@ protected:
     void onEndRequested() override { end_Click(); }
 
 private:
-    enum class Stage {
-        Setup,     // start panel up, no card shown yet
-        Showing,   // a card is on show and the timer runs
-        Finished,  // the run is over and the menu has been asked for
-    };
-
     void ShowCard();
     void setMeaningText(const QString &text);
     void setWordText(const QString &text);
@@ -61,7 +56,8 @@ private:
     Services &services_;
     QFont meaningFont_;  // the meaning's size for the current card
     QFont wordFont_;     // the word's size for the current card
-    Stage stage_ = Stage::Setup;
+    StartPanel startPanel_;
+    TimedStage stage_ = TimedStage::Setup;
 
     int CardIndex = 0;
 };

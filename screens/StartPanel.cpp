@@ -2,6 +2,7 @@
 
 #include "frame/Controls.h"
 #include "frame/Geometry.h"
+#include "screens/Services.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -113,4 +114,17 @@ void giveWayToStart(QWidget *control, const StartPanel &panel)
 {
     if (control && panel.frame && panel.start)
         new StartGiveWay(control, panel.frame, panel.start);
+}
+
+bool startTimedRun(TimedStage &stage, const StartPanel &panel, Services &services, int modeCode,
+                   std::initializer_list<QWidget *> runControls)
+{
+    if (stage != TimedStage::Setup)
+        return false;
+    stage = TimedStage::Running;
+    services.runLog.runStarted(modeCode, services.lesson);
+    panel.frame->hide();
+    for (QWidget *control : runControls)
+        control->show();
+    return true;
 }

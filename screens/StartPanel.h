@@ -10,12 +10,14 @@
 #include <QVector>
 #include <array>
 #include <functional>
+#include <initializer_list>
 
 class QFrame;
 class QLabel;
 class QPushButton;
 class QRadioButton;
 class QWidget;
+struct Services;
 
 struct StartPanelLook {
     struct Option {
@@ -54,3 +56,17 @@ StartPanel makeStartPanel(QWidget *parent, const StartPanelLook &look, std::func
 // face while the rest of the control still shows and works. Once the panel
 // hides, the control is whole again.
 void giveWayToStart(QWidget *control, const StartPanel &panel);
+
+// Where a timed screen's run stands.
+enum class TimedStage {
+    Setup,     // the start panel is up, nothing shown or asked yet
+    Running,   // a card, a question or a word is up, and the timer runs
+    Finished,  // the run is over and the menu has been asked for
+};
+
+// Start was clicked: a run begins once, from the panel. In Setup the stage
+// becomes Running, the run is reported as started in the mode on the lesson
+// now loaded, the panel hides and `runControls` show, in that order, and the
+// answer is true; in any other stage nothing happens and it is false.
+bool startTimedRun(TimedStage &stage, const StartPanel &panel, Services &services, int modeCode,
+                   std::initializer_list<QWidget *> runControls);

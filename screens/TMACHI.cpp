@@ -2,6 +2,7 @@
 
 #include "audio/Mp3Player.h"
 #include "screens/Cues.h"
+#include "screens/Leaving.h"
 #include "screens/GameRules.h"
 #include "screens/StartPanel.h"
 #include "screens/Verdict.h"
@@ -154,12 +155,12 @@ TMACHI::TMACHI(Services &services)
     for (std::size_t i = 0; i < kSpeeds.size(); ++i)
         look.options[i] = {QString::fromUtf16(kSpeeds[i].caption), twipsRect(720, kSpeeds[i].topTwips, 2532, 372),
                            optionFont};
-    const StartPanel panel = makeStartPanel(
+    startPanel_ = makeStartPanel(
         form, look, [this](int index) { Option1_Click(index); }, [this] { Command2_Click(); });
-    Frame1 = panel.frame;
-    Label8 = panel.instruction;
-    Option1 = panel.options;
-    Command2 = panel.start;
+    Frame1 = startPanel_.frame;
+    Label8 = startPanel_.instruction;
+    Option1 = startPanel_.options;
+    Command2 = startPanel_.start;
 
     // The picture button stands inside the start panel's area and stays in
     // sight above it: the way back to the menu is there in every state. It
@@ -167,7 +168,7 @@ TMACHI::TMACHI(Services &services)
     // shows.
     Command1 = makeReturnButton(form, twipsRect(2880, 3960, 495, 495));
     Command1->raise();
-    giveWayToStart(Command1, panel);
+    giveWayToStart(Command1, startPanel_);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
 
     Timer1 = new QTimer(this);
@@ -197,15 +198,8 @@ void TMACHI::Option1_Click(int index)
 
 void TMACHI::Command2_Click()
 {
-    if (stage_ != Stage::Setup)
+    if (!startTimedRun(stage_, startPanel_, services_, ModeCode::Game, {Label3, Label7, Label5[0], Label5[1]}))
         return;
-    stage_ = Stage::Playing;
-    services_.runLog.runStarted(ModeCode::Game, services_.lesson);
-    Frame1->hide();
-    Label3->show();
-    Label7->show();
-    Label5[0]->show();
-    Label5[1]->show();
     SecondsLeft = SecondsPerQuestion;
     NextWord();
 }
@@ -243,7 +237,7 @@ void TMACHI::ShowWord()
         // Stopped before the box opens: no tick reaches the screen while it
         // is up, and the verdict is given once.
         Timer1->stop();
-        stage_ = Stage::Finished;
+        stage_ = TimedStage::Finished;
         ShowVerdict(CorrectCount, WordsAsked, services_);
         return;
     }
@@ -334,7 +328,7 @@ void TMACHI::Label1_Click(int index)
     // Only a letter on screen while a word is up can be clicked, and only
     // until the answer is shown: after that a click earns nothing and
     // sounds nothing, and the letters stay.
-    if (stage_ != Stage::Playing || Revealed != 0 || index < 0 || index >= Label1.size()
+    if (stage_ != TimedStage::Running || Revealed != 0 || index < 0 || index >= Label1.size()
         || Label1[index]->isHidden())
         return;
     ClickedIndex = index;
@@ -363,7 +357,7 @@ void TMACHI::JudgeClick()
 
 void TMACHI::Timer1_Timer()
 {
-    if (stage_ != Stage::Playing)
+    if (stage_ != TimedStage::Running)
         return;
     --SecondsLeft;
     Label3->setText(numberText(SecondsLeft));
@@ -394,16 +388,12 @@ void TMACHI::RevealWord()
 
 void TMACHI::Command1_Click()
 {
-    services_.runLog.runLeft(RunLog::Leave::Return);
-    services_.player.vbmp3_free();
-    services_.nav.showMenu();
+    leaveScreen(services_, RunLog::Leave::Return);
 }
 
 void TMACHI::end_Click()
 {
-    services_.runLog.runLeft(endingBy());
-    services_.player.vbmp3_free();
-    services_.nav.quit();
+    leaveScreen(services_, endingBy());
 }
 
 void TMACHI::hideLetters()

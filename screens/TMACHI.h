@@ -9,6 +9,7 @@
 
 #include "screens/GameRules.h"
 #include "frame/FormWindow.h"
+#include "screens/StartPanel.h"
 
 #include <QHash>
 
@@ -70,12 +71,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum class Stage {
-        Setup,     // start panel up, no word shown yet
-        Playing,   // a word, its answer or its reveal is up
-        Finished,  // the verdict has been given
-    };
-
     void NextWord();
     void ShowWord();
     void JudgeClick();
@@ -94,7 +89,8 @@ private:
     int letterLabelAt(QPoint surfacePoint) const;
 
     Services &services_;
-    Stage stage_ = Stage::Setup;
+    StartPanel startPanel_;
+    TimedStage stage_ = TimedStage::Setup;  // Running: a word, its answer or its reveal is up
     int pressedLabel_ = -1;  // label a mouse press went to, until its release
     QHash<QString, GameRules::Ink> inks_;
 

@@ -2,6 +2,7 @@
 
 #include "audio/Mp3Player.h"
 #include "screens/Cues.h"
+#include "screens/Leaving.h"
 #include "screens/QuizRules.h"
 #include "screens/StartPanel.h"
 #include "screens/Verdict.h"
@@ -120,12 +121,12 @@ TQuiz::TQuiz(Services &services)
     for (std::size_t i = 0; i < kSpeeds.size(); ++i)
         look.options[i] = {QString::fromUtf16(kSpeeds[i].caption), twipsRect(360, kSpeeds[i].topTwips, 2652, 372),
                            layoutFont(Face::PMincho, 16.8, true)};
-    const StartPanel panel = makeStartPanel(
+    startPanel_ = makeStartPanel(
         form, look, [this](int index) { Option1_Click(index); }, [this] { Command3_Click(); });
-    Frame1 = panel.frame;
-    Label5 = panel.instruction;
-    Option1 = panel.options;
-    Command3 = panel.start;
+    Frame1 = startPanel_.frame;
+    Label5 = startPanel_.instruction;
+    Option1 = startPanel_.options;
+    Command3 = startPanel_.start;
 
     Label7 = makeLabel(Frame1, kInstruction, twipsRect(3240, 960, 2412, 2052), rgb(255, 0, 0),
                        layoutFont(Face::Mincho, 16.2, true));
@@ -159,14 +160,8 @@ void TQuiz::Option1_Click(int index)
 
 void TQuiz::Command3_Click()
 {
-    if (stage_ != Stage::Setup)
+    if (!startTimedRun(stage_, startPanel_, services_, ModeCode::Quiz, {Label2, Label4, Label6}))
         return;
-    stage_ = Stage::Asking;
-    services_.runLog.runStarted(ModeCode::Quiz, services_.lesson);
-    Frame1->hide();
-    Label2->show();
-    Label4->show();
-    Label6->show();
     SecondsLeft = SecondsPerQuestion;
     NextQuestion();
 }
@@ -189,7 +184,7 @@ void TQuiz::NextQuestion()
         // Stopped before the box opens: no tick reaches the screen while it
         // is up, and the verdict is given once.
         Timer1->stop();
-        stage_ = Stage::Finished;
+        stage_ = TimedStage::Finished;
         ShowVerdict(CorrectCount, lesson.WordCount, services_);
         return;
     }
@@ -216,7 +211,7 @@ void TQuiz::NextQuestion()
 void TQuiz::Command1_Click(int index)
 {
     // Before Start (and after the verdict) no question is open to answer.
-    if (stage_ != Stage::Asking)
+    if (stage_ != TimedStage::Running)
         return;
     const QString letter = QuizRules::letterFor(index);
     if (letter.isEmpty())
@@ -246,7 +241,7 @@ void TQuiz::JudgeLetter()
 
 void TQuiz::Timer1_Timer()
 {
-    if (stage_ != Stage::Asking)
+    if (stage_ != TimedStage::Running)
         return;
     --SecondsLeft;
     setFittedText(Label3, numberText(SecondsLeft));
@@ -260,23 +255,19 @@ void TQuiz::Timer1_Timer()
 
 void TQuiz::Command2_Click()
 {
-    services_.runLog.runLeft(RunLog::Leave::Return);
-    services_.player.vbmp3_free();
-    services_.nav.showMenu();
+    leaveScreen(services_, RunLog::Leave::Return);
 }
 
 void TQuiz::end_Click()
 {
-    services_.runLog.runLeft(endingBy());
-    services_.player.vbmp3_free();
-    services_.nav.quit();
+    leaveScreen(services_, endingBy());
 }
 
 void TQuiz::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
     const bool chord = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (stage_ == Stage::Asking && !chord && key >= Qt::Key_A && key <= Qt::Key_Z) {
+    if (stage_ == TimedStage::Running && !chord && key >= Qt::Key_A && key <= Qt::Key_Z) {
         // A held key is one press, as a held mouse button is one click.
         if (!event->isAutoRepeat())
             Command1_Click(key - Qt::Key_A);

@@ -6,6 +6,7 @@
 // verdict reports the score and the menu comes back.
 
 #include "frame/FormWindow.h"
+#include "screens/StartPanel.h"
 
 #include <QFont>
 #include <QString>
@@ -65,12 +66,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    enum class Stage {
-        Setup,     // start panel up, no question asked yet
-        Asking,    // a question or the pause after its press
-        Finished,  // the verdict has been given
-    };
-
     void NextQuestion();
     void JudgeLetter();
     void setWordText(const QString &text);
@@ -78,7 +73,8 @@ private:
 
     Services &services_;
     QFont wordFont_;  // the word label's size for the current question
-    Stage stage_ = Stage::Setup;
+    StartPanel startPanel_;
+    TimedStage stage_ = TimedStage::Setup;  // Running: a question or the pause after its press
 
     int QuestionIndex = 0;
     int CorrectCount = 0;

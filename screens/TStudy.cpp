@@ -2,6 +2,7 @@
 
 #include "audio/Mp3Player.h"
 #include "screens/Cues.h"
+#include "screens/Leaving.h"
 #include "screens/PracticeRules.h"
 #include "frame/Alerts.h"
 #include "frame/Controls.h"
@@ -212,9 +213,7 @@ void TStudy::Picture2_Click()
 
 void TStudy::Command3_Click()
 {
-    services_.runLog.runLeft(RunLog::Leave::Return);
-    services_.player.vbmp3_free();
-    services_.nav.showMenu();
+    leaveScreen(services_, RunLog::Leave::Return);
 }
 
 void TStudy::Command4_Click()
@@ -248,7 +247,5 @@ void TStudy::Command5_Click()
 
 void TStudy::end_Click()
 {
-    services_.runLog.runLeft(endingBy());
-    services_.player.vbmp3_free();
-    services_.nav.quit();
+    leaveScreen(services_, endingBy());
 }

@@ -2,6 +2,7 @@
 
 #include "audio/Mp3Player.h"
 #include "screens/Cues.h"
+#include "screens/Leaving.h"
 #include "screens/TestRules.h"
 #include "frame/Alerts.h"
 #include "frame/Controls.h"
@@ -226,9 +227,7 @@ void TTest::Command2_Click()
 
 void TTest::Command3_Click()
 {
-    services_.runLog.runLeft(RunLog::Leave::Return);
-    services_.player.vbmp3_free();
-    services_.nav.showMenu();
+    leaveScreen(services_, RunLog::Leave::Return);
 }
 
 void TTest::Command4_Click()
@@ -256,7 +255,5 @@ void TTest::Command5_Click()
 
 void TTest::end_Click()
 {
-    services_.runLog.runLeft(endingBy());
-    services_.player.vbmp3_free();
-    services_.nav.quit();
+    leaveScreen(services_, endingBy());
 }

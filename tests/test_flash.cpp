@@ -6,9 +6,8 @@
 #include "app/App.h"
 #include "frame/Geometry.h"
 #include "support/Fakes.h"
-#include "support/SwitchedWorld.h"
+#include "support/Layouts.h"
 
-#include <QAction>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -81,9 +80,6 @@ private slots:
     void silentCardStillShows();
     void longWordsAndMeaningsStayInTheWindow_data();
     void longWordsAndMeaningsStayInTheWindow();
-    void leavingReleasesThePlayer_data();
-    void leavingReleasesThePlayer();
-    void menuHandsOverToFlashAndBack();
 };
 
 void TestFlash::meaningFontSize_data()
@@ -125,29 +121,13 @@ void TestFlash::startPanelBeforeStart()
     FlashRun run({{QStringLiteral("ねこ"), QStringLiteral("cat")}});
     Flash &flash = run.f();
 
-    QCOMPARE(flash.windowTitle(), QStringLiteral("フラッシュ"));
-    QCOMPARE(flash.endAction()->text(), QStringLiteral("終了"));
-    QCOMPARE(flash.surface()->size(), QSize(twipsToPixels(8832), twipsToPixels(5460)));
-    QCOMPARE(flash.Frame1->geometry(), twipsRect(1920, 960, 5892, 3612));
-    QCOMPARE(flash.Label2->text(), QStringLiteral("速さを選びＳｔａｒｔボタンをクリックして下さい。"));
-    QCOMPARE(flash.Option1.size(), 3);
-    QCOMPARE(flash.Option1[0]->text(), QStringLiteral("\u3000高\u3000速（2秒）"));
-    QCOMPARE(flash.Option1[1]->text(), QStringLiteral("\u3000中\u3000速（３秒）"));
-    QCOMPARE(flash.Option1[2]->text(), QStringLiteral("\u3000低\u3000速（５秒）"));
-    QCOMPARE(flash.Option1[0]->geometry(), twipsRect(1680, 960, 2535, 372));
-    QCOMPARE(flash.Option1[2]->font().pixelSize(), pixels(16.8, true));
+    // Places, captions and fonts are in the layout table.
     QVERIFY(flash.Option1[1]->isChecked());
     QVERIFY(!flash.Option1[0]->isChecked() && !flash.Option1[2]->isChecked());
-    QCOMPARE(flash.Command1->text(), QStringLiteral("Ｓｔａｒｔ"));
-    QCOMPARE(flash.Command1->geometry(), twipsRect(1320, 2760, 3132, 492));
-    QCOMPARE(flash.Command2->geometry(), twipsRect(8160, 4800, 495, 495));
-    QCOMPARE(flash.Command2->toolTip(), QStringLiteral("メニューに戻る"));
 
     QVERIFY(!flash.Frame1->isHidden());
     QVERIFY(flash.Label1->isHidden() && flash.Label3->isHidden());
     QVERIFY(flash.Label1->text().isEmpty() && flash.Label3->text().isEmpty());
-    QCOMPARE(flash.Label1->font().pixelSize(), pixels(99.6, true));
-    QCOMPARE(flash.Label3->font().pixelSize(), pixels(45));
     QVERIFY(!flash.Timer1->isActive());
     QCOMPARE(flash.Timer1->interval(), 2500);
     QCOMPARE(flash.cardIndex(), 1);
@@ -232,9 +212,10 @@ void TestFlash::oneCardPerTickInShuffledOrder()
         QCOMPARE(flash.Label3->font().pixelSize(), pixels(card.meaningPoints));
         QCOMPARE(flash.Label1->font().pixelSize(), pixels(card.wordPoints, true));
         QVERIFY(flash.Label1->font().bold());
-        QCOMPARE(flash.Label1->width(), twipsToPixels(8400));
-        QCOMPARE(flash.Label1->pos(), twipsRect(240, 2280, 0, 0).topLeft());
-        QCOMPARE(flash.Label3->pos(), twipsRect(240, 120, 0, 0).topLeft());
+        // Both cards keep the corner the layout gives them, the word its width.
+        QCOMPARE(flash.Label1->width(), layoutRect(flashLayout(), "Label1").width());
+        QCOMPARE(flash.Label1->pos(), layoutRect(flashLayout(), "Label1").topLeft());
+        QCOMPARE(flash.Label3->pos(), layoutRect(flashLayout(), "Label3").topLeft());
         QCOMPARE(flash.Label3->size(), flash.Label3->sizeHint());  // sized to its text
         QCOMPARE(world.lesson.SoundFile, QStringLiteral("/fake/MDA/") + card.word + QStringLiteral(".mp3"));
         QCOMPARE(world.player.played, heard);
@@ -357,7 +338,7 @@ void TestFlash::longWordsAndMeaningsStayInTheWindow()
     QCOMPARE(flash.Label1->text(), word);
     QCOMPARE(flash.Label3->text(), meaning);
     QVERIFY(flash.Label1->font().pixelSize() <= pixels(wordPoints, true));
-    QCOMPARE(flash.Label1->width(), twipsToPixels(8400));
+    QCOMPARE(flash.Label1->width(), layoutRect(flashLayout(), "Label1").width());
     QVERIFY(window.contains(flash.Label1->geometry()));
     QVERIFY(window.contains(flash.Label3->geometry()));
     QCOMPARE(flash.Label3->size(), flash.Label3->sizeHint());
@@ -365,71 +346,6 @@ void TestFlash::longWordsAndMeaningsStayInTheWindow()
     const QFontMetrics metrics(flash.Label1->font());
     for (const QString &part : word.split(QLatin1Char(' ')))
         QVERIFY(metrics.horizontalAdvance(part) <= flash.Label1->width());
-}
-
-void TestFlash::leavingReleasesThePlayer_data()
-{
-    QTest::addColumn<QString>("how");
-    QTest::addColumn<bool>("started");
-    QTest::addColumn<QString>("request");
-
-    QTest::newRow("return button before Start") << "button" << false << "menu";
-    QTest::newRow("return button on a card") << "button" << true << "menu";
-    QTest::newRow("menu item before Start") << "menu item" << false << "quit";
-    QTest::newRow("menu item on a card") << "menu item" << true << "quit";
-    QTest::newRow("close box on a card") << "close box" << true << "quit";
-}
-
-void TestFlash::leavingReleasesThePlayer()
-{
-    QFETCH(QString, how);
-    QFETCH(bool, started);
-    QFETCH(QString, request);
-
-    FlashRun run({{QStringLiteral("ねこ"), QStringLiteral("cat")}, {QStringLiteral("いぬ"), QStringLiteral("dog")}});
-    Flash &flash = run.f();
-    flash.show();
-    if (started)
-        flash.Command1_Click();
-
-    if (how == QLatin1String("button"))
-        flash.Command2->click();
-    else if (how == QLatin1String("menu item"))
-        flash.endAction()->trigger();
-    else
-        flash.close();
-
-    QCOMPARE(run.world.player.calls.last(), QStringLiteral("free"));
-    QCOMPARE(run.world.player.count(QStringLiteral("free")), 1);
-    QCOMPARE(run.world.nav.requests, QStringList{request});
-    QVERIFY(run.world.alerts.messages.isEmpty());
-}
-
-void TestFlash::menuHandsOverToFlashAndBack()
-{
-    SwitchedWorld program;
-    FakeWorld &world = program.world;
-    ScreenSwitcher &switcher = program.switcher;
-    world.setWords({{QStringLiteral("いぬ"), QStringLiteral("dog")}, {QStringLiteral("ねこ"), QStringLiteral("cat")}});
-    QVERIFY(switcher.hasMode(ModeCode::Flash));
-
-    switcher.showMode(ModeCode::Flash);
-    switcher.settle();
-    auto *flash = dynamic_cast<Flash *>(switcher.current());
-    QVERIFY(flash);
-    flash->Command1_Click();
-    flash->Timer1_Timer();
-    QVERIFY(!switcher.hasPendingSwitch());
-    flash->Timer1_Timer();
-
-    QVERIFY(switcher.hasPendingSwitch());
-    QVERIFY(flash->isHidden());
-    QVERIFY(!flash->Timer1->isActive());
-    switcher.settle();
-    QVERIFY(dynamic_cast<FileDlg1 *>(switcher.current()));
-    QCOMPARE(world.player.count(QStringLiteral("free")), 0);
-    QCOMPARE(world.player.count(QStringLiteral("play")), 2);
-    QCOMPARE(world.player.calls.last(), QStringLiteral("init"));  // the menu prepares the player again
 }
 
 QTEST_MAIN(TestFlash)

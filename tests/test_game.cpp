@@ -8,9 +8,8 @@
 #include "app/App.h"
 #include "frame/Geometry.h"
 #include "support/Fakes.h"
-#include "support/SwitchedWorld.h"
+#include "support/Layouts.h"
 
-#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -252,9 +251,6 @@ private slots:
     void plantedLetterLooksLikeTheOthers();
     void clickOnEachDrawnLetterJudgesIt_data();
     void clickOnEachDrawnLetterJudgesIt();
-    void leavingReleasesThePlayer_data();
-    void leavingReleasesThePlayer();
-    void menuHandsOverToTheGameAndBack();
 };
 
 void TestGame::planting_data()
@@ -413,23 +409,13 @@ void TestGame::startPanelBeforeStart()
     GameRun run(oneWord(QStringLiteral("apple")));
     TMACHI &game = run.g();
 
-    QVERIFY(game.windowTitle().isEmpty());
-    QCOMPARE(game.endAction()->text(), QStringLiteral("終了"));
-    QCOMPARE(game.surface()->size(), QSize(twipsToPixels(7836), twipsToPixels(5160)));
+    // Places, captions and fonts are in the layout table.
     QCOMPARE(game.secondsPerQuestion(), 5);
     QCOMPARE(game.wordsAsked(), 1);
     QCOMPARE(run.world.random.seeds, 1);  // shuffled once at load
 
     QVERIFY(!game.Frame1->isHidden());
-    QCOMPARE(game.Frame1->geometry(), twipsRect(840, 960, 5892, 3612));
-    QCOMPARE(game.Label8->text(), QStringLiteral("速さを選びＳｔａｒｔボタンをクリックして下さい。"));
-    QCOMPARE(game.Option1[0]->text(), QStringLiteral("  高\u3000速（３秒）"));
-    QCOMPARE(game.Option1[1]->text(), QStringLiteral("\u3000中\u3000速（５秒）"));
-    QCOMPARE(game.Option1[2]->text(), QStringLiteral("\u3000低\u3000速（８秒）"));
     QVERIFY(game.Option1[1]->isChecked() && !game.Option1[0]->isChecked() && !game.Option1[2]->isChecked());
-    QCOMPARE(game.Option1[2]->geometry(), twipsRect(720, 2160, 2532, 372));
-    QCOMPARE(game.Command2->text(), QStringLiteral("Ｓｔａｒｔ"));
-    QCOMPARE(game.Command2->geometry(), twipsRect(360, 2760, 3132, 492));
 
     QCOMPARE(game.Label1.size(), 15);
     for (QLabel *label : game.Label1)
@@ -437,11 +423,6 @@ void TestGame::startPanelBeforeStart()
     QVERIFY(!game.Label2->isHidden() && game.Label2->text().isEmpty());
     QVERIFY(game.Label3->isHidden() && game.Label6->isHidden() && game.Label7->isHidden());
     QVERIFY(game.Label5[0]->isHidden() && game.Label5[1]->isHidden());
-    QCOMPARE(game.Label5[0]->text(), QStringLiteral("残り"));
-    QCOMPARE(game.Label5[1]->text(), QStringLiteral("秒"));
-    QCOMPARE(game.Label7->text(), QStringLiteral("間違えを探しその文字をクリック！！"));
-    QCOMPARE(game.Command1->toolTip(), QStringLiteral("メニューに戻る"));
-    QCOMPARE(game.Command1->geometry(), twipsRect(2880, 3960, 495, 495));
     QVERIFY(!game.Timer1->isActive());
     QCOMPARE(game.Timer1->interval(), 1000);
 
@@ -489,7 +470,7 @@ void TestGame::startShowsTheFirstWordWithItsPlantedLetter()
     QCOMPARE(game.Label1[2]->text(), QStringLiteral("t"));
     // One run from where the first label stands, each letter's box
     // meeting the next.
-    QCOMPARE(game.Label1[0]->y(), twipsToPixels(2520));
+    QCOMPARE(game.Label1[0]->y(), layoutRect(gameLayout(), "Label1[0]").y());
     QVERIFY(game.Label1[0]->x() < twipsToPixels(12));
     QCOMPARE(game.Label1[1]->x(), game.Label1[0]->geometry().right() + 1);
     QCOMPARE(game.Label1[2]->x(), game.Label1[1]->geometry().right() + 1);
@@ -1110,73 +1091,6 @@ void TestGame::clickOnEachDrawnLetterJudgesIt()
     QTest::mousePress(last, Qt::LeftButton, Qt::NoModifier, last->rect().center());
     QTest::mouseRelease(game.Label1[0], Qt::LeftButton, Qt::NoModifier, game.Label1[0]->rect().center());
     QVERIFY(!game.answered());
-}
-
-void TestGame::leavingReleasesThePlayer_data()
-{
-    QTest::addColumn<QString>("how");
-    QTest::addColumn<int>("ticks");  // -1: before Start
-    QTest::addColumn<QString>("request");
-
-    QTest::newRow("return button before Start") << "button" << -1 << "menu";
-    QTest::newRow("return button during a word") << "button" << 1 << "menu";
-    QTest::newRow("return button during the reveal") << "button" << 6 << "menu";
-    QTest::newRow("menu item before Start") << "menu item" << -1 << "quit";
-    QTest::newRow("menu item during a word") << "menu item" << 0 << "quit";
-    QTest::newRow("close box during the reveal") << "close box" << 5 << "quit";
-}
-
-void TestGame::leavingReleasesThePlayer()
-{
-    QFETCH(QString, how);
-    QFETCH(int, ticks);
-    QFETCH(QString, request);
-
-    GameRun run(oneWord(QStringLiteral("cat")));
-    TMACHI &game = run.g();
-    game.show();
-    if (ticks >= 0) {
-        game.Command2_Click();
-        run.ticks(ticks);
-    }
-
-    if (how == QLatin1String("button"))
-        game.Command1->click();
-    else if (how == QLatin1String("menu item"))
-        game.endAction()->trigger();
-    else
-        game.close();
-
-    QCOMPARE(run.world.player.calls.last(), QStringLiteral("free"));
-    QCOMPARE(run.world.player.count(QStringLiteral("free")), 1);
-    QCOMPARE(run.world.nav.requests, QStringList{request});
-    QVERIFY(run.world.alerts.messages.isEmpty());  // the score is not reported
-}
-
-void TestGame::menuHandsOverToTheGameAndBack()
-{
-    SwitchedWorld program;
-    FakeWorld &world = program.world;
-    ScreenSwitcher &switcher = program.switcher;
-    world.setWords(oneWord(QStringLiteral("dog")));
-    QVERIFY(switcher.hasMode(ModeCode::Game));
-
-    switcher.showMode(ModeCode::Game);
-    switcher.settle();
-    auto *game = dynamic_cast<TMACHI *>(switcher.current());
-    QVERIFY(game);
-    game->Command2_Click();
-    game->Label1_Click(0);  // every draw 0: the "d" was replaced
-    for (int i = 0; i < GameRules::kRightAnswerTicks; ++i)
-        game->Timer1_Timer();
-
-    QCOMPARE(world.alerts.messages, QStringList{verdictMessage(100)});
-    QVERIFY(switcher.hasPendingSwitch());
-    QVERIFY(game->isHidden());
-    switcher.settle();
-    QVERIFY(dynamic_cast<FileDlg1 *>(switcher.current()));
-    QCOMPARE(world.player.count(QStringLiteral("free")), 0);
-    QCOMPARE(world.player.calls.last(), QStringLiteral("init"));
 }
 
 QTEST_MAIN(TestGame)

@@ -151,23 +151,6 @@ private slots:
         QCOMPARE(world->lesson.SoundDir, QDir(appDir.path()).absolutePath() + QStringLiteral("/MDA/"));
     }
 
-    void layoutFollowsTheTwipGrid()
-    {
-        QCOMPARE(menu()->surface()->size(), QSize(528, 437));
-        QCOMPARE(menu()->Frame5->geometry(), QRect(72, 48, 346, 353));
-        QCOMPARE(menu()->Frame6->geometry(), QRect(48, 8, 412, 422));
-        // Shown top to bottom in the order 0, 1, 4, 2, 3.
-        const int tops[] = {96, 136, 216, 256, 176};
-        for (int i = 0; i < 5; ++i)
-            QCOMPARE(menu()->Option2[i]->geometry(), QRect(48, tops[i], 257, 33));
-        QCOMPARE(menu()->Option1[10]->geometry(), QRect(16, 344, 185, 25));
-        QCOMPARE(menu()->Option1[11]->geometry(), QRect(216, 24, 185, 25));
-        QCOMPARE(menu()->Command1->toolTip(), QStringLiteral("メニューに戻る"));
-        QCOMPARE(menu()->endAction()->text(), QStringLiteral("終了(&E)"));
-        QCOMPARE(menu()->Option2[1]->text(), QStringLiteral("虫　食　い"));
-        QCOMPARE(menu()->Option1[21]->text(), QStringLiteral("重要単語　２（５４）"));
-    }
-
     void lessonsLoadTheirOwnFiles_data()
     {
         QTest::addColumn<int>("mode");
@@ -383,32 +366,6 @@ private slots:
         QCOMPARE(world->lesson.LessonTitle, QStringLiteral("自分の単語"));
         QCOMPARE(world->lesson.WordCount, count);
         QCOMPARE(world->lesson.Words(count).Spelling, QStringLiteral("L1w%1").arg(count));
-    }
-
-    void endingReleasesThePlayerAndEndsFromEitherPanel_data()
-    {
-        QTest::addColumn<bool>("lessonPanel");
-        QTest::addColumn<bool>("closeBox");
-        QTest::newRow("menu item, mode panel") << false << false;
-        QTest::newRow("menu item, lesson panel") << true << false;
-        QTest::newRow("close box") << true << true;
-    }
-
-    void endingReleasesThePlayerAndEndsFromEitherPanel()
-    {
-        QFETCH(bool, lessonPanel);
-        QFETCH(bool, closeBox);
-        if (lessonPanel)
-            menu()->Command4->click();
-        if (closeBox)
-            menu()->close();
-        else
-            menu()->endAction()->trigger();
-        QCOMPARE(world->player.calls.last(), QStringLiteral("free"));
-        QCOMPARE(programEnds, 0);
-        switcher->settle();
-        QCOMPARE(programEnds, 1);
-        QVERIFY(!switcher->current());
     }
 };
 

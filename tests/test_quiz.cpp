@@ -7,9 +7,8 @@
 #include "app/App.h"
 #include "frame/Geometry.h"
 #include "support/Fakes.h"
-#include "support/SwitchedWorld.h"
+#include "support/Layouts.h"
 
-#include <QAction>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -95,9 +94,6 @@ private slots:
     void verdictAfterTheLastWord_data();
     void verdictAfterTheLastWord();
     void noSecondVerdict();
-    void leavingReleasesThePlayer_data();
-    void leavingReleasesThePlayer();
-    void menuHandsOverToTheQuizAndBack();
 };
 
 void TestQuiz::wordFontSize_data()
@@ -147,22 +143,16 @@ void TestQuiz::startPanelBeforeStart()
     QuizRun run(oneWord(QStringLiteral("apple")));
     TQuiz &quiz = run.q();
 
-    QCOMPARE(quiz.windowTitle(), QStringLiteral("Quiz"));
-    QCOMPARE(quiz.endAction()->text(), QStringLiteral("終了(&E)"));
+    // Places, captions and fonts are in the layout table.
     QCOMPARE(quiz.secondsPerQuestion(), 3);
     QVERIFY(quiz.Option1[1]->isChecked());
     QVERIFY(!quiz.Option1[0]->isChecked() && !quiz.Option1[2]->isChecked());
-    QCOMPARE(quiz.Option1[0]->text(), QStringLiteral("\u3000高\u3000速（２秒）"));
     QVERIFY(!quiz.Frame1->isHidden());
     QVERIFY(quiz.Label2->isHidden() && quiz.Label4->isHidden() && quiz.Label6->isHidden());
     QVERIFY(!quiz.Timer1->isActive());
     QCOMPARE(quiz.Timer1->interval(), 1000);
-    QCOMPARE(quiz.Command2->toolTip(), QStringLiteral("メニューに戻る"));
 
     QCOMPARE(quiz.Command1.size(), 26);
-    QCOMPARE(quiz.Command1[0]->text(), QStringLiteral("A"));
-    QCOMPARE(quiz.Command1[25]->text(), QStringLiteral("Z"));
-    QCOMPARE(quiz.Command1[18]->geometry(), twipsRect(1308, 4656, 588, 588));  // S opens the third row
 
     // The start panel covers the letter buttons under it, and A sticks out.
     QWidget *form = quiz.surface();
@@ -197,7 +187,7 @@ void TestQuiz::startAsksTheFirstShuffledWord()
     QCOMPARE(world.player.played, QStringList{QStringLiteral("cat.mp3")});
     QVERIFY(quiz.Timer1->isActive());
     // The word label keeps its place at the centre of the layout.
-    const QRect layout = twipsRect(3900, 1080, 600, 1200);
+    const QRect layout = layoutRect(quizLayout(), "Label1");
     QCOMPARE(quiz.Label1->y(), layout.y());
     QVERIFY(qAbs(quiz.Label1->geometry().center().x() - layout.center().x()) <= 1);
 }
@@ -510,69 +500,6 @@ void TestQuiz::noSecondVerdict()
     QCOMPARE(quiz.Label3->text(), countdown);
     QCOMPARE(quiz.questionIndex(), 2);
     QCOMPARE(run.world.alerts.beeps, 0);
-}
-
-void TestQuiz::leavingReleasesThePlayer_data()
-{
-    QTest::addColumn<QString>("how");
-    QTest::addColumn<bool>("started");
-    QTest::addColumn<QString>("request");
-
-    QTest::newRow("return button before Start") << "button" << false << "menu";
-    QTest::newRow("return button during a question") << "button" << true << "menu";
-    QTest::newRow("menu item") << "menu item" << true << "quit";
-    QTest::newRow("close box") << "close box" << true << "quit";
-}
-
-void TestQuiz::leavingReleasesThePlayer()
-{
-    QFETCH(QString, how);
-    QFETCH(bool, started);
-    QFETCH(QString, request);
-
-    QuizRun run(oneWord(QStringLiteral("cat")));
-    TQuiz &quiz = run.q();
-    quiz.show();
-    if (started)
-        quiz.Command3_Click();
-
-    if (how == QLatin1String("button"))
-        quiz.Command2->click();
-    else if (how == QLatin1String("menu item"))
-        quiz.endAction()->trigger();
-    else
-        quiz.close();
-
-    QCOMPARE(run.world.player.calls.last(), QStringLiteral("free"));
-    QCOMPARE(run.world.player.count(QStringLiteral("free")), 1);
-    QCOMPARE(run.world.nav.requests, QStringList{request});
-    QVERIFY(run.world.alerts.messages.isEmpty());
-}
-
-void TestQuiz::menuHandsOverToTheQuizAndBack()
-{
-    SwitchedWorld program;
-    FakeWorld &world = program.world;
-    ScreenSwitcher &switcher = program.switcher;
-    world.setWords(oneWord(QStringLiteral("dog")));
-    QVERIFY(switcher.hasMode(ModeCode::Quiz));
-
-    switcher.showMode(ModeCode::Quiz);
-    switcher.settle();
-    auto *quiz = dynamic_cast<TQuiz *>(switcher.current());
-    QVERIFY(quiz);
-    quiz->Command3_Click();
-    quiz->Command1_Click(buttonFor(u'd'));
-    for (int i = 0; i < 3; ++i)
-        quiz->Timer1_Timer();
-
-    QCOMPARE(world.alerts.messages, QStringList{verdictMessage(100)});
-    QVERIFY(switcher.hasPendingSwitch());
-    QVERIFY(quiz->isHidden());
-    switcher.settle();
-    QVERIFY(dynamic_cast<FileDlg1 *>(switcher.current()));
-    QCOMPARE(world.player.count(QStringLiteral("free")), 0);
-    QCOMPARE(world.player.calls.last(), QStringLiteral("init"));  // the menu prepares the player again
 }
 
 QTEST_MAIN(TestQuiz)

@@ -1,7 +1,7 @@
 // What each exercise screen reports to the run log: the start of a run, every
 // judged answer (time-outs and overlong copies as wrong, copies made with the
-// spelling on show as copied), the end with the score shown, and how a run
-// was left.
+// spelling on show as copied), and the end with the score shown. How a run
+// is left is reported as test_leaving shows for every screen.
 
 #include "screens/Flash.h"
 #include "screens/TMACHI.h"
@@ -10,7 +10,6 @@
 #include "screens/TTest.h"
 #include "support/Fakes.h"
 
-#include <QAction>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -107,32 +106,6 @@ private slots:
         flash.Timer1_Timer();
         flash.Timer1_Timer();
         QCOMPARE(world.runLog.lines, QStringList({"start 2 N1.dat", "answer apple seen", "answer cat seen", "finished -"}));
-    }
-
-    void aRunLeftSaysHow_data()
-    {
-        QTest::addColumn<QString>("how");
-        QTest::addColumn<QString>("line");
-        QTest::newRow("menu item") << "menu" << "left end";
-        QTest::newRow("close box") << "close" << "left close box";
-        QTest::newRow("return button") << "return" << "left return";
-    }
-
-    void aRunLeftSaysHow()
-    {
-        QFETCH(QString, how);
-        QFETCH(QString, line);
-        FakeWorld world;
-        twoWords(world);
-        TQuiz quiz(world.services);
-        quiz.Command3_Click();
-        if (how == QStringLiteral("menu"))
-            quiz.endAction()->trigger();
-        else if (how == QStringLiteral("close"))
-            quiz.close();
-        else
-            quiz.Command2_Click();
-        QCOMPARE(world.runLog.lines.last(), line);
     }
 };
 

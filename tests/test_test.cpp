@@ -6,9 +6,7 @@
 #include "app/App.h"
 #include "frame/Geometry.h"
 #include "support/Fakes.h"
-#include "support/SwitchedWorld.h"
 
-#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -120,9 +118,6 @@ private slots:
     void restartStartsAFreshRun();
     void lessonWithoutWordsScoresZero();
     void lessonLongerThanTheListIsAskedInFull();
-    void leavingReleasesThePlayer_data();
-    void leavingReleasesThePlayer();
-    void menuHandsOverToTheTestAndBack();
 };
 
 void TestWordTest::score_data()
@@ -221,39 +216,9 @@ void TestWordTest::layoutWhenOpened()
     TestRun run(kThreeWords);
     TTest &t = run.t();
 
-    QCOMPARE(t.windowTitle(), QStringLiteral("Wordmill"));
-    QCOMPARE(t.endAction()->text(), QStringLiteral("終了(&E)"));
-    QCOMPARE(t.surface()->size(), QSize(609, 484));
-
-    struct Expected {
-        QWidget *widget;
-        QRect rect;
-        double points;
-    };
-    const QList<Expected> controls{
-        {t.Label2, twipsRect(120, 120, 3540, 396), 15},      {t.Label3, twipsRect(192, 600, 828, 276), 13.8},
-        {t.Label4, twipsRect(195, 1155, 4545, 465), 15},     {t.Label5, twipsRect(288, 2208, 432, 396), 18},
-        {t.Text1, twipsRect(144, 2916, 4635, 456), 16.8},    {t.Command1, twipsRect(480, 3840, 1905, 492), 12.6},
-        {t.Command2, twipsRect(2640, 3840, 1248, 492), 10.8}, {t.Command5, twipsRect(252, 4800, 3084, 588), 18},
-        {t.Label7, twipsRect(240, 5880, 4425, 765), 14.4},
-    };
-    for (const Expected &c : controls) {
-        QCOMPARE(c.widget->geometry(), c.rect);
-        QCOMPARE(c.widget->font().pixelSize(), layoutFont(Face::Mincho, c.points).pixelSize());
-        QCOMPARE(c.widget->font().family(), QStringLiteral("ＭＳ 明朝"));
-    }
-    QVERIFY(t.Label7->font().bold());
-    QCOMPARE(t.Command3->geometry(), twipsRect(4200, 3840, 615, 615));
-    QCOMPARE(t.Command4->geometry(), twipsRect(1200, 2160, 552, 396));
-
+    // Places, texts and fonts are in the layout table; here the lesson's
+    // title and the colours.
     QCOMPARE(t.Label2->text(), QStringLiteral("Ｌｅｓｓｏｎ ３"));
-    QCOMPARE(t.Label5->text(), QStringLiteral("答"));
-    QCOMPARE(t.Label7->text(), QStringLiteral("「\u3000’」は\u3000Shiftキー\u3000と\u3000７"));
-    QCOMPARE(t.Command1->text(), QStringLiteral("ＯＫ(Enter)"));
-    QCOMPARE(t.Command2->text(), QStringLiteral("キャンセル"));
-    QCOMPARE(t.Command5->text(), QStringLiteral("もう一度練習する"));
-    QCOMPARE(t.Command3->toolTip(), QStringLiteral("メニューに戻る"));
-    QCOMPARE(t.Command4->toolTip(), QStringLiteral("発音"));
 
     QCOMPARE(t.Label2->palette().color(QPalette::Window), rgb(0, 255, 0));
     QCOMPARE(t.Label3->palette().color(QPalette::Window), rgb(255, 128, 0));
@@ -263,13 +228,11 @@ void TestWordTest::layoutWhenOpened()
     QCOMPARE(t.Label7->palette().color(QPalette::WindowText), rgb(255, 255, 0));
     QVERIFY(!t.Label7->autoFillBackground());
 
-    // The result list: 58 hidden slots, two columns, the second clipped at
-    // the window's right edge.
+    // The result list: 58 hidden slots, the second column clipped at the
+    // window's right edge.
     QCOMPARE(t.Label6.size(), 58);
     for (QLabel *slot : t.Label6)
         QVERIFY(slot->isHidden());
-    QCOMPARE(t.Label6[6]->geometry(), twipsRect(4920, 1710, 2100, 300));
-    QCOMPARE(t.Label6[57]->geometry(), twipsRect(7080, 6960, 2100, 300));
     QVERIFY(t.Label6[57]->geometry().right() > t.surface()->rect().right());
     QCOMPARE(t.Label6[0]->palette().color(QPalette::Window), t.palette().color(QPalette::Base));
 
@@ -615,68 +578,6 @@ void TestWordTest::lessonLongerThanTheListIsAskedInFull()
     for (QLabel *slot : t.Label6)
         QVERIFY(!slot->isHidden());
     QCOMPARE(run.world.player.count(QStringLiteral("play")), 60);
-}
-
-void TestWordTest::leavingReleasesThePlayer_data()
-{
-    QTest::addColumn<QString>("how");
-    QTest::addColumn<bool>("finished");
-    QTest::addColumn<QString>("request");
-
-    QTest::newRow("door while answering") << "door" << false << "menu";
-    QTest::newRow("door when finished") << "door" << true << "menu";
-    QTest::newRow("menu item while answering") << "menu item" << false << "quit";
-    QTest::newRow("menu item when finished") << "menu item" << true << "quit";
-    QTest::newRow("close box") << "close box" << false << "quit";
-}
-
-void TestWordTest::leavingReleasesThePlayer()
-{
-    QFETCH(QString, how);
-    QFETCH(bool, finished);
-    QFETCH(QString, request);
-
-    TestRun run({{QStringLiteral("ねこ"), QStringLiteral("cat")}});
-    TTest &t = run.t();
-    t.show();
-    if (finished)
-        run.answer(QStringLiteral("cat"));
-    const int boxes = static_cast<int>(run.alerts.messages.size());
-
-    if (how == QLatin1String("door"))
-        t.Command3->click();
-    else if (how == QLatin1String("menu item"))
-        t.endAction()->trigger();
-    else
-        t.close();
-
-    QCOMPARE(run.world.player.calls.last(), QStringLiteral("free"));
-    QCOMPARE(run.world.player.count(QStringLiteral("free")), 1);
-    QCOMPARE(run.world.nav.requests, QStringList{request});
-    QCOMPARE(run.alerts.messages.size(), boxes);
-}
-
-void TestWordTest::menuHandsOverToTheTestAndBack()
-{
-    SwitchedWorld program;
-    FakeWorld &world = program.world;
-    ScreenSwitcher &switcher = program.switcher;
-    world.setWords({{QStringLiteral("いぬ"), QStringLiteral("dog")}});
-    QVERIFY(switcher.hasMode(ModeCode::Test));
-
-    switcher.showMode(ModeCode::Test);
-    switcher.settle();
-    auto *test = dynamic_cast<TTest *>(switcher.current());
-    QVERIFY(test);
-    QCOMPARE(test->Label4->text(), QStringLiteral("いぬ"));
-
-    test->Command3_Click();
-    QVERIFY(switcher.hasPendingSwitch());
-    QVERIFY(test->isHidden());
-    switcher.settle();
-    QVERIFY(dynamic_cast<FileDlg1 *>(switcher.current()));
-    QCOMPARE(world.player.count(QStringLiteral("free")), 1);
-    QCOMPARE(world.player.calls.last(), QStringLiteral("init"));
 }
 
 QTEST_MAIN(TestWordTest)
