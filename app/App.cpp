@@ -43,7 +43,9 @@ void whenFirstExposed(QWidget *window, QObject *context, std::function<void()> w
     class FirstExpose final : public QObject {
     public:
         FirstExpose(QWindow *handle, QObject *context, std::function<void()> run)
-            : QObject(handle), context_(context), run_(std::move(run))
+            : QObject(handle),
+              context_(context),
+              run_(std::move(run))
         {
             handle->installEventFilter(this);
         }
@@ -63,7 +65,7 @@ void whenFirstExposed(QWidget *window, QObject *context, std::function<void()> w
     new FirstExpose(handle, context, runOnce);
 }
 
-} // namespace
+}  // namespace
 
 App::App(const QString &appDir)
     : player_(appDir + QStringLiteral("/MDA")),

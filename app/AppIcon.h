@@ -18,6 +18,5 @@ inline constexpr int kWindowIconSizes[] = {32, 48, 64};
 
 inline std::string appIconFileName(int size)
 {
-    return size == kAppIconDesignSize ? std::string("app_icon.png")
-                                      : "app_icon_" + std::to_string(size) + ".png";
+    return size == kAppIconDesignSize ? std::string("app_icon.png") : "app_icon_" + std::to_string(size) + ".png";
 }

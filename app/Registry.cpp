@@ -16,19 +16,14 @@ void registerScreens(ScreenSwitcher &switcher, Services &services, MenuMemory &m
     switcher.setMenuFactory([&services, &menuMemory, additions]() -> std::unique_ptr<QWidget> {
         return std::make_unique<FileDlg1>(services, menuMemory, additions);
     });
-    switcher.setModeFactory(ModeCode::Practice, [&services]() -> std::unique_ptr<QWidget> {
-        return std::make_unique<TStudy>(services);
-    });
-    switcher.setModeFactory(ModeCode::Test, [&services]() -> std::unique_ptr<QWidget> {
-        return std::make_unique<TTest>(services);
-    });
-    switcher.setModeFactory(ModeCode::Flash, [&services]() -> std::unique_ptr<QWidget> {
-        return std::make_unique<Flash>(services);
-    });
-    switcher.setModeFactory(ModeCode::Quiz, [&services]() -> std::unique_ptr<QWidget> {
-        return std::make_unique<TQuiz>(services);
-    });
-    switcher.setModeFactory(ModeCode::Game, [&services]() -> std::unique_ptr<QWidget> {
-        return std::make_unique<TMACHI>(services);
-    });
+    switcher.setModeFactory(ModeCode::Practice,
+                            [&services]() -> std::unique_ptr<QWidget> { return std::make_unique<TStudy>(services); });
+    switcher.setModeFactory(ModeCode::Test,
+                            [&services]() -> std::unique_ptr<QWidget> { return std::make_unique<TTest>(services); });
+    switcher.setModeFactory(ModeCode::Flash,
+                            [&services]() -> std::unique_ptr<QWidget> { return std::make_unique<Flash>(services); });
+    switcher.setModeFactory(ModeCode::Quiz,
+                            [&services]() -> std::unique_ptr<QWidget> { return std::make_unique<TQuiz>(services); });
+    switcher.setModeFactory(ModeCode::Game,
+                            [&services]() -> std::unique_ptr<QWidget> { return std::make_unique<TMACHI>(services); });
 }

@@ -25,7 +25,7 @@ bool find(void *handle, const char *name, Function &pointer, std::string &proble
     return pointer != nullptr;
 }
 
-} // namespace
+}  // namespace
 
 #define WORDMILL_FIND(handle, function) find(handle, #function, function, problem_)
 

@@ -44,13 +44,12 @@ sigset_t asynchronousSignals()
     return set;
 }
 
-} // namespace
+}  // namespace
 
 SdlMp3Player::SdlMp3Player(QString soundFolder, SdlLibraryNames libraries)
     : soundFolder_(std::move(soundFolder)),
       libraryNames_(std::move(libraries))
-{
-}
+{}
 
 SdlMp3Player::~SdlMp3Player()
 {
@@ -141,8 +140,7 @@ bool SdlMp3Player::liesDirectlyIn(const QString &path, const QString &folder)
     if (slash < 0 || !soundFileNameProblem(path.mid(slash + 1)).isEmpty())
         return false;
     const QString dir = path.left(slash).isEmpty() ? QStringLiteral("/") : path.left(slash);
-    return QDir::cleanPath(QFileInfo(dir).absoluteFilePath())
-        == QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    return QDir::cleanPath(QFileInfo(dir).absoluteFilePath()) == QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
 }
 
 bool SdlMp3Player::mayOpen(const QString &path) const
@@ -155,9 +153,9 @@ bool SdlMp3Player::mayOpen(const QString &path) const
     const QString folder = QFileInfo(path).path();
     const QString folderName = QFileInfo(folder).fileName();
     return !folderName.isEmpty() && soundFileNameProblem(folderName).isEmpty()
-        && QDir::cleanPath(QFileInfo(QFileInfo(folder).path()).absoluteFilePath())
-               == QDir::cleanPath(QFileInfo(ownRoot_).absoluteFilePath())
-        && liesDirectlyIn(path, folder);
+           && QDir::cleanPath(QFileInfo(QFileInfo(folder).path()).absoluteFilePath())
+                  == QDir::cleanPath(QFileInfo(ownRoot_).absoluteFilePath())
+           && liesDirectlyIn(path, folder);
 }
 
 std::int16_t SdlMp3Player::vbmp3_open(const QString &path, Mp3Info &info)

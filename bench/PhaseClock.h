@@ -24,8 +24,8 @@ public:
     {
         const long long t = now();
         const long long cpu = now(CLOCK_THREAD_CPUTIME_ID);
-        line_ += std::string(line_.empty() ? "" : " ") + name + "=" + std::to_string(double(t - last_) / 1e6)
-            + " " + name + ".cpu=" + std::to_string(double(cpu - lastCpu_) / 1e6);
+        line_ += std::string(line_.empty() ? "" : " ") + name + "=" + std::to_string(double(t - last_) / 1e6) + " "
+                 + name + ".cpu=" + std::to_string(double(cpu - lastCpu_) / 1e6);
         last_ = t;
         lastCpu_ = cpu;
     }

@@ -111,7 +111,7 @@ void arm(SdlMp3Player &player)
     armed.store(true);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char *argv[])
 {
@@ -225,8 +225,7 @@ int main(int argc, char *argv[])
                 runs, SdlMp3Player::kBufferFrames, bufferMs);
     std::printf("%-26s %12s %14s %14s\n", "", "our calls", "to the driver", "to the speaker");
     const auto row = [&](const char *name, const std::vector<double> &call, const std::vector<double> &heard) {
-        std::printf("%-26s %10.2fms %12.2fms %12.2fms\n", name, median(call), median(heard),
-                    median(heard) + bufferMs);
+        std::printf("%-26s %10.2fms %12.2fms %12.2fms\n", name, median(call), median(heard), median(heard) + bufferMs);
     };
     row("word, device ready", wordCall, wordHeard);
     row("cue after a click", cueCall, cueHeard);

@@ -29,7 +29,7 @@ int main(int argc, char *argv[])
         }
     }
     const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-    std::printf("%d rounds of %d lessons, %ld words: %.2f ms in all, %.3f ms a lesson\n", rounds,
-                kLessonOptionCount, words, ms, ms / (rounds * kLessonOptionCount));
+    std::printf("%d rounds of %d lessons, %ld words: %.2f ms in all, %.3f ms a lesson\n", rounds, kLessonOptionCount,
+                words, ms, ms / (rounds * kLessonOptionCount));
     return 0;
 }

@@ -30,9 +30,9 @@ double millisecondsOf(const std::function<void()> &work)
 QStringList sixtyWords()
 {
     QStringList words;
-    const char *stems[] = {"lantern", "orchard", "pebble", "meadow", "harbor", "thimble", "saddle", "quilt",
-                           "walnut", "ladle",   "kettle", "anchor", "velvet", "marble", "candle", "puzzle",
-                           "violin", "tunnel",  "pillow", "ribbon"};
+    const char *stems[] = {"lantern", "orchard", "pebble", "meadow", "harbor", "thimble", "saddle",
+                           "quilt",   "walnut",  "ladle",  "kettle", "anchor", "velvet",  "marble",
+                           "candle",  "puzzle",  "violin", "tunnel", "pillow", "ribbon"};
     const char *ends[] = {"", "s", "ing"};
     for (const char *end : ends)
         for (const char *stem : stems)
@@ -40,7 +40,7 @@ QStringList sixtyWords()
     return words;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char *argv[])
 {

@@ -21,7 +21,7 @@
 
 namespace {
 
-QString lessonDir;      // holds N60.dat, 60 records
+QString lessonDir;       // holds N60.dat, 60 records
 QByteArray lessonBytes;  // that file's bytes
 std::vector<QByteArray> lessonLines;
 
@@ -112,7 +112,7 @@ void DecodeCp932(benchmark::State &state)
     state.SetLabel("decodeCp932 (iconv to QString), 120 lines");
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(ReadBytesOnly);
 BENCHMARK(FTloadReading);

@@ -88,7 +88,7 @@ void generate(RecordStore &store, int runs, int answersPerRun)
     db.commit();
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char *argv[])
 {
@@ -109,11 +109,13 @@ int main(int argc, char *argv[])
         store.open();
         std::vector<double> answerMs, endMs;
         for (int i = 0; i < 200; ++i) {
-            RunRow run{0, 3, QStringLiteral("N1"), QStringLiteral("N1"), QDateTime::currentDateTimeUtc(), {}, 0, 0, {}, RunOutcome::Open};
+            RunRow run{0, 3,  QStringLiteral("N1"), QStringLiteral("N1"), QDateTime::currentDateTimeUtc(), {}, 0,
+                       0, {}, RunOutcome::Open};
             run.id = *store.startRun(run);
             QElapsedTimer timer;
             timer.start();
-            store.addAnswer({run.id, QStringLiteral("N1"), QStringLiteral("word"), AnswerKind::Wrong, QDateTime::currentDateTimeUtc()});
+            store.addAnswer({run.id, QStringLiteral("N1"), QStringLiteral("word"), AnswerKind::Wrong,
+                             QDateTime::currentDateTimeUtc()});
             answerMs.push_back(ms(timer));
             run.endedAt = QDateTime::currentDateTimeUtc();
             run.score = 50;
@@ -198,7 +200,8 @@ window:
         timer.start();
         const auto ranked = WeakWords::rank(histories, QDateTime::currentDateTimeUtc());
         std::printf("parts: open with quick_check %.1f ms, %zu runs read %.1f ms, histories of %zu words read %.1f ms, "
-                    "ranked %.1f ms\n", openPart, rows.size(), runsPart, histories.size(), historiesPart, ms(timer));
+                    "ranked %.1f ms\n",
+                    openPart, rows.size(), runsPart, histories.size(), historiesPart, ms(timer));
     }
     std::vector<double> openMs, openCpuMs, weakMs;
     for (int i = 0; i < 5; ++i) {
@@ -218,8 +221,10 @@ window:
         weakMs.push_back(ms(timer));
         delete window;
     }
-    std::printf("record window on %d runs: table and chart shown in %.1f ms wall, %.1f ms CPU (median of 5, quick_check "
-                "included); weak words listed %.1f ms later; the first opening, chart module loaded: %.1f ms wall, %.1f ms CPU\n",
-                runs, median(openMs), median(openCpuMs), median(weakMs), openMs[0], openCpuMs[0]);
+    std::printf(
+        "record window on %d runs: table and chart shown in %.1f ms wall, %.1f ms CPU (median of 5, quick_check "
+        "included); weak words listed %.1f ms later; the first opening, chart module loaded: %.1f ms wall, %.1f ms "
+        "CPU\n",
+        runs, median(openMs), median(openCpuMs), median(weakMs), openMs[0], openCpuMs[0]);
     return 0;
 }

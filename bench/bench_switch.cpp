@@ -351,7 +351,8 @@ int runMode(int modeCode, const QString &appDir, int runs, int lessonIndex, int 
         const Mark start = Mark::now();
         // Posted before the click, so it runs first in the turn that then
         // carries out the switch.
-        QMetaObject::invokeMethod(&spy, [&] { turnStart = Mark::now(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &spy, [&] { turnStart = Mark::now(); }, Qt::QueuedConnection);
         // A message box would hold the click in its own loop: say so and end.
         QTimer guard;
         guard.setSingleShot(true);
@@ -518,7 +519,7 @@ std::string runChild(const char *self, int modeCode, const std::string &appDir, 
     return text;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char *argv[])
 {
@@ -567,8 +568,8 @@ int main(int argc, char *argv[])
         };
         std::printf("%-9s %8s %7.1f (%6.1f) %7.1f (%6.1f) %7.1f (%6.1f) %7.1f (%6.1f)\n", modeName(mode),
                     window.c_str(), v("first_switch.total"), v("later_switch.total"), v("first_bare.total"),
-                    v("later_bare.total"), ours("first", "total"), ours("later", "total"),
-                    ours("first", "total.cpu"), ours("later", "total.cpu"));
+                    v("later_bare.total"), ours("first", "total"), ours("later", "total"), ours("first", "total.cpu"),
+                    ours("later", "total.cpu"));
         results.emplace_back(mode, std::move(values));
     }
 
@@ -585,9 +586,8 @@ int main(int argc, char *argv[])
                 "ones; the bare window's steps below each. Apart, each timed alone: the lesson load, and the\n"
                 "uncached decode of the screen's picture, whole and only the part its surface shows.\n");
     std::printf("  %-28s %15s %15s\n", "step", "first", "later");
-    const char *switchSteps[] = {"start_handler",     "to_next_turn",       "menu_destroyed",
-                                 "frame_and_picture", "controls_and_load",  "show_polish_native",
-                                 "map_request_to_notify"};
+    const char *switchSteps[] = {"start_handler",     "to_next_turn",       "menu_destroyed",       "frame_and_picture",
+                                 "controls_and_load", "show_polish_native", "map_request_to_notify"};
     const char *bareSteps[] = {"to_next_turn", "built", "show_polish_native", "map_request_to_notify"};
     for (auto &[mode, values] : results) {
         const auto row = [&values](const char *what, const std::string &step) {

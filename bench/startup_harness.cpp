@@ -186,8 +186,7 @@ Launch launch(Display &display, const std::vector<std::string> &args, Audio audi
 }
 
 // "name=value name=value" lines into a map of lists.
-void collect(const std::string &text, std::map<std::string, std::vector<double>> &into,
-             std::vector<std::string> &order)
+void collect(const std::string &text, std::map<std::string, std::vector<double>> &into, std::vector<std::string> &order)
 {
     std::istringstream words(text);
     std::string word;
@@ -202,7 +201,7 @@ void collect(const std::string &text, std::map<std::string, std::vector<double>>
     }
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char *argv[])
 {
@@ -225,10 +224,10 @@ int main(int argc, char *argv[])
     }
     const std::string width = std::to_string(first.width);
     const std::string height = std::to_string(first.height);
-    std::printf("Start to first window mapped, median of %d interleaved runs; window %sx%s\n", runs,
-                width.c_str(), height.c_str());
-    std::printf("%-26s %10s %10s %7s %9s %11s %7s | %10s %10s %9s %10s\n", "audio", "program", "bare", "ratio",
-                "extra", "bare+text", "ratio", "RSS prog", "RSS bare", "extra", "bare+text");
+    std::printf("Start to first window mapped, median of %d interleaved runs; window %sx%s\n", runs, width.c_str(),
+                height.c_str());
+    std::printf("%-26s %10s %10s %7s %9s %11s %7s | %10s %10s %9s %10s\n", "audio", "program", "bare", "ratio", "extra",
+                "bare+text", "ratio", "RSS prog", "RSS bare", "extra", "bare+text");
 
     for (const Audio audio : {Audio::Silent, Audio::Unforced}) {
         // The program, the bare window and the bare window with text, in
@@ -247,8 +246,8 @@ int main(int argc, char *argv[])
         const double p = median(ms[0]), b = median(ms[1]), t = median(ms[2]);
         const double pk = median(kb[0]), bk = median(kb[1]), tk = median(kb[2]);
         std::printf("%-26s %8.1fms %8.1fms %7.2f %+7.1fms %9.1fms %7.2f | %8.1fMB %8.1fMB %+7.1fMB %8.1fMB\n",
-                    audio == Audio::Silent ? "SDL_AUDIODRIVER=dummy" : "no driver forced", p, b, p / b, p - b, t,
-                    p / t, pk / 1024, bk / 1024, (pk - bk) / 1024, tk / 1024);
+                    audio == Audio::Silent ? "SDL_AUDIODRIVER=dummy" : "no driver forced", p, b, p / b, p - b, t, p / t,
+                    pk / 1024, bk / 1024, (pk - bk) / 1024, tk / 1024);
     }
 
     // The phases, each from the end of the one before; the bare window's

@@ -39,7 +39,7 @@ std::optional<QByteArray> convert(const char *to, const char *from, const QByteA
     return QByteArray(out.data(), static_cast<qsizetype>(out.size() - outLeft));
 }
 
-} // namespace
+}  // namespace
 
 std::optional<QString> decodeCp932(const QByteArray &bytes)
 {

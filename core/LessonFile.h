@@ -11,11 +11,11 @@
 
 struct LessonLoadError {
     enum class Kind {
-        Missing,          // no such file
-        Unreadable,       // exists but cannot be read
-        EndsInsideRecord, // a meaning without its spelling at the end
-        TooManyRecords,   // a 61st record
-        BadCharacters,    // bytes that are not CP932 text
+        Missing,           // no such file
+        Unreadable,        // exists but cannot be read
+        EndsInsideRecord,  // a meaning without its spelling at the end
+        TooManyRecords,    // a 61st record
+        BadCharacters,     // bytes that are not CP932 text
     };
     Kind kind;
     QString fileName;  // as the learner knows it, e.g. "N3.dat"

@@ -8,10 +8,8 @@
 #include <string>
 #include <utility>
 
-WordIndexError::WordIndexError(int index)
-    : std::out_of_range("word index " + std::to_string(index) + " outside 0..60")
-{
-}
+WordIndexError::WordIndexError(int index) : std::out_of_range("word index " + std::to_string(index) + " outside 0..60")
+{}
 
 void WordTable::check(int index)
 {
@@ -91,7 +89,7 @@ QChar slotAt(const QString &word, int position)
     return position >= 1 ? word.at(position - 1) : QChar();
 }
 
-} // namespace
+}  // namespace
 
 int letterPosition(const QString &word, float r)
 {

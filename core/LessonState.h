@@ -39,12 +39,13 @@ private:
 
 struct LessonState {
     WordTable Words;
-    int WordCount = 0;       // 0..60
-    QString LessonKey;       // "N1".."N22"; the loader appends ".dat" in place
-    QString LessonTitle;     // e.g. "Ｌｅｓｓｏｎ ３"
-    QString SoundDir;        // the program's folder followed by "/MDA/"
-    QStringList ListSoundDirs;  // own lists' recording folders ("…/"), looked in before SoundDir; none for a shipped lesson
-    QString SoundFile;       // full path of the next sound
+    int WordCount = 0;    // 0..60
+    QString LessonKey;    // "N1".."N22"; the loader appends ".dat" in place
+    QString LessonTitle;  // e.g. "Ｌｅｓｓｏｎ ３"
+    QString SoundDir;     // the program's folder followed by "/MDA/"
+    QStringList
+        ListSoundDirs;  // own lists' recording folders ("…/"), looked in before SoundDir; none for a shipped lesson
+    QString SoundFile;  // full path of the next sound
 };
 
 // Takes a whole lesson into the word table: its words into entries 1..n

@@ -9,7 +9,7 @@ constexpr int Test = 1;      // TTest
 constexpr int Flash = 2;     // Flash
 constexpr int Quiz = 3;      // TQuiz
 constexpr int Game = 4;      // TMACHI
-} // namespace ModeCode
+}  // namespace ModeCode
 
 class Navigator {
 public:

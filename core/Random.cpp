@@ -2,8 +2,7 @@
 
 #include <chrono>
 
-ClockRandom::ClockRandom(SeedSource seedSource)
-    : seedSource_(std::move(seedSource))
+ClockRandom::ClockRandom(SeedSource seedSource) : seedSource_(std::move(seedSource))
 {
     seedFromClock();
 }

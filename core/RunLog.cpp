@@ -10,7 +10,7 @@ public:
     void runLeft(Leave) override {}
 };
 
-} // namespace
+}  // namespace
 
 RunLog &RunLog::none()
 {

@@ -21,7 +21,7 @@ QString wordSoundPath(const LessonState &state, const QString &spelling)
     // A word named like an answer cue never plays the cue: without a
     // recording of its own it stays silent.
     const bool cueName = fileName.compare(cueFileName(Cue::Right), Qt::CaseInsensitive) == 0
-        || fileName.compare(cueFileName(Cue::Wrong), Qt::CaseInsensitive) == 0;
+                         || fileName.compare(cueFileName(Cue::Wrong), Qt::CaseInsensitive) == 0;
     return (cueName ? state.ListSoundDirs.first() : state.SoundDir) + fileName;
 }
 

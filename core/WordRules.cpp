@@ -177,8 +177,8 @@ std::vector<WordFault> checkWords(const std::vector<WordEntry> &words, WordSet s
                     shared << sense;
             }
             if (!shared.isEmpty())
-                faults.push_back({K::SharedSense, static_cast<int>(b) + 1, static_cast<int>(a) + 1,
-                                  words[b].Spelling, shared.join(QStringLiteral("\", \""))});
+                faults.push_back({K::SharedSense, static_cast<int>(b) + 1, static_cast<int>(a) + 1, words[b].Spelling,
+                                  shared.join(QStringLiteral("\", \""))});
         }
     }
     return faults;

@@ -18,13 +18,13 @@ struct WordFault {
         EmptySpelling,
         SpellingTooLong,
         SpellingBlankEdge,
-        SpellingBadStart,   // begins with an apostrophe, blank or hyphen
-        SoundFileName,      // cannot name a file in the sound folder
-        CueName,            // would share its file with an answer cue
-        NoShiftJis,         // a character without a Shift_JIS (CP932) form
-        Repeated,           // the spelling appears earlier in the lesson
+        SpellingBadStart,  // begins with an apostrophe, blank or hyphen
+        SoundFileName,     // cannot name a file in the sound folder
+        CueName,           // would share its file with an answer cue
+        NoShiftJis,        // a character without a Shift_JIS (CP932) form
+        Repeated,          // the spelling appears earlier in the lesson
         MeaningTooWide,
-        SharedSense,        // two words share a sense of their meanings
+        SharedSense,  // two words share a sense of their meanings
     };
     Kind kind;
     int word = 0;    // 1-based position of the word in its lesson
@@ -63,7 +63,6 @@ QChar firstCharWithoutCp932(const QString &text);
 // and half-width forms folded (NFKC), both wave dashes as "~", blanks
 // trimmed. A bracketed note stays part of its sense, so "（数が）多くの" and
 // "多くの" are different senses.
-
 
 // The narrowest place a meaning is shown is the find-the-mistake screen: 30 pt
 // from 16 px in a window 522 px wide, room for 12 full-width characters

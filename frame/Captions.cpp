@@ -13,7 +13,7 @@ QString &suffixText()
     return suffix;
 }
 
-} // namespace
+}  // namespace
 
 void setCaptionSuffix(const QString &suffix)
 {

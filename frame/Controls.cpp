@@ -25,8 +25,7 @@ QFrame *makePanel(QWidget *parent, const QRect &rect, const QColor &colour)
     return frame;
 }
 
-QLabel *makeLabel(QWidget *parent, const QString &text, const QRect &rect, const QColor &colour,
-                  const QFont &font)
+QLabel *makeLabel(QWidget *parent, const QString &text, const QRect &rect, const QColor &colour, const QFont &font)
 {
     auto *label = new QLabel(parent);
     // Lesson text comes from outside: "<b>" or "&" in it is drawn as written,
@@ -82,8 +81,8 @@ namespace {
 // any composition that is sent to it anyway.
 class WordBox final : public QLineEdit {
 public:
-    using QLineEdit::QLineEdit;
     using QLineEdit::inputMethodQuery;
+    using QLineEdit::QLineEdit;
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override
     {
@@ -96,7 +95,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent *event) override { event->ignore(); }
 };
 
-} // namespace
+}  // namespace
 
 bool isWordBox(const QObject *object)
 {

@@ -23,8 +23,7 @@ QFrame *makePanel(QWidget *parent, const QRect &rect, const QColor &colour);
 
 // A label with transparent background, in the given text colour and font.
 // Its text is plain text, shown character for character.
-QLabel *makeLabel(QWidget *parent, const QString &text, const QRect &rect, const QColor &colour,
-                  const QFont &font);
+QLabel *makeLabel(QWidget *parent, const QString &text, const QRect &rect, const QColor &colour, const QFont &font);
 
 // A push button that shows a 32 × 32 picture and no text, with a tooltip.
 QPushButton *makePictureButton(QWidget *parent, const QRect &rect, const QString &picture, const QString &tooltip);

@@ -33,10 +33,9 @@ extern "C" void onEndSignal(int signal)
     errno = savedErrno;
 }
 
-} // namespace
+}  // namespace
 
-EndSignals::EndSignals(std::function<void(int)> onSignal)
-    : onSignal_(std::move(onSignal))
+EndSignals::EndSignals(std::function<void(int)> onSignal) : onSignal_(std::move(onSignal))
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, fds_) != 0) {
         qCWarning(lcFrame) << "signals will end the program abruptly: no socket pair:" << std::strerror(errno);

@@ -18,8 +18,7 @@ QPixmap visiblePicture(const QString &path, const QSize &client)
 {
     if (path.isEmpty() || !QFileInfo::exists(path))
         return {};
-    const QString key =
-        QStringLiteral("wordmill:picture:%1:%2x%3").arg(path).arg(client.width()).arg(client.height());
+    const QString key = QStringLiteral("wordmill:picture:%1:%2x%3").arg(path).arg(client.width()).arg(client.height());
     QPixmap picture;
     if (QPixmapCache::find(key, &picture))
         return picture;
@@ -34,7 +33,9 @@ QPixmap visiblePicture(const QString &path, const QSize &client)
 }
 
 PictureSurface::PictureSurface(QColor background, QPixmap picture, QWidget *parent)
-    : QWidget(parent), background_(background), picture_(std::move(picture))
+    : QWidget(parent),
+      background_(background),
+      picture_(std::move(picture))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

@@ -34,7 +34,7 @@ bool repeatsRelease(int key, quint64 time, int releasedKey, quint64 releaseTime)
     return time != 0 && key == releasedKey && time == releaseTime;
 }
 
-} // namespace HeldKeys
+}  // namespace HeldKeys
 
 bool HeldKeyFilter::eventFilter(QObject *watched, QEvent *event)
 {
@@ -52,9 +52,9 @@ bool HeldKeyFilter::eventFilter(QObject *watched, QEvent *event)
     const bool repeat =
         key->isAutoRepeat() || HeldKeys::repeatsRelease(key->key(), key->timestamp(), releasedKey_, releaseTime_);
     using HeldKeys::Target;
-    const Target target = isWordBox(watched)                          ? Target::WordBox
+    const Target target = isWordBox(watched)                         ? Target::WordBox
                           : qobject_cast<QAbstractButton *>(watched) ? Target::Button
-                                                                      : Target::Other;
+                                                                     : Target::Other;
     if (!HeldKeys::dropsPress(key->key(), key->text(), repeat, target))
         return false;
     // Taken: no parent gets it either.

@@ -31,7 +31,7 @@ bool dropsPress(int key, const QString &text, bool autoRepeat, Target target);
 // A time of 0 is no time stamp (events made by the program itself).
 bool repeatsRelease(int key, quint64 time, int releasedKey, quint64 releaseTime);
 
-} // namespace HeldKeys
+}  // namespace HeldKeys
 
 // Applies HeldKeys::dropsPress to every key press of the application before
 // any window or control sees it.

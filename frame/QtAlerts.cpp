@@ -26,7 +26,7 @@ void prepare(QMessageBox &box, const QString &text)
     box.setIcon(QMessageBox::NoIcon);
 }
 
-} // namespace
+}  // namespace
 
 int QtAlerts::run(QMessageBox &box)
 {

@@ -2,10 +2,7 @@
 
 #include <QTimer>
 
-ScreenSwitcher::ScreenSwitcher(std::function<void()> endProgram)
-    : endProgram_(std::move(endProgram))
-{
-}
+ScreenSwitcher::ScreenSwitcher(std::function<void()> endProgram) : endProgram_(std::move(endProgram)) {}
 
 ScreenSwitcher::~ScreenSwitcher() = default;
 

@@ -35,8 +35,9 @@ std::optional<ListRemark> titleProblem(const QString &title)
                               .arg(kWidestTitleHalves),
                           tooWide};
     if (!survivesCp932(wanted))
-        return ListRemark{0, QStringLiteral("題名に使えない文字があります。"),
-                          QStringLiteral("the title \"%1\" holds a character Shift_JIS (CP932) cannot keep").arg(title)};
+        return ListRemark{
+            0, QStringLiteral("題名に使えない文字があります。"),
+            QStringLiteral("the title \"%1\" holds a character Shift_JIS (CP932) cannot keep").arg(title)};
     return std::nullopt;
 }
 
@@ -46,7 +47,7 @@ QString silentWordsMessage(const QStringList &silent, const QStringList &missing
         return {};
     QStringList lines;
     const QString shown = silent.mid(0, 20).join(QStringLiteral("、"))
-        + (silent.size() > 20 ? QStringLiteral(" ほか %1 語").arg(silent.size() - 20) : QString());
+                          + (silent.size() > 20 ? QStringLiteral(" ほか %1 語").arg(silent.size() - 20) : QString());
     if (!missingPackages.isEmpty()) {
         lines << QStringLiteral("音声を作るためのソフトがないため、次の単語は音が出ません。") << shown
               << QStringLiteral("Debian のパッケージ %1 を入れてから読み込み直すと、音声が作られます。")

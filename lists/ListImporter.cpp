@@ -27,9 +27,11 @@ QString ImportResult::message() const
 }
 
 ListImporter::ListImporter(ListStore store, QString programDir, ImportFront &front, QObject *parent)
-    : QObject(parent), store_(std::move(store)), programDir_(std::move(programDir)), front_(front)
-{
-}
+    : QObject(parent),
+      store_(std::move(store)),
+      programDir_(std::move(programDir)),
+      front_(front)
+{}
 
 ListImporter::~ListImporter()
 {
@@ -70,7 +72,8 @@ bool ListImporter::start(const QString &path)
     if (result_.list.refused()) {
         const ListRemark &first = result_.list.problems.front();
         qCInfo(lcLists) << "list" << path << "refused:" << result_.list.problems.size() << "problem(s), the first"
-                        << (first.row > 0 ? QStringLiteral("row %1: %2").arg(first.row).arg(first.english) : first.english);
+                        << (first.row > 0 ? QStringLiteral("row %1: %2").arg(first.row).arg(first.english)
+                                          : first.english);
         end(ImportResult::Outcome::Refused);
         return true;
     }
@@ -138,16 +141,19 @@ void ListImporter::reserveAndVoice()
 {
     result_.key = store_.reserveKey();
     if (result_.key.isEmpty()) {
-        result_.problem = ListRemark{0, QStringLiteral("単語リストを保存するフォルダーを作れません。\r%1").arg(store_.folder()),
-                                     QStringLiteral("%1: cannot be written").arg(store_.folder())};
+        result_.problem =
+            ListRemark{0, QStringLiteral("単語リストを保存するフォルダーを作れません。\r%1").arg(store_.folder()),
+                       QStringLiteral("%1: cannot be written").arg(store_.folder())};
         end(ImportResult::Outcome::Failed);
         return;
     }
     result_.missingPackages = result_.toMake.isEmpty() ? QStringList() : VoiceMaker::missingPackages();
     if (!result_.missingPackages.isEmpty() || result_.toMake.isEmpty()) {
         if (!result_.missingPackages.isEmpty())
-            qCWarning(lcLists).noquote() << "the voice tools are missing (" + result_.missingPackages.join(QStringLiteral(", "))
-                    + QStringLiteral("):") << result_.toMake.size() << "new word(s) stay silent";
+            qCWarning(lcLists).noquote() << "the voice tools are missing ("
+                                                + result_.missingPackages.join(QStringLiteral(", "))
+                                                + QStringLiteral("):")
+                                         << result_.toMake.size() << "new word(s) stay silent";
         result_.silent = result_.toMake;
         voicesDone();
         return;

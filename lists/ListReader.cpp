@@ -21,7 +21,7 @@ ReadList refusedWith(const QString &fileName, ListRemark problem)
     return list;
 }
 
-} // namespace
+}  // namespace
 
 ReadList checkSheet(const Sheet &sheet, const QString &fileName)
 {
@@ -64,10 +64,13 @@ ReadList checkSheet(const Sheet &sheet, const QString &fileName)
     }
 
     if (candidates.empty())
-        list.problems.push_back(fileProblem(QStringLiteral("単語が１つもありません。"), QStringLiteral("no words found")));
+        list.problems.push_back(
+            fileProblem(QStringLiteral("単語が１つもありません。"), QStringLiteral("no words found")));
     if (static_cast<int>(candidates.size()) > WordTable::kMaxWords)
         list.problems.push_back(fileProblem(
-            QStringLiteral("単語が %1 語あります。１つのリストは %2 語までです。").arg(candidates.size()).arg(WordTable::kMaxWords),
+            QStringLiteral("単語が %1 語あります。１つのリストは %2 語までです。")
+                .arg(candidates.size())
+                .arg(WordTable::kMaxWords),
             QStringLiteral("%1 words; a list holds at most %2").arg(candidates.size()).arg(WordTable::kMaxWords)));
 
     std::vector<bool> refusedRow(candidates.size(), false);
@@ -76,9 +79,9 @@ ReadList checkSheet(const Sheet &sheet, const QString &fileName)
         const int row = rowOfWord[index];
         if (fault.kind == WordFault::Kind::SharedSense) {
             const int otherRow = rowOfWord[static_cast<std::size_t>(fault.other) - 1];
-            list.clashes.push_back({row,
-                                    QStringLiteral("意味「%1」が %2 行目と同じです。").arg(fault.detail).arg(otherRow),
-                                    QStringLiteral("shares the sense \"%1\" with row %2").arg(fault.detail).arg(otherRow)});
+            list.clashes.push_back(
+                {row, QStringLiteral("意味「%1」が %2 行目と同じです。").arg(fault.detail).arg(otherRow),
+                 QStringLiteral("shares the sense \"%1\" with row %2").arg(fault.detail).arg(otherRow)});
             continue;
         }
         refusedRow[index] = true;
@@ -96,10 +99,10 @@ ReadList checkSheet(const Sheet &sheet, const QString &fileName)
 ReadList readListBytes(const QByteArray &bytes, const QString &fileName, const QString &programDir)
 {
     if (bytes.size() > kLargestListFile)
-        return refusedWith(fileName, fileProblem(QStringLiteral("ファイルが大きすぎます（%1 MB まで）。")
-                                                     .arg(kLargestListFile / (1024 * 1024)),
-                                                 QStringLiteral("the file is larger than %1 MB")
-                                                     .arg(kLargestListFile / (1024 * 1024))));
+        return refusedWith(
+            fileName,
+            fileProblem(QStringLiteral("ファイルが大きすぎます（%1 MB まで）。").arg(kLargestListFile / (1024 * 1024)),
+                        QStringLiteral("the file is larger than %1 MB").arg(kLargestListFile / (1024 * 1024))));
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     if (suffix == u"xls" || bytes.startsWith("\xD0\xCF\x11\xE0")) {
         return refusedWith(fileName,
@@ -117,10 +120,11 @@ ReadList readListBytes(const QByteArray &bytes, const QString &fileName, const Q
     }
     QString text;
     if (!decodeSheetText(bytes, text))
-        return refusedWith(fileName,
-                           fileProblem(QStringLiteral("文字を読み取れません。Excel のブック（.xlsx）か、"
-                                                      "CSV・タブ区切りのテキスト（UTF-8、UTF-16、Shift_JIS）を選んで下さい。"),
-                                       QStringLiteral("not text in UTF-8, UTF-16 or Shift_JIS, and not a workbook")));
+        return refusedWith(
+            fileName,
+            fileProblem(QStringLiteral("文字を読み取れません。Excel のブック（.xlsx）か、"
+                                       "CSV・タブ区切りのテキスト（UTF-8、UTF-16、Shift_JIS）を選んで下さい。"),
+                        QStringLiteral("not text in UTF-8, UTF-16 or Shift_JIS, and not a workbook")));
     const SplitText split = splitDelimited(text, guessSeparator(text));
     if (split.tooManyRows)
         return refusedWith(fileName, fileProblem(QStringLiteral("行が多すぎます（%1 行まで）。").arg(kMostRowsRead),
@@ -138,10 +142,10 @@ ReadList readListFile(const QString &path, const QString &programDir)
                                                  QStringLiteral("cannot open %1").arg(path)));
     }
     if (file.size() > kLargestListFile)
-        return refusedWith(fileName, fileProblem(QStringLiteral("ファイルが大きすぎます（%1 MB まで）。")
-                                                     .arg(kLargestListFile / (1024 * 1024)),
-                                                 QStringLiteral("the file is larger than %1 MB")
-                                                     .arg(kLargestListFile / (1024 * 1024))));
+        return refusedWith(
+            fileName,
+            fileProblem(QStringLiteral("ファイルが大きすぎます（%1 MB まで）。").arg(kLargestListFile / (1024 * 1024)),
+                        QStringLiteral("the file is larger than %1 MB").arg(kLargestListFile / (1024 * 1024))));
     return readListBytes(file.read(kLargestListFile + 1), fileName, programDir);
 }
 

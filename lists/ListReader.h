@@ -27,12 +27,12 @@ struct ListRemark {
 struct ReadList {
     QString fileName;
     std::vector<WordEntry> words;
-    std::vector<int> rows;             // the sheet row of each word
-    int skippedRows = 0;               // leading rows that are not words (titles, headers)
+    std::vector<int> rows;                  // the sheet row of each word
+    int skippedRows = 0;                    // leading rows that are not words (titles, headers)
     QString meaningColumn, spellingColumn;  // "A", "B", …
-    std::vector<ListRemark> problems;  // any of these refuses the list
-    std::vector<ListRemark> clashes;   // two meanings share a sense: kept only when confirmed
-    std::vector<ListRemark> notes;     // cells joined or folded, said in the preview
+    std::vector<ListRemark> problems;       // any of these refuses the list
+    std::vector<ListRemark> clashes;        // two meanings share a sense: kept only when confirmed
+    std::vector<ListRemark> notes;          // cells joined or folded, said in the preview
 
     bool refused() const { return !problems.empty(); }
 };

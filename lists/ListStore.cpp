@@ -17,7 +17,7 @@ namespace {
 
 const QString kIndexName = QStringLiteral("index.json");
 
-} // namespace
+}  // namespace
 
 ListStore::ListStore(QString folder) : folder_(std::move(folder)) {}
 
@@ -109,7 +109,8 @@ QString ListStore::reserveKey()
     QString key;
     do {
         key = QStringLiteral("L%1").arg(index.next++);
-    } while (QFileInfo::exists(QDir(folder_).filePath(key)) || QFileInfo::exists(QDir(folder_).filePath(key + QStringLiteral(".dat"))));
+    } while (QFileInfo::exists(QDir(folder_).filePath(key))
+             || QFileInfo::exists(QDir(folder_).filePath(key + QStringLiteral(".dat"))));
     if (!writeIndex(index))
         return {};
     if (!QDir(folder_).mkpath(key)) {

@@ -14,7 +14,7 @@
 #include <vector>
 
 struct StoredList {
-    QString key;     // "L1", "L2", …: never one of the menu's lesson keys, never reused
+    QString key;  // "L1", "L2", …: never one of the menu's lesson keys, never reused
     QString title;
     QString source;  // the file name it was read from
     QDateTime date;
@@ -42,8 +42,8 @@ public:
     // a list with the same title is replaced (and its recordings removed).
     // False, with the reason in Japanese and in English, when nothing could
     // be stored (then nothing of the key is in the index).
-    bool store(const QString &key, const QString &title, const QString &source,
-               const std::vector<WordEntry> &words, ListRemark *failure = nullptr);
+    bool store(const QString &key, const QString &title, const QString &source, const std::vector<WordEntry> &words,
+               ListRemark *failure = nullptr);
 
     // The words of a stored list; nothing when it cannot be read.
     std::optional<std::vector<WordEntry>> words(const QString &key) const;

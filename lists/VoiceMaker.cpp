@@ -11,7 +11,10 @@
 #include <unistd.h>
 
 VoiceMaker::VoiceMaker(QString script, QString folder, int parallel, QObject *parent)
-    : QObject(parent), script_(std::move(script)), folder_(std::move(folder)), parallel_(std::max(1, parallel))
+    : QObject(parent),
+      script_(std::move(script)),
+      folder_(std::move(folder)),
+      parallel_(std::max(1, parallel))
 {
     killTimer_.setSingleShot(true);
     killTimer_.setInterval(kGraceMs);
@@ -38,8 +41,8 @@ VoiceMaker::~VoiceMaker()
 
 QString VoiceMaker::findScript(const QString &appDir)
 {
-    for (const QString &candidate : {appDir + QStringLiteral("/say_word.sh"),
-                                     appDir + QStringLiteral("/../tools/say_word.sh")}) {
+    for (const QString &candidate :
+         {appDir + QStringLiteral("/say_word.sh"), appDir + QStringLiteral("/../tools/say_word.sh")}) {
         if (QFileInfo(candidate).isExecutable())
             return QFileInfo(candidate).absoluteFilePath();
     }
@@ -49,7 +52,8 @@ QString VoiceMaker::findScript(const QString &appDir)
 QStringList VoiceMaker::missingPackages()
 {
     QStringList missing;
-    for (const auto &[tool, package] : {std::pair{"flite", "flite"}, std::pair{"sox", "sox"}, std::pair{"lame", "lame"}}) {
+    for (const auto &[tool, package] :
+         {std::pair{"flite", "flite"}, std::pair{"sox", "sox"}, std::pair{"lame", "lame"}}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             missing << QString::fromLatin1(package);
     }

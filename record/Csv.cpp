@@ -35,4 +35,4 @@ QByteArray document(const std::vector<QStringList> &rows)
     return bytes;
 }
 
-} // namespace Csv
+}  // namespace Csv

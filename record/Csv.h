@@ -17,4 +17,4 @@ QString row(const QStringList &cells);
 // The whole file: the byte-order mark, then every row.
 QByteArray document(const std::vector<QStringList> &rows);
 
-} // namespace Csv
+}  // namespace Csv

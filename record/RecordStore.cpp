@@ -56,7 +56,7 @@ QVariant scoreValue(const std::optional<int> &score)
     return score ? QVariant(*score) : QVariant(QMetaType(QMetaType::Int));
 }
 
-} // namespace
+}  // namespace
 
 QString defaultRecordPath()
 {
@@ -64,9 +64,10 @@ QString defaultRecordPath()
 }
 
 RecordStore::RecordStore(const QString &path, const QString &connectionName, StoreOptions options)
-    : path_(path), name_(connectionName), options_(options)
-{
-}
+    : path_(path),
+      name_(connectionName),
+      options_(options)
+{}
 
 RecordStore::~RecordStore()
 {
@@ -154,9 +155,9 @@ void RecordStore::moveAside()
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target;
     for (int n = 0;; ++n) {
-        target = info.dir().filePath(info.completeBaseName() + QStringLiteral("-damaged-") + stamp
-                                     + (n ? QStringLiteral("-%1").arg(n) : QString()) + QLatin1Char('.')
-                                     + info.suffix());
+        target =
+            info.dir().filePath(info.completeBaseName() + QStringLiteral("-damaged-") + stamp
+                                + (n ? QStringLiteral("-%1").arg(n) : QString()) + QLatin1Char('.') + info.suffix());
         if (!QFileInfo::exists(target))
             break;
     }
@@ -167,8 +168,8 @@ void RecordStore::moveAside()
     for (const char *companion : {"-wal", "-shm"}) {
         QFile from(path_ + QLatin1String(companion));
         if (from.exists() && !from.rename(target + QLatin1String(companion)))
-            qCWarning(lcRecord) << "the damaged record's" << from.fileName() << "could not be moved:"
-                                << from.errorString();
+            qCWarning(lcRecord) << "the damaged record's" << from.fileName()
+                                << "could not be moved:" << from.errorString();
     }
     movedTo_ = target;
 }
@@ -197,7 +198,8 @@ RecordStore::Opened RecordStore::open()
             return Opened::Unwritable;
         }
         if (read && version > RecordSchema::kVersion) {
-            lastError_ = QStringLiteral("written by schema version %1, newer than %2").arg(version).arg(RecordSchema::kVersion);
+            lastError_ =
+                QStringLiteral("written by schema version %1, newer than %2").arg(version).arg(RecordSchema::kVersion);
             disconnect();
             return Opened::Newer;
         }
@@ -407,7 +409,8 @@ std::vector<AnswerRow> RecordStore::answers()
     std::vector<AnswerRow> rows;
     QSqlQuery query(database());
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT run_id, lesson_key, spelling, kind, answered_at FROM answers ORDER BY id"))) {
+    if (!query.exec(
+            QStringLiteral("SELECT run_id, lesson_key, spelling, kind, answered_at FROM answers ORDER BY id"))) {
         readFailed("answers", query);
         return rows;
     }

@@ -18,7 +18,7 @@
 namespace RecordSchema {
 // PRAGMA user_version of a record this program writes.
 constexpr int kVersion = 1;
-} // namespace RecordSchema
+}  // namespace RecordSchema
 
 // How an answer is kept.
 enum class AnswerKind { Wrong = 0, Right = 1, Copied = 2, Seen = 3 };

@@ -14,10 +14,14 @@ namespace {
 AnswerKind kindOf(RunLog::Answer answer)
 {
     switch (answer) {
-    case RunLog::Answer::Right: return AnswerKind::Right;
-    case RunLog::Answer::Copied: return AnswerKind::Copied;
-    case RunLog::Answer::Seen: return AnswerKind::Seen;
-    case RunLog::Answer::Wrong: break;
+    case RunLog::Answer::Right:
+        return AnswerKind::Right;
+    case RunLog::Answer::Copied:
+        return AnswerKind::Copied;
+    case RunLog::Answer::Seen:
+        return AnswerKind::Seen;
+    case RunLog::Answer::Wrong:
+        break;
     }
     return AnswerKind::Wrong;
 }
@@ -25,10 +29,14 @@ AnswerKind kindOf(RunLog::Answer answer)
 RunOutcome outcomeOf(RunLog::Leave how)
 {
     switch (how) {
-    case RunLog::Leave::Return: return RunOutcome::Return;
-    case RunLog::Leave::End: return RunOutcome::End;
-    case RunLog::Leave::CloseBox: return RunOutcome::CloseBox;
-    case RunLog::Leave::Signal: return RunOutcome::Signal;
+    case RunLog::Leave::Return:
+        return RunOutcome::Return;
+    case RunLog::Leave::End:
+        return RunOutcome::End;
+    case RunLog::Leave::CloseBox:
+        return RunOutcome::CloseBox;
+    case RunLog::Leave::Signal:
+        return RunOutcome::Signal;
     }
     return RunOutcome::Open;
 }
@@ -38,12 +46,13 @@ QString reasonOf(const RecordStore &store)
     return store.lastError().isEmpty() ? QStringLiteral("unknown error") : store.lastError();
 }
 
-} // namespace
+}  // namespace
 
 RunKeeper::RunKeeper(const LessonCatalogue &catalogue, const QString &path, StoreOptions options)
-    : catalogue_(catalogue), path_(path), options_(options)
-{
-}
+    : catalogue_(catalogue),
+      path_(path),
+      options_(options)
+{}
 
 RunKeeper::~RunKeeper()
 {
@@ -65,10 +74,13 @@ void RunKeeper::open()
             summaries = summarise(store.runs());
         const QString movedTo = store.movedTo();
         const QString error = reasonOf(store);
-        QMetaObject::invokeMethod(self.data(), [self, result, movedTo, error, summaries] {
-            if (self)
-                self->openedAs(result, movedTo, error, summaries);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, result, movedTo, error, summaries] {
+                if (self)
+                    self->openedAs(result, movedTo, error, summaries);
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -118,10 +130,13 @@ void RunKeeper::postWrite(std::function<bool(RecordStore &)> write)
         if (write(store))
             return;
         const QString reason = reasonOf(store);
-        QMetaObject::invokeMethod(self.data(), [self, reason] {
-            if (self)
-                self->writeFailed(reason);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, reason] {
+                if (self)
+                    self->writeFailed(reason);
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -297,10 +312,13 @@ bool RunKeeper::rankWeakWords(QObject *context, std::function<void(std::vector<W
         if (!store.isOpen())
             return;
         std::vector<WeakWords::Ranked> ranked = WeakWords::rank(store.histories(), QDateTime::currentDateTimeUtc());
-        QMetaObject::invokeMethod(receiver.data(), [receiver, done, ranked = std::move(ranked)] {
-            if (receiver)
-                done(ranked);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            receiver.data(),
+            [receiver, done, ranked = std::move(ranked)] {
+                if (receiver)
+                    done(ranked);
+            },
+            Qt::QueuedConnection);
     });
     return true;
 }
@@ -314,16 +332,19 @@ bool RunKeeper::clearRecord(QObject *context, std::function<void(bool)> done)
     writer_->post([self, receiver, done = std::move(done)](RecordStore &store) {
         const bool cleared = store.isOpen() && store.clear();
         const QString reason = cleared ? QString() : reasonOf(store);
-        QMetaObject::invokeMethod(self.data(), [self, receiver, done, cleared, reason] {
-            if (!self)
-                return;
-            if (cleared)
-                self->summaries_.clear();
-            else
-                qCWarning(lcRecord) << "the record" << self->path_ << "could not be cleared:" << reason;
-            if (receiver)
-                done(cleared);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, receiver, done, cleared, reason] {
+                if (!self)
+                    return;
+                if (cleared)
+                    self->summaries_.clear();
+                else
+                    qCWarning(lcRecord) << "the record" << self->path_ << "could not be cleared:" << reason;
+                if (receiver)
+                    done(cleared);
+            },
+            Qt::QueuedConnection);
     });
     return true;
 }

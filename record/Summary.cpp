@@ -68,12 +68,18 @@ QString recordModeName(int mode)
 QString outcomeName(RunOutcome outcome)
 {
     switch (outcome) {
-    case RunOutcome::Finished: return QStringLiteral("最後まで");
-    case RunOutcome::Return: return QStringLiteral("途中で戻った");
-    case RunOutcome::End: return QStringLiteral("途中で終了");
-    case RunOutcome::CloseBox: return QStringLiteral("途中で閉じた");
-    case RunOutcome::Signal: return QStringLiteral("途中で終わった");
-    case RunOutcome::Open: break;
+    case RunOutcome::Finished:
+        return QStringLiteral("最後まで");
+    case RunOutcome::Return:
+        return QStringLiteral("途中で戻った");
+    case RunOutcome::End:
+        return QStringLiteral("途中で終了");
+    case RunOutcome::CloseBox:
+        return QStringLiteral("途中で閉じた");
+    case RunOutcome::Signal:
+        return QStringLiteral("途中で終わった");
+    case RunOutcome::Open:
+        break;
     }
     return QStringLiteral("中断");
 }

@@ -22,13 +22,13 @@ enum class RunOutcome {
 // One run as the record keeps it.
 struct RunRow {
     qint64 id = 0;
-    int mode = 0;           // a ModeCode
-    QString lessonKey;      // "N3", an own list's key, or the weak-words key
-    QString lessonTitle;    // the menu caption of a lesson, else the list's title
+    int mode = 0;         // a ModeCode
+    QString lessonKey;    // "N3", an own list's key, or the weak-words key
+    QString lessonTitle;  // the menu caption of a lesson, else the list's title
     QDateTime startedAt;
-    QDateTime endedAt;      // invalid while open
-    int asked = 0;          // words asked (cards seen, words practised)
-    int right = 0;          // of those, right (recalled in practice)
+    QDateTime endedAt;         // invalid while open
+    int asked = 0;             // words asked (cards seen, words practised)
+    int right = 0;             // of those, right (recalled in practice)
     std::optional<int> score;  // the score the learner saw
     RunOutcome outcome = RunOutcome::Open;
 };

@@ -26,7 +26,7 @@ double decay(const QDateTime &at, const QDateTime &now)
     return std::exp2(-days / kHalfLifeDays);
 }
 
-} // namespace
+}  // namespace
 
 double weakness(const std::vector<Answer> &answers, const QDateTime &now)
 {
@@ -99,4 +99,4 @@ Composed compose(const std::vector<Ranked> &ranked, const MeaningOf &meaningOf)
     return lesson;
 }
 
-} // namespace WeakWords
+}  // namespace WeakWords

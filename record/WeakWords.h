@@ -71,4 +71,4 @@ struct Composed {
 // word already taken is passed over for the next.
 Composed compose(const std::vector<Ranked> &ranked, const MeaningOf &meaningOf);
 
-} // namespace WeakWords
+}  // namespace WeakWords

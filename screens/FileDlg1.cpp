@@ -32,8 +32,7 @@ namespace {
 // would parse and apply for each of the menu's 27 options as it starts.
 class OptionButton final : public QPushButton {
 public:
-    OptionButton(const QString &caption, QColor colour, QWidget *parent)
-        : QPushButton(caption, parent), colour_(colour)
+    OptionButton(const QString &caption, QColor colour, QWidget *parent) : QPushButton(caption, parent), colour_(colour)
     {
         setCheckable(true);
     }
@@ -69,11 +68,11 @@ protected:
         const int w = width(), h = height(), b = 2;
         painter.setPen(Qt::NoPen);
         painter.setBrush(topLeft);
-        painter.drawPolygon(QPolygon({QPoint(0, 0), QPoint(w, 0), QPoint(w - b, b), QPoint(b, b), QPoint(b, h - b),
-                                      QPoint(0, h)}));
+        painter.drawPolygon(
+            QPolygon({QPoint(0, 0), QPoint(w, 0), QPoint(w - b, b), QPoint(b, b), QPoint(b, h - b), QPoint(0, h)}));
         painter.setBrush(bottomRight);
-        painter.drawPolygon(QPolygon({QPoint(w, 0), QPoint(w, h), QPoint(0, h), QPoint(b, h - b), QPoint(w - b, h - b),
-                                      QPoint(w - b, b)}));
+        painter.drawPolygon(QPolygon(
+            {QPoint(w, 0), QPoint(w, h), QPoint(0, h), QPoint(b, h - b), QPoint(w - b, h - b), QPoint(w - b, b)}));
         style()->drawItemText(&painter, rect().adjusted(b, b, -b, -b), Qt::AlignCenter, palette(), true, text(),
                               QPalette::ButtonText);
     }
@@ -82,8 +81,8 @@ private:
     QColor colour_;
 };
 
-OptionButton *makeOptionButton(QWidget *parent, const QString &caption, const QRect &rect,
-                               const QColor &colour, const QFont &font)
+OptionButton *makeOptionButton(QWidget *parent, const QString &caption, const QRect &rect, const QColor &colour,
+                               const QFont &font)
 {
     auto *button = new OptionButton(caption, colour, parent);
     button->setGeometry(rect);
@@ -100,12 +99,14 @@ QString modeCaption(int modeCode)
     return {};
 }
 
-} // namespace
+}  // namespace
 
 FileDlg1::FileDlg1(Services &services, MenuMemory &memory, std::vector<MenuAddition *> additions)
     : FormWindow({QString(), QSize(7920, 6552), rgb(192, 255, 255), QStringLiteral(":/assets/menu_background.jpg"),
                   QStringLiteral("終了(&E)")}),
-      services_(services), memory_(memory), additions_(std::move(additions))
+      services_(services),
+      memory_(memory),
+      additions_(std::move(additions))
 {
     QWidget *form = surface();
 
@@ -202,7 +203,8 @@ bool FileDlg1::modeIsBuilt(int mode)
 {
     if (services_.nav.hasMode(mode))
         return true;
-    services_.alerts.message(QStringLiteral("「%1」はまだ準備中です。\r別の練習を選んで下さい。").arg(modeCaption(mode)));
+    services_.alerts.message(
+        QStringLiteral("「%1」はまだ準備中です。\r別の練習を選んで下さい。").arg(modeCaption(mode)));
     return false;
 }
 

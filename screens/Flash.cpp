@@ -45,7 +45,7 @@ constexpr QRect kWordRect = twipsRect(240, 2280, 8400, 1992);
 // the window.
 constexpr int kSmallestPixels = 8;
 
-} // namespace
+}  // namespace
 
 Flash::Flash(Services &services)
     : FormWindow({QStringLiteral("フラッシュ"), QSize(8832, 5460), rgb(192, 255, 192),
@@ -70,9 +70,9 @@ Flash::Flash(Services &services)
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
 
     StartPanelLook look{twipsRect(1920, 960, 5892, 3612), twipsRect(480, 360, 5088, 276),
-                        layoutFont(Face::PMincho, 13.8), {}, FlashRules::kDefaultSpeed,
-                        QStringLiteral("Ｓｔａｒｔ"), twipsRect(1320, 2760, 3132, 492),
-                        layoutFont(Face::PMincho, 16.8, true)};
+                        layoutFont(Face::PMincho, 13.8),  {},
+                        FlashRules::kDefaultSpeed,        QStringLiteral("Ｓｔａｒｔ"),
+                        twipsRect(1320, 2760, 3132, 492), layoutFont(Face::PMincho, 16.8, true)};
     for (std::size_t i = 0; i < kSpeeds.size(); ++i)
         look.options[i] = {QString::fromUtf16(kSpeeds[i].caption),
                            twipsRect(1680, kSpeeds[i].topTwips, kSpeeds[i].widthTwips, 372),
@@ -191,9 +191,8 @@ void Flash::setWordText(const QString &text)
     const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     const auto fits = [&](const QFont &font) {
         const QFontMetrics metrics(font);
-        const bool narrow = std::all_of(words.cbegin(), words.cend(), [&](const QString &word) {
-            return metrics.horizontalAdvance(word) <= width;
-        });
+        const bool narrow = std::all_of(words.cbegin(), words.cend(),
+                                        [&](const QString &word) { return metrics.horizontalAdvance(word) <= width; });
         return narrow && Label1->heightForWidth(width) <= room;
     };
 

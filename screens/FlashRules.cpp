@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::array<int, kSpeedOptions> kIntervals{1500, 2500, 4000};
 
-} // namespace
+}  // namespace
 
 int intervalFor(int option)
 {
@@ -46,4 +46,4 @@ double wordFontSize(int characters)
     return 40;
 }
 
-} // namespace FlashRules
+}  // namespace FlashRules

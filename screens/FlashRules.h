@@ -26,4 +26,4 @@ double meaningFontSize(int characters);
 // 90 up to 9, 70 up to 13, 60 up to 16, 50 up to 19, 40 from 20.
 double wordFontSize(int characters);
 
-} // namespace FlashRules
+}  // namespace FlashRules

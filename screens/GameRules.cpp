@@ -16,7 +16,7 @@ constexpr std::array<int, kLetterLabels> kLetterLefts{12,   492,  972,  1452, 19
 constexpr char16_t kFirstLetter = u'a';  // code 97
 constexpr char16_t kLastLetter = u'z';   // code 122
 
-} // namespace
+}  // namespace
 
 bool fitsLetterLabels(const QString &spelling)
 {
@@ -96,8 +96,8 @@ int labelAt(const QVector<QRect> &labels, QPoint point)
         if (rect.isNull() || !rect.contains(point))
             continue;
         const QPoint offset = point - rect.center();
-        const long long distance = static_cast<long long>(offset.x()) * offset.x()
-                                   + static_cast<long long>(offset.y()) * offset.y();
+        const long long distance =
+            static_cast<long long>(offset.x()) * offset.x() + static_cast<long long>(offset.y()) * offset.y();
         if (distance < bestDistance) {
             best = i;
             bestDistance = distance;
@@ -106,4 +106,4 @@ int labelAt(const QVector<QRect> &labels, QPoint point)
     return best;
 }
 
-} // namespace GameRules
+}  // namespace GameRules

@@ -61,9 +61,9 @@ struct Ink {
 
 // Where one character of a word stands, in pixels along the row.
 struct LetterPlace {
-    int pen = 0;       // the pen position it is drawn from
-    int inkLeft = 0;   // the left edge of its ink
-    int boxLeft = 0;   // its click box: the ink and half a gap on either side
+    int pen = 0;      // the pen position it is drawn from
+    int inkLeft = 0;  // the left edge of its ink
+    int boxLeft = 0;  // its click box: the ink and half a gap on either side
     int boxWidth = 0;
 };
 
@@ -84,4 +84,4 @@ QVector<LetterPlace> layOutWord(const QVector<Ink> &inks, int runLeft, int runRi
 // pointer, whatever lies on top.
 int labelAt(const QVector<QRect> &labels, QPoint point);
 
-} // namespace GameRules
+}  // namespace GameRules

@@ -11,7 +11,7 @@ constexpr int kSecondColumnLeft = 7560;
 constexpr int kRowPitch = 240;  // less than the height: neighbouring rows overlap
 constexpr int kSlotWidth = 1980;
 constexpr int kSlotHeight = 300;
-} // namespace
+}  // namespace
 
 Entry judgeEntry(const QString &typed, const QString &spelling)
 {
@@ -39,8 +39,7 @@ QRect listSlotRect(int slot)
         return {};
     const int column = slot / kListRows;
     const int row = slot % kListRows;
-    return twipsRect(column == 0 ? kFirstColumnLeft : kSecondColumnLeft, kRowPitch * row, kSlotWidth,
-                     kSlotHeight);
+    return twipsRect(column == 0 ? kFirstColumnLeft : kSecondColumnLeft, kRowPitch * row, kSlotWidth, kSlotHeight);
 }
 
-} // namespace PracticeRules
+}  // namespace PracticeRules

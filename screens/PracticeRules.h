@@ -34,4 +34,4 @@ int listSlotFor(int wordIndex);
 // other slot.
 QRect listSlotRect(int slot);
 
-} // namespace PracticeRules
+}  // namespace PracticeRules

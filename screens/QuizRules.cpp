@@ -36,4 +36,4 @@ QString captionFor(int index)
     return letterFor(index).toUpper();
 }
 
-} // namespace QuizRules
+}  // namespace QuizRules

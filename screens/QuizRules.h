@@ -22,4 +22,4 @@ QString letterFor(int index);
 // "A".."Z", the buttons' captions.
 QString captionFor(int index);
 
-} // namespace QuizRules
+}  // namespace QuizRules

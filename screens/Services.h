@@ -18,6 +18,6 @@ struct Services {
     Alerts &alerts;
     RandomSource &random;
     Navigator &nav;
-    QString appDir;  // the folder that holds the program, Data/ and MDA/
+    QString appDir;                   // the folder that holds the program, Data/ and MDA/
     RunLog &runLog = RunLog::none();  // where runs and answers are reported
 };

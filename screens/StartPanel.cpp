@@ -23,8 +23,8 @@ StartPanel makeStartPanel(QWidget *parent, const StartPanelLook &look, std::func
     panel.frame = makePanel(parent, look.panel, rgb(192, 255, 255));
     const QColor windowText = parent->palette().color(QPalette::WindowText);
 
-    panel.instruction = makeLabel(panel.frame, startPanelInstruction(), look.instruction, windowText,
-                                  look.instructionFont);
+    panel.instruction =
+        makeLabel(panel.frame, startPanelInstruction(), look.instruction, windowText, look.instructionFont);
     fillBackground(panel.instruction, rgb(255, 255, 0));
     panel.instruction->adjustSize();
 
@@ -47,8 +47,7 @@ StartPanel makeStartPanel(QWidget *parent, const StartPanelLook &look, std::func
     panel.start = new QPushButton(look.startCaption, panel.frame);
     panel.start->setGeometry(look.start);
     panel.start->setFont(look.startFont);
-    QObject::connect(panel.start, &QPushButton::clicked, panel.frame,
-                     [onStart = std::move(onStart)] { onStart(); });
+    QObject::connect(panel.start, &QPushButton::clicked, panel.frame, [onStart = std::move(onStart)] { onStart(); });
 
     panel.frame->raise();
     return panel;
@@ -60,7 +59,10 @@ namespace {
 class StartGiveWay final : public QObject {
 public:
     StartGiveWay(QWidget *control, QFrame *panel, QPushButton *start)
-        : QObject(control), control_(control), panel_(panel), start_(start)
+        : QObject(control),
+          control_(control),
+          panel_(panel),
+          start_(start)
     {
         panel_->installEventFilter(this);
         update();
@@ -108,7 +110,7 @@ private:
     QPushButton *start_;
 };
 
-} // namespace
+}  // namespace
 
 void giveWayToStart(QWidget *control, const StartPanel &panel)
 {

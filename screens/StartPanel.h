@@ -29,9 +29,9 @@ struct StartPanelLook {
     QRect instruction;  // pixels, relative to the panel; the label sizes itself to its text
     QFont instructionFont;
     std::array<Option, 3> options;
-    int chosen = 1;     // option chosen when the screen opens
+    int chosen = 1;  // option chosen when the screen opens
     QString startCaption;
-    QRect start;        // pixels, relative to the panel
+    QRect start;  // pixels, relative to the panel
     QFont startFont;
 };
 

@@ -90,7 +90,7 @@ private:
     int pen_ = 0;
 };
 
-} // namespace
+}  // namespace
 
 TMACHI::TMACHI(Services &services)
     : FormWindow({QString(), QSize(7836, 5160), rgb(192, 255, 255), QStringLiteral(":/assets/game_background.jpg"),
@@ -149,9 +149,14 @@ TMACHI::TMACHI(Services &services)
 
     // The start panel lies above the labels.
     const QFont optionFont = layoutFont(Face::PMincho, 16.8, true);
-    StartPanelLook look{twipsRect(840, 960, 5892, 3612), twipsRect(480, 360, 5088, 276),
-                        layoutFont(Face::PMincho, 13.8), {}, kDefaultSpeed, QStringLiteral("Ｓｔａｒｔ"),
-                        twipsRect(360, 2760, 3132, 492), optionFont};
+    StartPanelLook look{twipsRect(840, 960, 5892, 3612),
+                        twipsRect(480, 360, 5088, 276),
+                        layoutFont(Face::PMincho, 13.8),
+                        {},
+                        kDefaultSpeed,
+                        QStringLiteral("Ｓｔａｒｔ"),
+                        twipsRect(360, 2760, 3132, 492),
+                        optionFont};
     for (std::size_t i = 0; i < kSpeeds.size(); ++i)
         look.options[i] = {QString::fromUtf16(kSpeeds[i].caption), twipsRect(720, kSpeeds[i].topTwips, 2532, 372),
                            optionFont};
@@ -274,8 +279,7 @@ void TMACHI::placeLetters(int length)
     for (int i = 0; i < length; ++i)
         inks.push_back(inkOf(Letters[i + 1]));
     const int runLeft = twipsToPixels(GameRules::letterLeftTwips(0));
-    const QVector<GameRules::LetterPlace> places =
-        GameRules::layOutWord(inks, runLeft, surface()->width() - runLeft);
+    const QVector<GameRules::LetterPlace> places = GameRules::layOutWord(inks, runLeft, surface()->width() - runLeft);
     const int top = twipsToPixels(kLetterTopTwips);
     for (int i = 0; i < places.size(); ++i) {
         const GameRules::LetterPlace &place = places[i];
@@ -318,7 +322,8 @@ GameRules::Ink TMACHI::inkOf(const QString &character)
         }
     }
     // A blank keeps the room it takes in text.
-    const GameRules::Ink ink = first < 0 ? GameRules::Ink{0, advance} : GameRules::Ink{first - margin, last - first + 1};
+    const GameRules::Ink ink =
+        first < 0 ? GameRules::Ink{0, advance} : GameRules::Ink{first - margin, last - first + 1};
     inks_.insert(character, ink);
     return ink;
 }
@@ -452,8 +457,7 @@ bool TMACHI::eventFilter(QObject *watched, QEvent *event)
         return FormWindow::eventFilter(watched, event);
 
     const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease
-        && type != QEvent::MouseButtonDblClick)
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
         return FormWindow::eventFilter(watched, event);
 
     const auto *mouse = static_cast<QMouseEvent *>(event);

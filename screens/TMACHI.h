@@ -91,7 +91,7 @@ private:
     Services &services_;
     StartPanel startPanel_;
     TimedStage stage_ = TimedStage::Setup;  // Running: a word, its answer or its reveal is up
-    int pressedLabel_ = -1;  // label a mouse press went to, until its release
+    int pressedLabel_ = -1;                 // label a mouse press went to, until its release
     QHash<QString, GameRules::Ink> inks_;
 
     QStringList Letters;

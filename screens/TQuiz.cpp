@@ -49,9 +49,9 @@ struct LetterRow {
     int count;
 };
 constexpr std::array<LetterRow, 3> kLetterRows{{
-    {3012, 0, {936, 1692, 2460, 3228, 3996, 4776, 5532, 6300, 7068}, 9},   // A..I
-    {3876, 9, {936, 1692, 2460, 3228, 3996, 4776, 5532, 6300, 7068}, 9},   // J..R
-    {4656, 18, {1308, 2076, 2856, 3612, 4380, 5148, 5916, 6696, 0}, 8},    // S..Z
+    {3012, 0, {936, 1692, 2460, 3228, 3996, 4776, 5532, 6300, 7068}, 9},  // A..I
+    {3876, 9, {936, 1692, 2460, 3228, 3996, 4776, 5532, 6300, 7068}, 9},  // J..R
+    {4656, 18, {1308, 2076, 2856, 3612, 4380, 5148, 5916, 6696, 0}, 8},   // S..Z
 }};
 constexpr int kLetterSideTwips = 588;
 
@@ -60,7 +60,7 @@ constexpr QRect kWordLabelRect = twipsRect(3900, 1080, 600, 1200);
 
 const QString kInstruction = QStringLiteral("□に当てはまるアルファベットをクリック！！");
 
-} // namespace
+}  // namespace
 
 TQuiz::TQuiz(Services &services)
     : FormWindow({QStringLiteral("Quiz"), QSize(8604, 6528), rgb(255, 255, 128),
@@ -102,8 +102,8 @@ TQuiz::TQuiz(Services &services)
         for (int i = 0; i < row.count; ++i) {
             const int index = row.first + i;
             auto *button = new QPushButton(QuizRules::captionFor(index), form);
-            button->setGeometry(twipsRect(row.leftTwips[static_cast<std::size_t>(i)], row.topTwips,
-                                          kLetterSideTwips, kLetterSideTwips));
+            button->setGeometry(twipsRect(row.leftTwips[static_cast<std::size_t>(i)], row.topTwips, kLetterSideTwips,
+                                          kLetterSideTwips));
             button->setFont(layoutFont(Face::TimesNewRoman, 24.6));
             letters->addButton(button, index);
             Command1[index] = button;
@@ -115,9 +115,14 @@ TQuiz::TQuiz(Services &services)
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
 
     // The start panel, made last so it lies above the letter buttons.
-    StartPanelLook look{twipsRect(1200, 1920, 5892, 3612), twipsRect(360, 360, 5088, 276),
-                        layoutFont(Face::PMincho, 13.8), {}, kDefaultSpeed, QStringLiteral("Start"),
-                        twipsRect(240, 2760, 3252, 492), layoutFont(Face::Mincho, 24)};
+    StartPanelLook look{twipsRect(1200, 1920, 5892, 3612),
+                        twipsRect(360, 360, 5088, 276),
+                        layoutFont(Face::PMincho, 13.8),
+                        {},
+                        kDefaultSpeed,
+                        QStringLiteral("Start"),
+                        twipsRect(240, 2760, 3252, 492),
+                        layoutFont(Face::Mincho, 24)};
     for (std::size_t i = 0; i < kSpeeds.size(); ++i)
         look.options[i] = {QString::fromUtf16(kSpeeds[i].caption), twipsRect(360, kSpeeds[i].topTwips, 2652, 372),
                            layoutFont(Face::PMincho, 16.8, true)};

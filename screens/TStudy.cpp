@@ -38,7 +38,7 @@ void giveSingleBorder(QLabel *label)
     label->setLineWidth(1);
 }
 
-} // namespace
+}  // namespace
 
 TStudy::TStudy(Services &services)
     : FormWindow({QStringLiteral("Wordmill"), QSize(9600, 7092), rgb(192, 255, 255),
@@ -62,8 +62,8 @@ TStudy::TStudy(Services &services)
     Label4 = makeGroundLabel(form, QString(), twipsRect(1320, 1470, 4095, 495), boxGround, boxInk,
                              layoutFont(Face::Mincho, 14.4));
     giveSingleBorder(Label4);
-    Label5 = makeGroundLabel(form, QStringLiteral("練習"), twipsRect(180, 2268, 744, 384), rgb(255, 128, 0),
-                             windowText, layoutFont(Face::Mincho, 18));
+    Label5 = makeGroundLabel(form, QStringLiteral("練習"), twipsRect(180, 2268, 744, 384), rgb(255, 128, 0), windowText,
+                             layoutFont(Face::Mincho, 18));
     giveSingleBorder(Label5);
     // The box is just the height of its text: centred, nothing of it is cut.
     Label5->setAlignment(Qt::AlignCenter);
@@ -71,9 +71,8 @@ TStudy::TStudy(Services &services)
     // The hint is greyed out, as a disabled label is (in the classic grey
     // text colour, which stays readable on yellow); it starts left of the
     // window, so its first blank lies outside.
-    Label8 = makeGroundLabel(form, QStringLiteral("　「　’」は　Shiftキー　と　７"),
-                             twipsRect(-480, 5880, 5190, 315), rgb(255, 255, 0), rgb(192, 0, 0),
-                             layoutFont(Face::Mincho, 15.6, true));
+    Label8 = makeGroundLabel(form, QStringLiteral("　「　’」は　Shiftキー　と　７"), twipsRect(-480, 5880, 5190, 315),
+                             rgb(255, 255, 0), rgb(192, 0, 0), layoutFont(Face::Mincho, 15.6, true));
     QPalette hint = Label8->palette();
     hint.setColor(QPalette::Disabled, QPalette::WindowText, rgb(128, 128, 128));
     Label8->setPalette(hint);

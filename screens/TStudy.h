@@ -32,19 +32,19 @@ public:
     void Command5_Click();
     void end_Click();
 
-    QLabel *Label2 = nullptr;          // lesson title
-    QLabel *Label3 = nullptr;          // word number, " 12)"
-    QLabel *Label6 = nullptr;          // meaning
-    QLabel *Label4 = nullptr;          // spelling, empty while hidden
-    QLabel *Label5 = nullptr;          // "練習"
-    QLabel *Label8 = nullptr;          // the Shift-7 hint
-    QVector<QLabel *> Label7;          // 0..57: visited words
-    QPushButton *Command4 = nullptr;   // "文字を消す"
-    QToolButton *Picture1 = nullptr;   // previous word
-    QToolButton *Picture2 = nullptr;   // next word
-    QPushButton *Command5 = nullptr;   // pronunciation
-    QLineEdit *Text1 = nullptr;        // the learner's copy
-    QPushButton *Command3 = nullptr;   // back to the menu
+    QLabel *Label2 = nullptr;         // lesson title
+    QLabel *Label3 = nullptr;         // word number, " 12)"
+    QLabel *Label6 = nullptr;         // meaning
+    QLabel *Label4 = nullptr;         // spelling, empty while hidden
+    QLabel *Label5 = nullptr;         // "練習"
+    QLabel *Label8 = nullptr;         // the Shift-7 hint
+    QVector<QLabel *> Label7;         // 0..57: visited words
+    QPushButton *Command4 = nullptr;  // "文字を消す"
+    QToolButton *Picture1 = nullptr;  // previous word
+    QToolButton *Picture2 = nullptr;  // next word
+    QPushButton *Command5 = nullptr;  // pronunciation
+    QLineEdit *Text1 = nullptr;       // the learner's copy
+    QPushButton *Command3 = nullptr;  // back to the menu
 
     int wordIndex() const { return WordIndex; }
 

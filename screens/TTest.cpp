@@ -22,8 +22,7 @@ constexpr int kEnterCode = 13;
 constexpr int kSevenCode = 55;  // the character "7"
 
 // A label on a coloured ground, with the text of its layout.
-QLabel *makeFilledLabel(QWidget *form, const QString &text, const QRect &rect, const QColor &ground,
-                        const QFont &font)
+QLabel *makeFilledLabel(QWidget *form, const QString &text, const QRect &rect, const QColor &ground, const QFont &font)
 {
     QLabel *label = makeLabel(form, text, rect, form->palette().color(QPalette::WindowText), font);
     fillBackground(label, ground);
@@ -39,7 +38,7 @@ QPushButton *makeTextButton(QWidget *form, const QString &caption, const QRect &
     return button;
 }
 
-} // namespace
+}  // namespace
 
 TTest::TTest(Services &services)
     : FormWindow({QStringLiteral("Wordmill"), QSize(9132, 7260), rgb(192, 255, 255),
@@ -49,8 +48,8 @@ TTest::TTest(Services &services)
     QWidget *form = surface();
 
     // Labels first: they lie on the form surface below the box and buttons.
-    Label2 = makeFilledLabel(form, QString(), twipsRect(120, 120, 3540, 396), rgb(0, 255, 0),
-                             layoutFont(Face::Mincho, 15));
+    Label2 =
+        makeFilledLabel(form, QString(), twipsRect(120, 120, 3540, 396), rgb(0, 255, 0), layoutFont(Face::Mincho, 15));
     Label3 = makeFilledLabel(form, QStringLiteral("１）"), twipsRect(192, 600, 828, 276), rgb(255, 128, 0),
                              layoutFont(Face::Mincho, 13.8));
     Label4 = makeFilledLabel(form, QString(), twipsRect(195, 1155, 4545, 465), rgb(128, 255, 255),
@@ -68,8 +67,8 @@ TTest::TTest(Services &services)
     Label6.reserve(TestRules::kResultSlots);
     for (int slot = 0; slot < TestRules::kResultSlots; ++slot) {
         const QPoint at = *TestRules::resultSlotTwips(slot);
-        QLabel *label = makeLabel(form, QString(), twipsRect(at.x(), at.y(), 2100, 300), windowText,
-                                  layoutFont(Face::Default, 9));
+        QLabel *label =
+            makeLabel(form, QString(), twipsRect(at.x(), at.y(), 2100, 300), windowText, layoutFont(Face::Default, 9));
         fillBackground(label, windowGround);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->hide();

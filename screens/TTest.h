@@ -32,18 +32,18 @@ public:
     void Command5_Click();
     void end_Click();
 
-    QLabel *Label2 = nullptr;        // lesson title
-    QLabel *Label3 = nullptr;        // question number
-    QLabel *Label4 = nullptr;        // meaning
-    QLabel *Label5 = nullptr;        // "答"
-    QLabel *Label7 = nullptr;        // how the apostrophe is typed
-    QVector<QLabel *> Label6;        // 0..57: the result list
-    QLineEdit *Text1 = nullptr;      // the answer
-    QPushButton *Command1 = nullptr; // "ＯＫ(Enter)"
-    QPushButton *Command2 = nullptr; // "キャンセル"
-    QPushButton *Command3 = nullptr; // back to the menu
-    QPushButton *Command4 = nullptr; // pronunciation
-    QPushButton *Command5 = nullptr; // "もう一度練習する"
+    QLabel *Label2 = nullptr;         // lesson title
+    QLabel *Label3 = nullptr;         // question number
+    QLabel *Label4 = nullptr;         // meaning
+    QLabel *Label5 = nullptr;         // "答"
+    QLabel *Label7 = nullptr;         // how the apostrophe is typed
+    QVector<QLabel *> Label6;         // 0..57: the result list
+    QLineEdit *Text1 = nullptr;       // the answer
+    QPushButton *Command1 = nullptr;  // "ＯＫ(Enter)"
+    QPushButton *Command2 = nullptr;  // "キャンセル"
+    QPushButton *Command3 = nullptr;  // back to the menu
+    QPushButton *Command4 = nullptr;  // pronunciation
+    QPushButton *Command5 = nullptr;  // "もう一度練習する"
 
     int wordIndex() const { return WordIndex; }
     int correctCount() const { return CorrectCount; }

@@ -19,7 +19,7 @@ constexpr std::array<int, 11> kUnevenTops{0, 270, 555, 840, 1125, 1410, 1710, 19
 constexpr int kEvenFirst = 11;
 constexpr int kEvenTop = 3120;
 
-} // namespace
+}  // namespace
 
 bool isRightAnswer(const QString &typed, const QString &spelling)
 {
@@ -63,4 +63,4 @@ QString sevenHint()
     return QStringLiteral(" ' はShiftキーと７を同時に押してください！");
 }
 
-} // namespace TestRules
+}  // namespace TestRules

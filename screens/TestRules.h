@@ -38,4 +38,4 @@ QString scoreMessage(int score);
 // The hint shown instead of typing the digit 7.
 QString sevenHint();
 
-} // namespace TestRules
+}  // namespace TestRules

@@ -20,14 +20,11 @@ QString verdictMessage(int score)
     const QChar cr(u'\r');
     const QString scoreLine = QStringLiteral("あなたは＜＜＜＜ ") + numberText(score) + QStringLiteral(" 点");
     if (score < kPassMark) {
-        return scoreLine + QStringLiteral(" ＞＞＞＞です") + cr
-               + cr
+        return scoreLine + QStringLiteral(" ＞＞＞＞です") + cr + cr
                + QStringLiteral("＊＊＊ もう一度練習して下さい。 ＊＊＊");
     }
-    return scoreLine + QStringLiteral(" ＞＞＞＞点です") + cr
-           + cr
-           + QStringLiteral("＊＊＊＊＊＊＊ 合格です ＊＊＊＊＊＊＊") + cr
-           + cr
+    return scoreLine + QStringLiteral(" ＞＞＞＞点です") + cr + cr
+           + QStringLiteral("＊＊＊＊＊＊＊ 合格です ＊＊＊＊＊＊＊") + cr + cr
            + QStringLiteral(" §§§§  次は単語のテストです §§§§  ");
 }
 

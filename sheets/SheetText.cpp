@@ -215,7 +215,7 @@ struct ColumnCounts {
     QString sample;  // the first text seen in the column
 };
 
-} // namespace
+}  // namespace
 
 ColumnChoice findColumns(const Sheet &sheet)
 {
@@ -282,8 +282,8 @@ ColumnChoice findColumns(const Sheet &sheet)
         choice.problemJapanese = QStringLiteral("%1が見つかりません。\r見つかった列: %2\r"
                                                 "１行に日本語の意味と英語の単語を１つずつ書いたリストを選んで下さい。")
                                      .arg(missingJa.join(QStringLiteral("と")), seenJapanese);
-        choice.problemEnglish =
-            QStringLiteral("found no %1. Columns seen: %2.").arg(missingEn.join(QStringLiteral(" and no ")), seenEnglish);
+        choice.problemEnglish = QStringLiteral("found no %1. Columns seen: %2.")
+                                    .arg(missingEn.join(QStringLiteral(" and no ")), seenEnglish);
         return choice;
     }
     if (meaningColumns.size() > 1 || spellingColumns.size() > 1) {
@@ -296,13 +296,13 @@ ColumnChoice findColumns(const Sheet &sheet)
         choice.problemJapanese =
             QStringLiteral("%1 の列がどれも%2のようで、どの列を使うか決められません。\r見つかった列: %3\r"
                            "日本語の意味の列と英語の列を１つずつにして下さい。")
-                .arg(twoJa.join(QStringLiteral("、")), meanings ? QStringLiteral("日本語の意味") : QStringLiteral("英語"),
-                     seenJapanese);
-        choice.problemEnglish = QStringLiteral("columns %1 all look like %2; cannot tell which to use. Columns seen: "
-                                               "%3. Leave one column of Japanese meanings and one of English words.")
-                                    .arg(twoEn.join(QStringLiteral(", ")),
-                                         meanings ? QStringLiteral("Japanese meanings") : QStringLiteral("English words"),
-                                         seenEnglish);
+                .arg(twoJa.join(QStringLiteral("、")),
+                     meanings ? QStringLiteral("日本語の意味") : QStringLiteral("英語"), seenJapanese);
+        choice.problemEnglish =
+            QStringLiteral("columns %1 all look like %2; cannot tell which to use. Columns seen: "
+                           "%3. Leave one column of Japanese meanings and one of English words.")
+                .arg(twoEn.join(QStringLiteral(", ")),
+                     meanings ? QStringLiteral("Japanese meanings") : QStringLiteral("English words"), seenEnglish);
         return choice;
     }
     return choice;  // not reached: one of the cases above holds

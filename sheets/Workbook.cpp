@@ -101,22 +101,23 @@ QString resolvePart(const QString &base, const QString &target)
     return parts.join(u'/');
 }
 
-} // namespace
+}  // namespace
 
 bool readWorkbook(const QByteArray &bytes, const QString &programDir, Sheet &sheet, SheetProblem &problem)
 {
     ZipArchive zip(programDir, bytes);
     if (zip.opened() == ZipArchive::Opened::NoModule) {
-        problem = fileProblem(QStringLiteral("Excel のブック（.xlsx）を読む部品（%1）が見つかりません。"
-                                             "プログラムを入れ直すか、リストを「CSV UTF-8」で保存し直して下さい。")
-                                  .arg(zip.modulePath()),
-                              QStringLiteral("the module that reads workbooks (%1) cannot be loaded")
-                                  .arg(zip.modulePath()));
+        problem =
+            fileProblem(QStringLiteral("Excel のブック（.xlsx）を読む部品（%1）が見つかりません。"
+                                       "プログラムを入れ直すか、リストを「CSV UTF-8」で保存し直して下さい。")
+                            .arg(zip.modulePath()),
+                        QStringLiteral("the module that reads workbooks (%1) cannot be loaded").arg(zip.modulePath()));
         return false;
     }
     if (zip.opened() != ZipArchive::Opened::Open) {
-        problem = fileProblem(QStringLiteral("Excel のブック（.xlsx）として読めません。ファイルが壊れているかもしれません。"),
-                              QStringLiteral("not a readable .xlsx workbook (not a zip archive)"));
+        problem =
+            fileProblem(QStringLiteral("Excel のブック（.xlsx）として読めません。ファイルが壊れているかもしれません。"),
+                        QStringLiteral("not a readable .xlsx workbook (not a zip archive)"));
         return false;
     }
     const auto unreadable = [&] {
@@ -147,7 +148,8 @@ bool readWorkbook(const QByteArray &bytes, const QString &programDir, Sheet &she
         while (!xml.atEnd()) {
             if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"Relationship"
                 && xml.attributes().value(QLatin1String("Id")) == firstSheetId) {
-                sheetPart = resolvePart(QStringLiteral("xl"), xml.attributes().value(QLatin1String("Target")).toString());
+                sheetPart =
+                    resolvePart(QStringLiteral("xl"), xml.attributes().value(QLatin1String("Target")).toString());
                 break;
             }
         }
@@ -207,8 +209,8 @@ bool readWorkbook(const QByteArray &bytes, const QString &programDir, Sheet &she
                 bool ok = false;
                 const qsizetype index = value.toLongLong(&ok);
                 value = ok && index >= 0 && index < static_cast<qsizetype>(shared.size())
-                    ? shared[static_cast<std::size_t>(index)]
-                    : QString();
+                            ? shared[static_cast<std::size_t>(index)]
+                            : QString();
             }
             while (cells.size() <= column)
                 cells << QString();
@@ -227,7 +229,8 @@ bool readWorkbook(const QByteArray &bytes, const QString &programDir, Sheet &she
     }
     sheet.clear();
     for (auto &[number, cells] : rows) {
-        const bool blank = std::all_of(cells.cbegin(), cells.cend(), [](const QString &c) { return c.trimmed().isEmpty(); });
+        const bool blank =
+            std::all_of(cells.cbegin(), cells.cend(), [](const QString &c) { return c.trimmed().isEmpty(); });
         if (!blank)
             sheet.push_back(SheetRow{number, cells});
         if (static_cast<int>(sheet.size()) > kMostRowsRead) {

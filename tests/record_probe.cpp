@@ -32,7 +32,10 @@ public:
     explicit ProbeHost(QWidget *window) : window_(window) {}
     QWidget *menuWindow() override { return window_; }
     int chosenMode() const override { return ModeCode::Quiz; }
-    bool startLesson(const QString &, const QString &, std::vector<WordEntry>, const QStringList &) override { return false; }
+    bool startLesson(const QString &, const QString &, std::vector<WordEntry>, const QStringList &) override
+    {
+        return false;
+    }
 
 private:
     QWidget *window_;
@@ -52,7 +55,7 @@ QString oneLine(QString text)
     return text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char *argv[])
 {
@@ -99,7 +102,8 @@ int main(int argc, char *argv[])
     if (window) {
         records.showWindow(host);
         if (RecordWindow *shown = records.window())
-            std::printf("problem: %s\n", qPrintable(oneLine(shown->problemLine->isHidden() ? QString() : shown->problemLine->text())));
+            std::printf("problem: %s\n",
+                        qPrintable(oneLine(shown->problemLine->isHidden() ? QString() : shown->problemLine->text())));
         else
             std::printf("no window\n");
     }

@@ -25,7 +25,7 @@ void whenBoxShows(const std::function<void(QMessageBox &)> &act)
     });
 }
 
-} // namespace
+}  // namespace
 
 class AlertsTest : public QObject {
     Q_OBJECT

@@ -48,7 +48,7 @@ Cp932Code codeOf(const QString &character)
     return codes.size() == 1 ? codes.front() : 0;
 }
 
-} // namespace
+}  // namespace
 
 class AngouxTest : public QObject {
     Q_OBJECT
@@ -93,8 +93,8 @@ private slots:
 
     void unmatchedCharactersStayThemselves()
     {
-        for (const QString &ch : {QStringLiteral("日"), QStringLiteral("、"), QStringLiteral("!"),
-                                  QStringLiteral("\t")}) {
+        for (const QString &ch :
+             {QStringLiteral("日"), QStringLiteral("、"), QStringLiteral("!"), QStringLiteral("\t")}) {
             const Cp932Code code = codeOf(ch);
             QCOMPARE(angouxCode(code), code);
             QCOMPARE(scrambleCode(code), code);

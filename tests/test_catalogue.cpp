@@ -57,7 +57,7 @@ private:
     QtMessageHandler previous_ = nullptr;
 };
 
-} // namespace
+}  // namespace
 
 class TestCatalogue : public QObject {
     Q_OBJECT
@@ -94,7 +94,8 @@ private slots:
         QTest::addColumn<bool>("ownSounds");
         const QStringList lesson{"dog=犬", "cat=猫", "house=家、住まい"};
         QTest::newRow("shipped lesson") << "N3" << true << lesson << lessonByKey("N3")->title << false;
-        QTest::newRow("shipped lesson cut short") << "N4" << false << QStringList() << lessonByKey("N4")->title << false;
+        QTest::newRow("shipped lesson cut short")
+            << "N4" << false << QStringList() << lessonByKey("N4")->title << false;
         QTest::newRow("shipped lesson missing") << "N5" << false << QStringList() << lessonByKey("N5")->title << false;
         QTest::newRow("own list") << "own" << true << QStringList{"textbook=教科書", "blackboard=黒板"} << "Unit 7"
                                   << true;
@@ -127,10 +128,18 @@ private slots:
         QTest::addColumn<QString>("key");  // "own" for the stored list's key
         QTest::addColumn<QString>("spelling");
         QTest::addColumn<QString>("meaning");  // empty: none, and left out of the weak words
-        QTest::newRow("still in its lesson") << "N3" << "dog" << "犬";
-        QTest::newRow("moved to another lesson") << "N6" << "ready" << "準備ができた";
-        QTest::newRow("in no lesson now") << "N6" << "zebra" << "";
-        QTest::newRow("an own list's word found only in a lesson") << "own" << "ready" << "";
+        QTest::newRow("still in its lesson") << "N3"
+                                             << "dog"
+                                             << "犬";
+        QTest::newRow("moved to another lesson") << "N6"
+                                                 << "ready"
+                                                 << "準備ができた";
+        QTest::newRow("in no lesson now") << "N6"
+                                          << "zebra"
+                                          << "";
+        QTest::newRow("an own list's word found only in a lesson") << "own"
+                                                                   << "ready"
+                                                                   << "";
     }
 
     void aMovedWordKeepsItsMeaning()

@@ -57,7 +57,7 @@ int pixels(double points, bool bold = false)
     return layoutFont(Face::PMincho, points, bold).pixelSize();
 }
 
-} // namespace
+}  // namespace
 
 class TestFlash : public QObject {
     Q_OBJECT
@@ -315,13 +315,18 @@ void TestFlash::longWordsAndMeaningsStayInTheWindow_data()
     QTest::addColumn<QString>("word");
     QTest::addColumn<double>("wordPoints");  // from the table; the label may only be smaller
 
-    QTest::newRow("longest lesson word") << "警察官" << "police officer" << 60.0;
-    QTest::newRow("longest lesson meaning") << "（you・複数が）～である" << "are" << 90.0;
-    QTest::newRow("20 letters, one word") << "国際化" << "internationalization" << 40.0;
-    QTest::newRow("34 letters, one word") << "とてもすばらしい" << "supercalifragilisticexpialidocious" << 40.0;
-    QTest::newRow("long phrase, long meaning")
-        << "（地点・時刻）～で、～に、～の中で、～において" << "in the middle of the night" << 40.0;
-    QTest::newRow("ten wide characters") << "鉛筆消しゴム定規筆箱" << "stationery" << 70.0;
+    QTest::newRow("longest lesson word") << "警察官"
+                                         << "police officer" << 60.0;
+    QTest::newRow("longest lesson meaning") << "（you・複数が）～である"
+                                            << "are" << 90.0;
+    QTest::newRow("20 letters, one word") << "国際化"
+                                          << "internationalization" << 40.0;
+    QTest::newRow("34 letters, one word") << "とてもすばらしい"
+                                          << "supercalifragilisticexpialidocious" << 40.0;
+    QTest::newRow("long phrase, long meaning") << "（地点・時刻）～で、～に、～の中で、～において"
+                                               << "in the middle of the night" << 40.0;
+    QTest::newRow("ten wide characters") << "鉛筆消しゴム定規筆箱"
+                                         << "stationery" << 70.0;
 }
 
 void TestFlash::longWordsAndMeaningsStayInTheWindow()

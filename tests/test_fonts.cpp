@@ -45,10 +45,13 @@ private slots:
     void theDefaultFaceHoldsEveryCharacterOfTheTexts()
     {
         QCOMPARE(QFontInfo(QApplication::font()).family(), defaultFamily());
-        QStringList texts{QStringLiteral("終了(&E)"), QStringLiteral("終了"),
+        QStringList texts{QStringLiteral("終了(&E)"),
+                          QStringLiteral("終了"),
                           QStringLiteral("レッスンを選んでから Start をクリックして下さい。"),
                           QStringLiteral("「間違い探し」はまだ準備中です。別の練習を選んで下さい。"),
-                          verdictMessage(0), verdictMessage(100), QStringLiteral("Wordmill"),
+                          verdictMessage(0),
+                          verdictMessage(100),
+                          QStringLiteral("Wordmill"),
                           QStringLiteral("0123456789 ()（）ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")};
         for (int i = 0; i < kLessonOptionCount; ++i)
             texts << lessonOption(i)->caption << lessonOption(i)->title;

@@ -37,7 +37,7 @@ QByteArray contentsOf(const QString &path)
     return file.readAll();
 }
 
-} // namespace
+}  // namespace
 
 class FuzzInputsTest : public QObject {
     Q_OBJECT

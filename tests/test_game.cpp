@@ -184,7 +184,11 @@ QString readabilityFault(TMACHI &game, const QString &shown, const QVector<QPair
             return QStringLiteral("letter %1 \"%2\": ink %3").arg(i).arg(shown.at(i)).arg(ink[i].first);
         if (!blank && (ink[i].first < box.left() || ink[i].second > box.right()))
             return QStringLiteral("letter %1: ink %2..%3 outside its label %4..%5")
-                .arg(i).arg(ink[i].first).arg(ink[i].second).arg(box.left()).arg(box.right());
+                .arg(i)
+                .arg(ink[i].first)
+                .arg(ink[i].second)
+                .arg(box.left())
+                .arg(box.right());
         const int x = blank ? box.center().x() : (ink[i].first + ink[i].second) / 2;
         if (form->childAt(QPoint(x, box.center().y())) != game.Label1[i])
             return QStringLiteral("letter %1: its centre %2 lies under another control").arg(i).arg(x);
@@ -200,17 +204,20 @@ QString readabilityFault(TMACHI &game, const QString &shown, const QVector<QPair
     }
     if (first < 1 || last >= form->width() - 1)
         return QStringLiteral("ink from %1 to %2 in a window %3 wide").arg(first).arg(last).arg(form->width());
-    if (!gaps.isEmpty() && *std::max_element(gaps.begin(), gaps.end()) - *std::min_element(gaps.begin(), gaps.end()) > 1)
-        return QStringLiteral("uneven gaps %1").arg(QStringList([&] {
-            QStringList list;
-            for (int gap : gaps)
-                list << QString::number(gap);
-            return list;
-        }()).join(QLatin1Char(' ')));
+    if (!gaps.isEmpty()
+        && *std::max_element(gaps.begin(), gaps.end()) - *std::min_element(gaps.begin(), gaps.end()) > 1)
+        return QStringLiteral("uneven gaps %1")
+            .arg(QStringList([&] {
+                     QStringList list;
+                     for (int gap : gaps)
+                         list << QString::number(gap);
+                     return list;
+                 }())
+                     .join(QLatin1Char(' ')));
     return {};
 }
 
-} // namespace
+}  // namespace
 
 class TestGame : public QObject {
     Q_OBJECT
@@ -274,7 +281,8 @@ void TestGame::planting_data()
     QTest::newRow("hyphen steps back") << "T-shirt" << 2 << QChar('b') << 1 << QChar('b') << "b-shirt";
     QTest::newRow("blank before hyphen is replaced") << "x -ray" << 3 << QChar('q') << 2 << QChar('q') << "xq-ray";
     QTest::newRow("leading apostrophe moves to first letter") << "'tis" << 1 << QChar('t') << 2 << QChar('v') << "'vis";
-    QTest::newRow("leading blank and hyphen move to first letter") << " -x" << 1 << QChar('m') << 3 << QChar('m') << " -m";
+    QTest::newRow("leading blank and hyphen move to first letter")
+        << " -x" << 1 << QChar('m') << 3 << QChar('m') << " -m";
     QTest::newRow("last of fifteen") << "abcdefghijklmno" << 15 << QChar('o') << 15 << QChar('q') << "abcdefghijklmnq";
 }
 
@@ -338,8 +346,7 @@ void TestGame::labelAt_data()
     QTest::newRow("right part of the wide one") << wideThenNarrow << QPoint(53, 30) << 0;
     QTest::newRow("between labels") << wideThenNarrow << QPoint(60, 30) << -1;
     QTest::newRow("below every label") << wideThenNarrow << QPoint(40, 80) << -1;
-    QTest::newRow("hidden label passed over")
-        << QVector<QRect>{QRect(0, 0, 56, 66), QRect()} << QPoint(45, 30) << 0;
+    QTest::newRow("hidden label passed over") << QVector<QRect>{QRect(0, 0, 56, 66), QRect()} << QPoint(45, 30) << 0;
     QTest::newRow("tie goes to the left one")
         << QVector<QRect>{QRect(0, 0, 40, 66), QRect(20, 0, 40, 66)} << QPoint(29, 30) << 0;
     QTest::newRow("no labels") << QVector<QRect>{} << QPoint(1, 1) << -1;
@@ -365,20 +372,19 @@ void TestGame::wordLayout_data()
     // Ink 30 wide drawn 3 right of the pen, 17 wide 2 right of it, and so on.
     QTest::newRow("one letter") << Inks{{3, 30}} << 500 << 8 << Places{{-2, 1, -3, 38}};
     QTest::newRow("even gaps whatever the widths")
-        << Inks{{3, 30}, {2, 17}, {2, 57}} << 500 << 8
-        << Places{{-2, 1, -3, 38}, {37, 39, 35, 25}, {62, 64, 60, 65}};
+        << Inks{{3, 30}, {2, 17}, {2, 57}} << 500 << 8 << Places{{-2, 1, -3, 38}, {37, 39, 35, 25}, {62, 64, 60, 65}};
     QTest::newRow("ink left of the pen") << Inks{{-4, 18}, {1, 20}} << 500 << 8
                                          << Places{{5, 1, -3, 26}, {26, 27, 23, 28}};
-    QTest::newRow("a blank keeps its room") << Inks{{2, 10}, {0, 19}, {2, 10}} << 500 << 8
-                                            << Places{{-1, 1, -3, 18}, {19, 19, 15, 27}, {44, 46, 42, 18}};
-    QTest::newRow("odd gap: the extra pixel on the right") << Inks{{0, 10}, {0, 10}} << 500 << 5
-                                                           << Places{{1, 1, -1, 15}, {16, 16, 14, 15}};
+    QTest::newRow("a blank keeps its room")
+        << Inks{{2, 10}, {0, 19}, {2, 10}} << 500 << 8 << Places{{-1, 1, -3, 18}, {19, 19, 15, 27}, {44, 46, 42, 18}};
+    QTest::newRow("odd gap: the extra pixel on the right")
+        << Inks{{0, 10}, {0, 10}} << 500 << 5 << Places{{1, 1, -1, 15}, {16, 16, 14, 15}};
     QTest::newRow("exactly fits") << Inks{{0, 50}, {0, 50}} << 1 + 50 + 8 + 50 << 8
                                   << Places{{1, 1, -3, 58}, {59, 59, 55, 58}};
-    QTest::newRow("too wide: the gap narrows") << Inks{{0, 50}, {0, 50}, {0, 50}} << 161 << 8
-                                               << Places{{1, 1, -1, 55}, {56, 56, 54, 55}, {111, 111, 109, 55}};
-    QTest::newRow("far too wide: one pixel") << Inks{{0, 50}, {0, 50}} << 60 << 8
-                                             << Places{{1, 1, 1, 51}, {52, 52, 52, 51}};
+    QTest::newRow("too wide: the gap narrows")
+        << Inks{{0, 50}, {0, 50}, {0, 50}} << 161 << 8 << Places{{1, 1, -1, 55}, {56, 56, 54, 55}, {111, 111, 109, 55}};
+    QTest::newRow("far too wide: one pixel")
+        << Inks{{0, 50}, {0, 50}} << 60 << 8 << Places{{1, 1, 1, 51}, {52, 52, 52, 51}};
     QTest::newRow("no letters") << Inks{} << 500 << 8 << Places{};
 }
 
@@ -444,7 +450,8 @@ void TestGame::startPanelBeforeStart()
 void TestGame::startShowsTheFirstWordWithItsPlantedLetter()
 {
     FakeWorld world;
-    world.setWords({{QStringLiteral("りんご"), QStringLiteral("apple")}, {QStringLiteral("ねこ"), QStringLiteral("cat")}});
+    world.setWords(
+        {{QStringLiteral("りんご"), QStringLiteral("apple")}, {QStringLiteral("ねこ"), QStringLiteral("cat")}});
     // The shuffle swaps 1 with 2, then 2 with 2; "cat" gets an "o" for its "a".
     world.random.values = {0.1f, 0.9f, 0.9f, 0.9f, drawFor(2, 3), letterDraw(u'o')};
     TMACHI game(world.services);
@@ -756,12 +763,15 @@ QStringList overlapped(TMACHI &game, QWidget *widget)
             continue;
         const QRect rect(other->mapTo(form, QPoint(0, 0)), other->size());
         if (rect.intersects(area))
-            hit << QStringLiteral("%1 at %2,%3").arg(QString::fromLatin1(other->metaObject()->className())).arg(rect.x()).arg(rect.y());
+            hit << QStringLiteral("%1 at %2,%3")
+                       .arg(QString::fromLatin1(other->metaObject()->className()))
+                       .arg(rect.x())
+                       .arg(rect.y());
     }
     return hit;
 }
 
-} // namespace
+}  // namespace
 
 void TestGame::markShowsRightOrWrong_data()
 {
@@ -772,13 +782,19 @@ void TestGame::markShowsRightOrWrong_data()
 
     const QString circle = QStringLiteral("\u3007");
     const QString cross = QStringLiteral("\u00D7");
-    QTest::newRow("right") << "dog" << "right" << circle << GameRules::kRightAnswerTicks;
-    QTest::newRow("wrong") << "dog" << "wrong" << cross << GameRules::kWrongAnswerTicks;
-    QTest::newRow("time-out") << "dog" << "time-out" << cross << GameRules::kRevealTicks;
+    QTest::newRow("right") << "dog"
+                           << "right" << circle << GameRules::kRightAnswerTicks;
+    QTest::newRow("wrong") << "dog"
+                           << "wrong" << cross << GameRules::kWrongAnswerTicks;
+    QTest::newRow("time-out") << "dog"
+                              << "time-out" << cross << GameRules::kRevealTicks;
     // The widest lesson word, and one wider than any.
-    QTest::newRow("right, communicate") << "communicate" << "right" << circle << GameRules::kRightAnswerTicks;
-    QTest::newRow("time-out, communicate") << "communicate" << "time-out" << cross << GameRules::kRevealTicks;
-    QTest::newRow("wrong, fifteen W") << "WWWWWWWWWWWWWWW" << "wrong" << cross << GameRules::kWrongAnswerTicks;
+    QTest::newRow("right, communicate") << "communicate"
+                                        << "right" << circle << GameRules::kRightAnswerTicks;
+    QTest::newRow("time-out, communicate") << "communicate"
+                                           << "time-out" << cross << GameRules::kRevealTicks;
+    QTest::newRow("wrong, fifteen W") << "WWWWWWWWWWWWWWW"
+                                      << "wrong" << cross << GameRules::kWrongAnswerTicks;
 }
 
 void TestGame::markShowsRightOrWrong()
@@ -1071,8 +1087,8 @@ void TestGame::clickOnEachDrawnLetterJudgesIt()
         game.Command2_Click();
         const QVector<QPair<int, int>> ink = inkColumns(game, length);
         QLabel *letter = game.Label1[clicked];
-        const int x = ink[clicked].first < 0 ? letter->geometry().center().x()
-                                             : (ink[clicked].first + ink[clicked].second) / 2;
+        const int x =
+            ink[clicked].first < 0 ? letter->geometry().center().x() : (ink[clicked].first + ink[clicked].second) / 2;
         const QPoint centre(x, letter->geometry().center().y());
         QWidget *under = game.surface()->childAt(centre);
         QVERIFY(under);

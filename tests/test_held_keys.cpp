@@ -105,7 +105,7 @@ void holdKey(QWidget *receiver, const Key &key, int repeats, Repeats how = Repea
         sendKey(receiver, QEvent::KeyRelease, key, false, timeAfter(30));
 }
 
-} // namespace
+}  // namespace
 
 class TestHeldKeys : public QObject {
     Q_OBJECT
@@ -232,16 +232,34 @@ private slots:
         QTest::addColumn<bool>("marked");
 
         // A held "o" must not complete "too" and then run on into the wipe.
-        QTest::newRow("a letter") << "to" << "o" << "too" << QStringList{"OK.mp3"} << true;
-        QTest::newRow("a letter, repeats unmarked") << "to" << "o" << "too" << QStringList{"OK.mp3"} << false;
-        QTest::newRow("a letter, no copy") << "t" << "x" << "tx" << QStringList{} << true;
-        QTest::newRow("a capital") << "t" << "O" << "tO" << QStringList{} << true;
-        QTest::newRow("a space") << "t" << "Space" << "t " << QStringList{} << true;
-        QTest::newRow("an apostrophe") << "t" << "'" << "t'" << QStringList{} << true;
+        QTest::newRow("a letter") << "to"
+                                  << "o"
+                                  << "too" << QStringList{"OK.mp3"} << true;
+        QTest::newRow("a letter, repeats unmarked") << "to"
+                                                    << "o"
+                                                    << "too" << QStringList{"OK.mp3"} << false;
+        QTest::newRow("a letter, no copy") << "t"
+                                           << "x"
+                                           << "tx" << QStringList{} << true;
+        QTest::newRow("a capital") << "t"
+                                   << "O"
+                                   << "tO" << QStringList{} << true;
+        QTest::newRow("a space") << "t"
+                                 << "Space"
+                                 << "t " << QStringList{} << true;
+        QTest::newRow("an apostrophe") << "t"
+                                       << "'"
+                                       << "t'" << QStringList{} << true;
         // Editing keys repeat as ever.
-        QTest::newRow("Backspace") << "xyzw" << "Backspace" << "" << QStringList{} << true;
-        QTest::newRow("Backspace, repeats unmarked") << "xyzw" << "Backspace" << "" << QStringList{} << false;
-        QTest::newRow("Left, then typing") << "ab" << "Left" << "oab" << QStringList{} << true;
+        QTest::newRow("Backspace") << "xyzw"
+                                   << "Backspace"
+                                   << "" << QStringList{} << true;
+        QTest::newRow("Backspace, repeats unmarked") << "xyzw"
+                                                     << "Backspace"
+                                                     << "" << QStringList{} << false;
+        QTest::newRow("Left, then typing") << "ab"
+                                           << "Left"
+                                           << "oab" << QStringList{} << true;
     }
 
     void heldKeysInAWordBox()

@@ -51,7 +51,8 @@ QStringList differences(const ControlLayout &row, QWidget *control, const QHash<
         // layout's, the size the text's.
         const auto at = [](QPoint p) { return QStringLiteral("(%1, %2)").arg(p.x()).arg(p.y()); };
         differ("stands at", at(control->pos()), at(row.rect.topLeft()));
-        differ("sized to its text", rectText(control->geometry()), rectText(QRect(control->pos(), control->sizeHint())));
+        differ("sized to its text", rectText(control->geometry()),
+               rectText(QRect(control->pos(), control->sizeHint())));
     } else {
         differ("geometry", rectText(control->geometry()), rectText(row.rect));
     }
@@ -60,15 +61,18 @@ QStringList differences(const ControlLayout &row, QWidget *control, const QHash<
     differ("tooltip", control->toolTip(), row.toolTip);
     const QFont font = control->font();
     const QString toolkitFamily = QApplication::font().family();
-    differ("font", QStringLiteral("%1 %2 px%3").arg(font.family() == toolkitFamily ? QString() : font.family())
-                       .arg(font.pixelSize()).arg(font.bold() ? " bold" : ""),
+    differ("font",
+           QStringLiteral("%1 %2 px%3")
+               .arg(font.family() == toolkitFamily ? QString() : font.family())
+               .arg(font.pixelSize())
+               .arg(font.bold() ? " bold" : ""),
            QStringLiteral("%1 %2 px%3").arg(row.font.family).arg(row.font.pixels).arg(row.font.bold ? " bold" : ""));
     return found;
 }
 
 using ScreenMaker = std::function<std::unique_ptr<FormWindow>(FakeWorld &)>;
 
-} // namespace
+}  // namespace
 
 Q_DECLARE_METATYPE(ScreenMaker)
 Q_DECLARE_METATYPE(const ScreenLayout *)
@@ -118,7 +122,8 @@ void TestLayouts::everyControlWhereTheTableHasIt()
     QFETCH(ScreenMaker, make);
     QFETCH(const ScreenLayout *, layout);
     FakeWorld world;
-    world.setWords({{QStringLiteral("りんご"), QStringLiteral("apple")}, {QStringLiteral("ねこ"), QStringLiteral("cat")}});
+    world.setWords(
+        {{QStringLiteral("りんご"), QStringLiteral("apple")}, {QStringLiteral("ねこ"), QStringLiteral("cat")}});
     const std::unique_ptr<FormWindow> screen = make(world);
 
     QCOMPARE(screen->windowTitle(), layout->title);
@@ -184,9 +189,10 @@ void TestLayouts::nothingReachesOutOfItsWindowButWhatIsDrawnSo()
         const QRect onSurface(widget->mapTo(surface, QPoint(0, 0)), widget->size());
         const bool inside = surface->rect().contains(onSurface);
         if (inside == reachingOut.contains(name))
-            found << QStringLiteral("%1 at %2 %3").arg(name, rectText(onSurface),
-                                                       inside ? QStringLiteral("is inside the window")
-                                                              : QStringLiteral("reaches out of the window"));
+            found << QStringLiteral("%1 at %2 %3")
+                         .arg(name, rectText(onSurface),
+                              inside ? QStringLiteral("is inside the window")
+                                     : QStringLiteral("reaches out of the window"));
     }
     QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
 }

@@ -154,7 +154,7 @@ bool isScreen(QWidget *widget, const QString &request)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 Q_DECLARE_METATYPE(Stage)
 Q_DECLARE_METATYPE(How)
@@ -171,14 +171,14 @@ private slots:
 
 void TestLeaving::everyWayOutOfEveryScreen_data()
 {
-    QTest::addColumn<int>("screen");          // a mode code, or kMenu
+    QTest::addColumn<int>("screen");  // a mode code, or kMenu
     QTest::addColumn<Stage>("stage");
-    QTest::addColumn<QString>("stageLine");   // the run log's last line before leaving ("" for none)
+    QTest::addColumn<QString>("stageLine");  // the run log's last line before leaving ("" for none)
     QTest::addColumn<How>("how");
-    QTest::addColumn<QStringList>("lines");   // what the way out adds to the run log
-    QTest::addColumn<bool>("freed");          // the player released on the way out
-    QTest::addColumn<QString>("box");         // the box the way out shows ("" for none)
-    QTest::addColumn<QString>("request");     // what is asked of the switcher: "menu", "mode 3", "quit", "" for nothing
+    QTest::addColumn<QStringList>("lines");  // what the way out adds to the run log
+    QTest::addColumn<bool>("freed");         // the player released on the way out
+    QTest::addColumn<QString>("box");        // the box the way out shows ("" for none)
+    QTest::addColumn<QString>("request");    // what is asked of the switcher: "menu", "mode 3", "quit", "" for nothing
 
     struct ScreenStage {
         int screen;
@@ -233,8 +233,9 @@ void TestLeaving::everyWayOutOfEveryScreen_data()
 
     // Runs that reach their end keep the player for what comes next.
     QTest::newRow("practice, second word, past the last word")
-        << int(ModeCode::Practice) << Stage::MidRun << "start 0 N1.dat" << How::RunsOut
-        << QStringList{"finished -"} << false << "これで単語の練習は終わりです。" << "mode 3";
+        << int(ModeCode::Practice) << Stage::MidRun << "start 0 N1.dat" << How::RunsOut << QStringList{"finished -"}
+        << false << "これで単語の練習は終わりです。"
+        << "mode 3";
     QTest::newRow("test, first question, every word answered")
         << int(ModeCode::Test) << Stage::Opened << "start 1 N1.dat" << How::RunsOut
         << QStringList{"answer apple right", "answer cat right", "finished 100"} << false

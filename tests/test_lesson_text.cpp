@@ -67,7 +67,7 @@ Screen makeScreen(const QString &mode, Services &services)
     return {std::unique_ptr<QWidget>(s), [s] { s->Command2_Click(); }, [s] { s->Timer1_Timer(); }};
 }
 
-} // namespace
+}  // namespace
 
 class TestLessonText : public QObject {
     Q_OBJECT
@@ -108,7 +108,8 @@ private slots:
     void listEntriesAreShownAsWritten()
     {
         FakeWorld world;
-        world.setWords({{QStringLiteral("意味"), QStringLiteral("<i>a</i>")}, {QStringLiteral("次"), QStringLiteral("b&amp;")}});
+        world.setWords(
+            {{QStringLiteral("意味"), QStringLiteral("<i>a</i>")}, {QStringLiteral("次"), QStringLiteral("b&amp;")}});
         TStudy study(world.services);
         study.Picture2_Click();
         QStringList entries;

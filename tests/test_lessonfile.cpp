@@ -20,12 +20,12 @@ QByteArray lessonOf(int records)
 {
     QByteArray bytes;
     for (int k = 1; k <= records; ++k)
-        bytes += storedLine(QStringLiteral("意味%1").arg(k)) + "\r\n" + storedLine(QStringLiteral("word%1").arg(k))
-            + "\r\n";
+        bytes +=
+            storedLine(QStringLiteral("意味%1").arg(k)) + "\r\n" + storedLine(QStringLiteral("word%1").arg(k)) + "\r\n";
     return bytes;
 }
 
-} // namespace
+}  // namespace
 
 class LessonFileTest : public QObject {
     Q_OBJECT
@@ -59,8 +59,8 @@ private slots:
 
     void anEmptyLineIsAnEmptyField()
     {
-        const QByteArray bytes = "\r\n" + storedLine(QStringLiteral("o'clock")) + "\r\n" + storedLine(QStringLiteral("時"))
-            + "\r\n\r\n";
+        const QByteArray bytes =
+            "\r\n" + storedLine(QStringLiteral("o'clock")) + "\r\n" + storedLine(QStringLiteral("時")) + "\r\n\r\n";
         const LessonRead read = parseLesson(bytes, QStringLiteral("N2.dat"));
         QVERIFY(!read.error);
         QCOMPARE(read.words.size(), std::size_t(2));
@@ -78,9 +78,11 @@ private slots:
         QTest::addColumn<QString>("message");
         QByteArray odd = lessonOf(2) + storedLine(QStringLiteral("余り")) + "\r\n";
         QTest::newRow("odd line count") << odd << int(LessonLoadError::Kind::EndsInsideRecord) << 3
-                                        << QStringLiteral("レッスンファイル「N5.dat」は 3 語目の途中で終わっています。");
-        QTest::newRow("sixty-one records") << lessonOf(61) << int(LessonLoadError::Kind::TooManyRecords) << 61
-                                           << QStringLiteral("レッスンファイル「N5.dat」には 60 語より多くの単語があります。");
+                                        << QStringLiteral(
+                                               "レッスンファイル「N5.dat」は 3 語目の途中で終わっています。");
+        QTest::newRow("sixty-one records")
+            << lessonOf(61) << int(LessonLoadError::Kind::TooManyRecords) << 61
+            << QStringLiteral("レッスンファイル「N5.dat」には 60 語より多くの単語があります。");
         QByteArray broken = lessonOf(1) + QByteArray("\x82\x20", 2) + "\r\nx\r\n";
         QTest::newRow("not CP932") << broken << int(LessonLoadError::Kind::BadCharacters) << 2
                                    << QStringLiteral("レッスンファイル「N5.dat」の 2 語目に読めない文字があります。");

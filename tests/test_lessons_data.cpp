@@ -24,7 +24,7 @@ QStringList filesOfAllLessons(const QString &folder, const QString &suffix)
     return files;
 }
 
-} // namespace
+}  // namespace
 
 class LessonsDataTest : public QObject {
     Q_OBJECT
@@ -91,22 +91,52 @@ private slots:
         QTest::addColumn<QString>("meaning");
         QTest::addColumn<QString>("spelling");
         QTest::addColumn<QString>("problem");
-        QTest::newRow("empty meaning") << "" << "cat" << "the meaning is empty";
-        QTest::newRow("empty spelling") << "猫" << "" << "the spelling is empty";
-        QTest::newRow("too long") << "長い" << "abcdefghijklmnopqrstu" << "more than 20";
-        QTest::newRow("trailing blank") << "猫" << "cat " << "begins or ends with a blank";
-        QTest::newRow("leading apostrophe") << "猫" << "'cat" << "begins with \"'\"";
-        QTest::newRow("leading hyphen") << "猫" << "-cat" << "begins with \"-\"";
-        QTest::newRow("path separator") << "猫" << "c/at" << "path separator";
-        QTest::newRow("backslash") << "猫" << "c\\at" << "path separator";
+        QTest::newRow("empty meaning") << ""
+                                       << "cat"
+                                       << "the meaning is empty";
+        QTest::newRow("empty spelling") << "猫"
+                                        << ""
+                                        << "the spelling is empty";
+        QTest::newRow("too long") << "長い"
+                                  << "abcdefghijklmnopqrstu"
+                                  << "more than 20";
+        QTest::newRow("trailing blank") << "猫"
+                                        << "cat "
+                                        << "begins or ends with a blank";
+        QTest::newRow("leading apostrophe") << "猫"
+                                            << "'cat"
+                                            << "begins with \"'\"";
+        QTest::newRow("leading hyphen") << "猫"
+                                        << "-cat"
+                                        << "begins with \"-\"";
+        QTest::newRow("path separator") << "猫"
+                                        << "c/at"
+                                        << "path separator";
+        QTest::newRow("backslash") << "猫"
+                                   << "c\\at"
+                                   << "path separator";
         QTest::newRow("control") << "猫" << QStringLiteral("c\x01t") << "control character";
-        QTest::newRow("no Shift_JIS form") << "😀" << "smile" << "without a Shift_JIS";
-        QTest::newRow("a cue's name") << "いいえ" << "no" << "answer cue no.mp3";
-        QTest::newRow("a cue's name in other case") << "オーケー" << "ok" << "answer cue OK.mp3";
-        QTest::newRow("repeated") << "猫" << "dog" << "appears twice";
-        QTest::newRow("meaning too wide") << "あいうえおかきくけこさしす" << "cat" << "13 full-width characters wide";
-        QTest::newRow("meaning too wide with half-width") << "あいうえおかきくけこさしx" << "cat" << "12.5 full-width";
-        QTest::newRow("reads as a particle") << "からの、空っぽの" << "empty" << "\"からの\" reads as the particle \"から\"";
+        QTest::newRow("no Shift_JIS form") << "😀"
+                                           << "smile"
+                                           << "without a Shift_JIS";
+        QTest::newRow("a cue's name") << "いいえ"
+                                      << "no"
+                                      << "answer cue no.mp3";
+        QTest::newRow("a cue's name in other case") << "オーケー"
+                                                    << "ok"
+                                                    << "answer cue OK.mp3";
+        QTest::newRow("repeated") << "猫"
+                                  << "dog"
+                                  << "appears twice";
+        QTest::newRow("meaning too wide") << "あいうえおかきくけこさしす"
+                                          << "cat"
+                                          << "13 full-width characters wide";
+        QTest::newRow("meaning too wide with half-width") << "あいうえおかきくけこさしx"
+                                                          << "cat"
+                                                          << "12.5 full-width";
+        QTest::newRow("reads as a particle") << "からの、空っぽの"
+                                             << "empty"
+                                             << "\"からの\" reads as the particle \"から\"";
     }
 
     void theCheckCatchesBadLessons()
@@ -134,7 +164,8 @@ private slots:
         QVERIFY(!checkLesson(QStringLiteral("N99.txt"), few).isEmpty());
 
         const QStringList clash = checkAcrossLessons(
-            {{QStringLiteral("N1.txt"), few}, {QStringLiteral("N16.txt"), {{QStringLiteral("～かもしれない"), QStringLiteral("may")}}}});
+            {{QStringLiteral("N1.txt"), few},
+             {QStringLiteral("N16.txt"), {{QStringLiteral("～かもしれない"), QStringLiteral("may")}}}});
         QCOMPARE(clash.size(), 1);
         QVERIFY(clash[0].contains(QStringLiteral("only in letter case")));
         QVERIFY(checkAcrossLessons({{QStringLiteral("N1.txt"), few}, {QStringLiteral("N21.txt"), few}}).isEmpty());
@@ -142,22 +173,44 @@ private slots:
 
     void aWordInTwoLessonsCarriesTheSameNotes_data()
     {
-        QTest::addColumn<QString>("first");      // the meaning in N16.txt
-        QTest::addColumn<QString>("spelling");   // of the word in N21.txt
-        QTest::addColumn<QString>("second");     // its meaning there
-        QTest::addColumn<QString>("problem");    // empty: the two glosses agree
-        QTest::newRow("a note in one lesson only") << "～である、いる" << "be" << "（原形）～である"
+        QTest::addColumn<QString>("first");     // the meaning in N16.txt
+        QTest::addColumn<QString>("spelling");  // of the word in N21.txt
+        QTest::addColumn<QString>("second");    // its meaning there
+        QTest::addColumn<QString>("problem");   // empty: the two glosses agree
+        QTest::newRow("a note in one lesson only") << "～である、いる"
+                                                   << "be"
+                                                   << "（原形）～である"
                                                    << "N16.txt: \"be\" has the sense \"~である\" where N21.txt "
                                                       "gives it as \"(原形)~である\"";
-        QTest::newRow("a first-letter hint in one lesson only") << "大きい（b～）" << "be" << "大きい"
-                                                                << "\"大きい(b~)\" where N21.txt gives it as \"大きい\"";
-        QTest::newRow("two different notes") << "（数が）多くの" << "be" << "（量が）多くの、ずっと"
+        QTest::newRow("a first-letter hint in one lesson only")
+            << "大きい（b～）"
+            << "be"
+            << "大きい"
+            << "\"大きい(b~)\" where N21.txt gives it as \"大きい\"";
+        QTest::newRow("two different notes") << "（数が）多くの"
+                                             << "be"
+                                             << "（量が）多くの、ずっと"
                                              << "\"(数が)多くの\" where N21.txt gives it as \"(量が)多くの\"";
-        QTest::newRow("the same note in both") << "（原形）～である、いる" << "be" << "（原形）～である" << "";
-        QTest::newRow("full- and half-width notes alike") << "（原形）～である" << "be" << "(原形)～である" << "";
-        QTest::newRow("a sense more in one lesson") << "働く、仕事" << "be" << "働く" << "";
-        QTest::newRow("another spelling may take the note") << "～である" << "am" << "（Iが）～である" << "";
-        QTest::newRow("notes alone leave nothing to compare") << "犬、（英）" << "be" << "犬、（米）" << "";
+        QTest::newRow("the same note in both") << "（原形）～である、いる"
+                                               << "be"
+                                               << "（原形）～である"
+                                               << "";
+        QTest::newRow("full- and half-width notes alike") << "（原形）～である"
+                                                          << "be"
+                                                          << "(原形)～である"
+                                                          << "";
+        QTest::newRow("a sense more in one lesson") << "働く、仕事"
+                                                    << "be"
+                                                    << "働く"
+                                                    << "";
+        QTest::newRow("another spelling may take the note") << "～である"
+                                                            << "am"
+                                                            << "（Iが）～である"
+                                                            << "";
+        QTest::newRow("notes alone leave nothing to compare") << "犬、（英）"
+                                                              << "be"
+                                                              << "犬、（米）"
+                                                              << "";
     }
 
     void aWordInTwoLessonsCarriesTheSameNotes()
@@ -167,7 +220,8 @@ private slots:
         QFETCH(QString, second);
         QFETCH(QString, problem);
         const std::map<QString, std::vector<WordEntry>> lessons{
-            {QStringLiteral("N16.txt"), {{QStringLiteral("持っている"), QStringLiteral("have")}, {first, QStringLiteral("be")}}},
+            {QStringLiteral("N16.txt"),
+             {{QStringLiteral("持っている"), QStringLiteral("have")}, {first, QStringLiteral("be")}}},
             {QStringLiteral("N21.txt"), {{second, spelling}, {QStringLiteral("持っている"), QStringLiteral("have")}}}};
         const QStringList problems = unevenNoteProblems(lessons);
         if (problem.isEmpty()) {
@@ -180,7 +234,8 @@ private slots:
         // The check across lessons applies the rule.
         QCOMPARE(checkAcrossLessons(lessons), problems);
         // A word twice in one lesson is the repeat rule's matter, not this one's.
-        QVERIFY(unevenNoteProblems({{QStringLiteral("N16.txt"), {{first, QStringLiteral("be")}, {second, QStringLiteral("be")}}}})
+        QVERIFY(unevenNoteProblems(
+                    {{QStringLiteral("N16.txt"), {{first, QStringLiteral("be")}, {second, QStringLiteral("be")}}}})
                     .isEmpty());
     }
 
@@ -189,22 +244,49 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
         QTest::addColumn<QString>("shared");  // empty: the two may stand in one lesson
-        QTest::newRow("same meaning") << "大きい" << "大きい" << "大きい";
-        QTest::newRow("one part of several") << "幸せな、うれしい" << "うれしい" << "うれしい";
-        QTest::newRow("parts in another order") << "話す、しゃべる" << "伝える、話す" << "話す";
-        QTest::newRow("full-width comma") << "家，家庭" << "家" << "家";
-        QTest::newRow("half-width comma and blanks") << "家 , 家庭" << "家庭" << "家庭";
-        QTest::newRow("half-width ideographic comma") << QStringLiteral("外へ\uFF64離れて") << "離れて" << "離れて";
-        QTest::newRow("full-width and half-width letters") << "ＴＶ、テレビ" << "TV" << "TV";
-        QTest::newRow("full-width and half-width kana") << QStringLiteral("\uFF83\uFF9A\uFF8B\uFF9E") << "テレビ" << "テレビ";
+        QTest::newRow("same meaning") << "大きい"
+                                      << "大きい"
+                                      << "大きい";
+        QTest::newRow("one part of several") << "幸せな、うれしい"
+                                             << "うれしい"
+                                             << "うれしい";
+        QTest::newRow("parts in another order") << "話す、しゃべる"
+                                                << "伝える、話す"
+                                                << "話す";
+        QTest::newRow("full-width comma") << "家，家庭"
+                                          << "家"
+                                          << "家";
+        QTest::newRow("half-width comma and blanks") << "家 , 家庭"
+                                                     << "家庭"
+                                                     << "家庭";
+        QTest::newRow("half-width ideographic comma") << QStringLiteral("外へ\uFF64離れて") << "離れて"
+                                                      << "離れて";
+        QTest::newRow("full-width and half-width letters") << "ＴＶ、テレビ"
+                                                           << "TV"
+                                                           << "TV";
+        QTest::newRow("full-width and half-width kana") << QStringLiteral("\uFF83\uFF9A\uFF8B\uFF9E") << "テレビ"
+                                                        << "テレビ";
         QTest::newRow("both wave dashes") << "～もまた" << QStringLiteral("\u301Cもまた") << "~もまた";
-        QTest::newRow("ideographic space") << QStringLiteral("赤い\u3000、赤") << "赤" << "赤";
-        QTest::newRow("full-width and half-width brackets") << "（数が）多くの" << "(数が)多くの" << "(数が)多くの";
-        QTest::newRow("a bracketed note makes it another sense") << "（数が）多くの" << "（量が）多くの、ずっと" << "";
-        QTest::newRow("a note against no note") << "～の上に（接して）" << "～の上に" << "";
-        QTest::newRow("a comma inside a note does not split") << "（地点、時刻）～で" << "時刻）～で" << "";
-        QTest::newRow("a part is not a sense of a longer part") << "～まで（ずっと）" << "～へ、～まで" << "";
-        QTest::newRow("empty parts are no senses") << "赤、" << "、青" << "";
+        QTest::newRow("ideographic space") << QStringLiteral("赤い\u3000、赤") << "赤"
+                                           << "赤";
+        QTest::newRow("full-width and half-width brackets") << "（数が）多くの"
+                                                            << "(数が)多くの"
+                                                            << "(数が)多くの";
+        QTest::newRow("a bracketed note makes it another sense") << "（数が）多くの"
+                                                                 << "（量が）多くの、ずっと"
+                                                                 << "";
+        QTest::newRow("a note against no note") << "～の上に（接して）"
+                                                << "～の上に"
+                                                << "";
+        QTest::newRow("a comma inside a note does not split") << "（地点、時刻）～で"
+                                                              << "時刻）～で"
+                                                              << "";
+        QTest::newRow("a part is not a sense of a longer part") << "～まで（ずっと）"
+                                                                << "～へ、～まで"
+                                                                << "";
+        QTest::newRow("empty parts are no senses") << "赤、"
+                                                   << "、青"
+                                                   << "";
     }
 
     void noTwoWordsOfALessonShareASense()
@@ -223,9 +305,10 @@ private slots:
             return;
         }
         QCOMPARE(problems.size(), 1);
-        QVERIFY2(problems[0].startsWith(QStringLiteral("N1.txt: words 5 and 21 (\"word5\", \"word21\") share the sense \"")
-                                        + shared + QLatin1Char('"')),
-                 qPrintable(problems[0]));
+        QVERIFY2(
+            problems[0].startsWith(QStringLiteral("N1.txt: words 5 and 21 (\"word5\", \"word21\") share the sense \"")
+                                   + shared + QLatin1Char('"')),
+            qPrintable(problems[0]));
     }
 
     void everyPairSharingASenseIsNamed()
@@ -255,15 +338,23 @@ private slots:
     {
         QTest::addColumn<QString>("meaning");
         QTest::addColumn<QString>("particle");  // empty: every sense reads as a word
-        QTest::newRow("particle and の") << "からの、空っぽの" << "から";
-        QTest::newRow("the second sense") << "いっぱいの、までの" << "まで";
-        QTest::newRow("a particle alone") << "の" << "の";
+        QTest::newRow("particle and の") << "からの、空っぽの"
+                                         << "から";
+        QTest::newRow("the second sense") << "いっぱいの、までの"
+                                          << "まで";
+        QTest::newRow("a particle alone") << "の"
+                                          << "の";
         QTest::newRow("full-width blanks around it") << QStringLiteral("\u3000へ ") << "へ";
-        QTest::newRow("kanji fix the reading") << "空（から）の、空っぽの" << "";
-        QTest::newRow("attached after a wave dash") << "～から" << "";
-        QTest::newRow("attached after a note") << "～へ、（場所）まで" << "";
-        QTest::newRow("a word that begins like one") << "からい" << "";
-        QTest::newRow("もの is a word") << "もの、こと" << "";
+        QTest::newRow("kanji fix the reading") << "空（から）の、空っぽの"
+                                               << "";
+        QTest::newRow("attached after a wave dash") << "～から"
+                                                    << "";
+        QTest::newRow("attached after a note") << "～へ、（場所）まで"
+                                               << "";
+        QTest::newRow("a word that begins like one") << "からい"
+                                                     << "";
+        QTest::newRow("もの is a word") << "もの、こと"
+                                        << "";
     }
 
     void noSenseReadsAsABareParticle()
@@ -338,8 +429,7 @@ private slots:
                      QStringLiteral("N3.txt: line %1 holds a carriage return inside it").arg(badLine));
         }
         // Whatever was read prints back as the same words.
-        QCOMPARE(static_cast<int>(parseSource(formatSource(text.words), QStringLiteral("N3.txt")).words.size()),
-                 words);
+        QCOMPARE(static_cast<int>(parseSource(formatSource(text.words), QStringLiteral("N3.txt")).words.size()), words);
     }
 };
 

@@ -26,7 +26,7 @@ QStringList spellings(const LessonState &state, int from, int to)
     return list;
 }
 
-} // namespace
+}  // namespace
 
 class LessonStateTest : public QObject {
     Q_OBJECT

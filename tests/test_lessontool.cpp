@@ -22,7 +22,7 @@ struct Run {
     QString err;
 };
 
-} // namespace
+}  // namespace
 
 class LessonToolTest : public QObject {
     Q_OBJECT
@@ -59,14 +59,12 @@ class LessonToolTest : public QObject {
         QFile index(listsFolder() + QStringLiteral("/index.json"));
         if (!index.open(QIODevice::ReadOnly))
             return 0;
-        return static_cast<int>(QJsonDocument::fromJson(index.readAll()).object().value(QStringLiteral("lists")).toArray().size());
+        return static_cast<int>(
+            QJsonDocument::fromJson(index.readAll()).object().value(QStringLiteral("lists")).toArray().size());
     }
 
 private slots:
-    void init()
-    {
-        QDir(listsFolder()).removeRecursively();
-    }
+    void init() { QDir(listsFolder()).removeRecursively(); }
 
     void readsItsCommandLine_data()
     {
@@ -74,21 +72,37 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("out");  // a part of standard output
         QTest::addColumn<QString>("err");  // a part of standard error
-        QTest::newRow("--help") << QStringList{"--help"} << 0 << "wordmill-lesson import LIST [--title T] [--keep-clashes]" << "";
-        QTest::newRow("-h") << QStringList{"-h"} << 0 << "--keep-clashes" << "";
-        QTest::newRow("--version") << QStringList{"--version"} << 0 << "wordmill-lesson 1.0" << "";
-        QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "" << "Unknown option 'bogus'";
-        QTest::newRow("unknown option after a command") << QStringList{"check", "a.txt", "--fast"} << 2 << "" << "Unknown option 'fast'";
-        QTest::newRow("nothing") << QStringList{} << 2 << "" << "usage: wordmill-lesson encode";
-        QTest::newRow("unknown command") << QStringList{"make", "a"} << 2 << "" << "usage:";
-        QTest::newRow("encode without its output") << QStringList{"encode", "a.txt"} << 2 << "" << "usage:";
-        QTest::newRow("decode of two files") << QStringList{"decode", "a.dat", "b.dat"} << 2 << "" << "usage:";
-        QTest::newRow("check of nothing") << QStringList{"check"} << 2 << "" << "usage:";
-        QTest::newRow("import of nothing") << QStringList{"import"} << 2 << "" << "usage:";
-        QTest::newRow("import of two lists") << QStringList{"import", "a.csv", "b.csv"} << 2 << "" << "usage:";
-        QTest::newRow("--title without its title") << QStringList{"import", "a.csv", "--title"} << 2 << "" << "Missing value after '--title'";
-        QTest::newRow("--title for decode") << QStringList{"decode", "a.dat", "--title", "T"} << 2 << "" << "usage:";
-        QTest::newRow("a file that is not there") << QStringList{"decode", "/nonexistent/a.dat"} << 1 << "" << "a.dat";
+        QTest::newRow("--help") << QStringList{"--help"} << 0
+                                << "wordmill-lesson import LIST [--title T] [--keep-clashes]"
+                                << "";
+        QTest::newRow("-h") << QStringList{"-h"} << 0 << "--keep-clashes"
+                            << "";
+        QTest::newRow("--version") << QStringList{"--version"} << 0 << "wordmill-lesson 1.0"
+                                   << "";
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << ""
+                                        << "Unknown option 'bogus'";
+        QTest::newRow("unknown option after a command") << QStringList{"check", "a.txt", "--fast"} << 2 << ""
+                                                        << "Unknown option 'fast'";
+        QTest::newRow("nothing") << QStringList{} << 2 << ""
+                                 << "usage: wordmill-lesson encode";
+        QTest::newRow("unknown command") << QStringList{"make", "a"} << 2 << ""
+                                         << "usage:";
+        QTest::newRow("encode without its output") << QStringList{"encode", "a.txt"} << 2 << ""
+                                                   << "usage:";
+        QTest::newRow("decode of two files") << QStringList{"decode", "a.dat", "b.dat"} << 2 << ""
+                                             << "usage:";
+        QTest::newRow("check of nothing") << QStringList{"check"} << 2 << ""
+                                          << "usage:";
+        QTest::newRow("import of nothing") << QStringList{"import"} << 2 << ""
+                                           << "usage:";
+        QTest::newRow("import of two lists") << QStringList{"import", "a.csv", "b.csv"} << 2 << ""
+                                             << "usage:";
+        QTest::newRow("--title without its title") << QStringList{"import", "a.csv", "--title"} << 2 << ""
+                                                   << "Missing value after '--title'";
+        QTest::newRow("--title for decode") << QStringList{"decode", "a.dat", "--title", "T"} << 2 << ""
+                                            << "usage:";
+        QTest::newRow("a file that is not there") << QStringList{"decode", "/nonexistent/a.dat"} << 1 << ""
+                                                  << "a.dat";
     }
     void readsItsCommandLine()
     {
@@ -114,19 +128,20 @@ private slots:
                                   << "stored as \"Unit 1\" (L1) in ";
         QTest::newRow("--title=") << QByteArray("dog,犬\n") << QStringList{"--title=Unit 2"} << 0 << 1
                                   << "stored as \"Unit 2\" (L1)";
-        QTest::newRow("the file's name as the title") << QByteArray("dog,犬\n") << QStringList{} << 0 << 1
-                                                      << "stored as \"list\" (L1)";
+        QTest::newRow("the file's name as the title")
+            << QByteArray("dog,犬\n") << QStringList{} << 0 << 1 << "stored as \"list\" (L1)";
         QTest::newRow("refused, by row") << QByteArray("dog,犬\nand/or,または\n") << QStringList{} << 1 << 0
                                          << "list.csv: refused, nothing stored";
         QTest::newRow("a clash refused") << QByteArray("dog,犬\nbook,犬\n") << QStringList{} << 1 << 0
                                          << "give --keep-clashes to keep them, nothing stored";
         QTest::newRow("a clash kept") << QByteArray("dog,犬\nbook,犬\n") << QStringList{"--keep-clashes"} << 0 << 1
                                       << "kept: row 2: shares the sense";
-        QTest::newRow("a title too wide") << QByteArray("dog,犬\n") << QStringList{"--title", "とても長い題名の単語リストです"}
-                                          << 1 << 0 << "does not fit: at most 9 full-width characters";
+        QTest::newRow("a title too wide")
+            << QByteArray("dog,犬\n") << QStringList{"--title", "とても長い題名の単語リストです"} << 1 << 0
+            << "does not fit: at most 9 full-width characters";
         // The rule the menu's preview has always had, now the tool's too.
-        QTest::newRow("a title Shift_JIS cannot keep") << QByteArray("dog,犬\n") << QStringList{"--title", "犬🐶"}
-                                                       << 1 << 0 << "holds a character Shift_JIS (CP932) cannot keep";
+        QTest::newRow("a title Shift_JIS cannot keep") << QByteArray("dog,犬\n") << QStringList{"--title", "犬🐶"} << 1
+                                                       << 0 << "holds a character Shift_JIS (CP932) cannot keep";
     }
     void importsAsTheMenuDoes()
     {
@@ -135,7 +150,8 @@ private slots:
         QFETCH(int, status);
         QFETCH(int, stored);
         QFETCH(QString, said);
-        const Run result = run(QStringList{QStringLiteral("import"), write(QStringLiteral("list.csv"), list)} + options);
+        const Run result =
+            run(QStringList{QStringLiteral("import"), write(QStringLiteral("list.csv"), list)} + options);
         QCOMPARE(result.status, status);
         QVERIFY2((result.out + result.err).contains(said), qPrintable(result.out + result.err));
         QCOMPARE(storedLists(), stored);
@@ -166,7 +182,8 @@ private slots:
         const Run result = run({QStringLiteral("import"), write(QStringLiteral("list.csv"), "dog,犬\n")});
         QCOMPARE(result.status, 1);
         QVERIFY2(result.err.contains(listsFolder() + QStringLiteral(": cannot be written")), qPrintable(result.err));
-        QCOMPARE(QDir(listsFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("index.json")});
+        QCOMPARE(QDir(listsFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("index.json")});
     }
 };
 

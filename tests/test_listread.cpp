@@ -53,23 +53,29 @@ private slots:
         QTest::addColumn<int>("words");
         QTest::addColumn<QString>("firstRows");  // the first three words
         QTest::addColumn<int>("skipped");
-        QTest::addColumn<QString>("columns");    // meaning, spelling
+        QTest::addColumn<QString>("columns");  // meaning, spelling
         QTest::addColumn<QString>("noteRows");
         QTest::newRow("workbook 番号/英語/日本語, furigana and rich text")
-            << "unit3.xlsx" << 10 << "3:dog=犬;4:cat=ねこ;5:school=学校" << 2 << "C,B" << "";
-        QTest::newRow("workbook meaning first") << "meaning-first.xlsx" << 3 << "1:red=赤い;2:blue=青い;3:green=緑の" << 0
-                                                << "A,B" << "";
+            << "unit3.xlsx" << 10 << "3:dog=犬;4:cat=ねこ;5:school=学校" << 2 << "C,B"
+            << "";
+        QTest::newRow("workbook meaning first")
+            << "meaning-first.xlsx" << 3 << "1:red=赤い;2:blue=青い;3:green=緑の" << 0 << "A,B"
+            << "";
         QTest::newRow("Excel CSV UTF-8 with BOM")
-            << "excel-utf8.csv" << 3 << "2:apple=りんご;3:banana=バナナ;4:orange=オレンジ" << 1 << "B,A" << "";
+            << "excel-utf8.csv" << 3 << "2:apple=りんご;3:banana=バナナ;4:orange=オレンジ" << 1 << "B,A"
+            << "";
         QTest::newRow("Shift_JIS CSV with CR LF")
-            << "shift-jis.csv" << 3 << "2:Monday=月曜日;3:Tuesday=火曜日;4:Wednesday=水曜日" << 1 << "A,B" << "";
+            << "shift-jis.csv" << 3 << "2:Monday=月曜日;3:Tuesday=火曜日;4:Wednesday=水曜日" << 1 << "A,B"
+            << "";
         QTest::newRow("UTF-16 tab text") << "unicode-text.txt" << 3 << "2:red=赤;3:white=白;4:black=黒" << 1 << "C,B"
                                          << "";
         QTest::newRow("quoted commas and quotes")
-            << "quoted.csv" << 6 << "2:hello=こんにちは, やあ;3:say \"hello\"=「こんにちは」と言う;4:water=水, 飲み水" << 1
-            << "B,A" << "";
+            << "quoted.csv" << 6 << "2:hello=こんにちは, やあ;3:say \"hello\"=「こんにちは」と言う;4:water=水, 飲み水"
+            << 1 << "B,A"
+            << "";
         QTest::newRow("title, header, blank rows, a line break, full-width letters")
-            << "messy.csv" << 4 << "4:bird=鳥;7:river=川 （大きな）;8:Tokyo=東京" << 2 << "B,A" << "7,8";
+            << "messy.csv" << 4 << "4:bird=鳥;7:river=川 （大きな）;8:Tokyo=東京" << 2 << "B,A"
+            << "7,8";
     }
     void acceptsListsAsTeachersKeepThem()
     {
@@ -96,23 +102,40 @@ private slots:
         const ReadList list = readListFile(file(QStringLiteral("unit3.xlsx")), programDir());
         QVERIFY(!rowsOf(list).contains(QStringLiteral("イヌ")));
         QVERIFY(!rowsOf(list).contains(QStringLiteral("ガッコウ")));
-        QVERIFY(rowsOf(list).contains(QStringLiteral("7:no=いいえ;8:OK=よろしい;9:Mr.=～さん（男性）;10:o'clock=～時")));
+        QVERIFY(
+            rowsOf(list).contains(QStringLiteral("7:no=いいえ;8:OK=よろしい;9:Mr.=～さん（男性）;10:o'clock=～時")));
     }
 
     void refusesWithTheRowsAtFault_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("rows");       // rows of the problems, 0 for the whole file
+        QTest::addColumn<QString>("rows");      // rows of the problems, 0 for the whole file
         QTest::addColumn<QString>("mentions");  // in the Japanese message
-        QTest::newRow("61 words") << "sixty-one.csv" << "0" << "61 語";
+        QTest::newRow("61 words") << "sixty-one.csv"
+                                  << "0"
+                                  << "61 語";
         QTest::newRow("a spelling with / and a character without Shift_JIS")
-            << "bad-rows.csv" << "3,4" << "3 行目: 「and/or」は音声ファイルの名前にできません";
-        QTest::newRow("no Japanese column") << "no-japanese.csv" << "0" << "A 列（english）、B 列（german）";
-        QTest::newRow("empty file") << "empty.csv" << "0" << "空のファイル";
-        QTest::newRow("random bytes") << "random.bin" << "0" << "文字を読み取れません";
-        QTest::newRow("a workbook that is no zip") << "not-a-zip.xlsx" << "0" << "壊れている";
-        QTest::newRow("a workbook with a 1 GB part") << "huge-part.xlsx" << "0" << "大きすぎます";
-        QTest::newRow("an old .xls") << "old.xls" << "0" << ".xlsx";
+            << "bad-rows.csv"
+            << "3,4"
+            << "3 行目: 「and/or」は音声ファイルの名前にできません";
+        QTest::newRow("no Japanese column") << "no-japanese.csv"
+                                            << "0"
+                                            << "A 列（english）、B 列（german）";
+        QTest::newRow("empty file") << "empty.csv"
+                                    << "0"
+                                    << "空のファイル";
+        QTest::newRow("random bytes") << "random.bin"
+                                      << "0"
+                                      << "文字を読み取れません";
+        QTest::newRow("a workbook that is no zip") << "not-a-zip.xlsx"
+                                                   << "0"
+                                                   << "壊れている";
+        QTest::newRow("a workbook with a 1 GB part") << "huge-part.xlsx"
+                                                     << "0"
+                                                     << "大きすぎます";
+        QTest::newRow("an old .xls") << "old.xls"
+                                     << "0"
+                                     << ".xlsx";
     }
     void refusesWithTheRowsAtFault()
     {
@@ -167,7 +190,8 @@ private slots:
 
     void limitsTheFileSize()
     {
-        const ReadList list = readListBytes(QByteArray(kLargestListFile + 1, 'a'), QStringLiteral("big.csv"), programDir());
+        const ReadList list =
+            readListBytes(QByteArray(kLargestListFile + 1, 'a'), QStringLiteral("big.csv"), programDir());
         QVERIFY(list.refused());
         QVERIFY(refusalMessage(list).contains(QStringLiteral("10 MB")));
     }
@@ -176,11 +200,16 @@ private slots:
     {
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("fitted");
-        QTest::newRow("short") << "unit3" << "unit3";
-        QTest::newRow("nine full-width fit") << "一二三四五六七八九" << "一二三四五六七八九";
-        QTest::newRow("the tenth is cut") << "一二三四五六七八九十" << "一二三四五六七八九";
-        QTest::newRow("half-width count half") << "Lesson 3 の単語ABCDEF" << "Lesson 3 の単語ABC";
-        QTest::newRow("blanks simplified") << "  Unit   5 " << "Unit 5";
+        QTest::newRow("short") << "unit3"
+                               << "unit3";
+        QTest::newRow("nine full-width fit") << "一二三四五六七八九"
+                                             << "一二三四五六七八九";
+        QTest::newRow("the tenth is cut") << "一二三四五六七八九十"
+                                          << "一二三四五六七八九";
+        QTest::newRow("half-width count half") << "Lesson 3 の単語ABCDEF"
+                                               << "Lesson 3 の単語ABC";
+        QTest::newRow("blanks simplified") << "  Unit   5 "
+                                           << "Unit 5";
     }
     void titlesFitTheScreens()
     {

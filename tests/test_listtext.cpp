@@ -28,7 +28,7 @@ Sheet sheetOf(const QList<QStringList> &rows)
     return sheet;
 }
 
-} // namespace
+}  // namespace
 
 class ListTextTest : public QObject {
     Q_OBJECT
@@ -39,21 +39,48 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("separator");
         QTest::addColumn<QString>("rows");
-        QTest::newRow("plain CR LF") << "a,b\r\nc,d\r\n" << "," << "1:a|b;2:c|d";
-        QTest::newRow("LF, no final break") << "a,b\nc,d" << "," << "1:a|b;2:c|d";
-        QTest::newRow("lone CR ends a row") << "a,b\rc,d\r" << "," << "1:a|b;2:c|d";
-        QTest::newRow("quoted comma") << "\"dog, big\",犬\n" << "," << "1:dog, big|犬";
-        QTest::newRow("doubled quotes") << "\"say \"\"hi\"\"\",言う\n" << "," << "1:say \"hi\"|言う";
-        QTest::newRow("empty quoted field") << "\"\",x\n" << "," << "1:|x";
-        QTest::newRow("line break in quotes keeps the row numbers")
-            << "a,\"川\r\n（大きな）\"\r\nb,c\r\n" << "," << "1:a|川\n（大きな）;2:b|c";
-        QTest::newRow("blank rows left out, numbers kept") << "a,b\n\n,\n c , d \n" << "," << "1:a|b;4: c | d ";
-        QTest::newRow("tabs") << "1\tred\t赤\n2\twhite\t白\n" << "\t" << "1:1|red|赤;2:2|white|白";
-        QTest::newRow("comma inside a tab file") << "dog, big\t犬\n" << "\t" << "1:dog, big|犬";
-        QTest::newRow("text after a closing quote stays") << "\"ab\"c,d\n" << "," << "1:abc|d";
-        QTest::newRow("unclosed quote runs to the end") << "\"ab,c\nd" << "," << "1:ab,c\nd";
-        QTest::newRow("quote inside a field is a letter") << "o\"clock,時\n" << "," << "1:o\"clock|時";
-        QTest::newRow("nothing") << "" << "," << "";
+        QTest::newRow("plain CR LF") << "a,b\r\nc,d\r\n"
+                                     << ","
+                                     << "1:a|b;2:c|d";
+        QTest::newRow("LF, no final break") << "a,b\nc,d"
+                                            << ","
+                                            << "1:a|b;2:c|d";
+        QTest::newRow("lone CR ends a row") << "a,b\rc,d\r"
+                                            << ","
+                                            << "1:a|b;2:c|d";
+        QTest::newRow("quoted comma") << "\"dog, big\",犬\n"
+                                      << ","
+                                      << "1:dog, big|犬";
+        QTest::newRow("doubled quotes") << "\"say \"\"hi\"\"\",言う\n"
+                                        << ","
+                                        << "1:say \"hi\"|言う";
+        QTest::newRow("empty quoted field") << "\"\",x\n"
+                                            << ","
+                                            << "1:|x";
+        QTest::newRow("line break in quotes keeps the row numbers") << "a,\"川\r\n（大きな）\"\r\nb,c\r\n"
+                                                                    << ","
+                                                                    << "1:a|川\n（大きな）;2:b|c";
+        QTest::newRow("blank rows left out, numbers kept") << "a,b\n\n,\n c , d \n"
+                                                           << ","
+                                                           << "1:a|b;4: c | d ";
+        QTest::newRow("tabs") << "1\tred\t赤\n2\twhite\t白\n"
+                              << "\t"
+                              << "1:1|red|赤;2:2|white|白";
+        QTest::newRow("comma inside a tab file") << "dog, big\t犬\n"
+                                                 << "\t"
+                                                 << "1:dog, big|犬";
+        QTest::newRow("text after a closing quote stays") << "\"ab\"c,d\n"
+                                                          << ","
+                                                          << "1:abc|d";
+        QTest::newRow("unclosed quote runs to the end") << "\"ab,c\nd"
+                                                        << ","
+                                                        << "1:ab,c\nd";
+        QTest::newRow("quote inside a field is a letter") << "o\"clock,時\n"
+                                                          << ","
+                                                          << "1:o\"clock|時";
+        QTest::newRow("nothing") << ""
+                                 << ","
+                                 << "";
     }
     void splitsAsASpreadsheetWrites()
     {
@@ -78,10 +105,14 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("separator");
-        QTest::newRow("comma") << "a,b\nc,d\n" << ",";
-        QTest::newRow("tab") << "a\tb\nc\td\n" << "\t";
-        QTest::newRow("tab file with commas in meanings") << "dog\t犬, いぬ\ncat\tねこ\n" << "\t";
-        QTest::newRow("csv with a tab in a quoted cell") << "\"a\tb\",c,d\ne,f,g\n" << ",";
+        QTest::newRow("comma") << "a,b\nc,d\n"
+                               << ",";
+        QTest::newRow("tab") << "a\tb\nc\td\n"
+                             << "\t";
+        QTest::newRow("tab file with commas in meanings") << "dog\t犬, いぬ\ncat\tねこ\n"
+                                                          << "\t";
+        QTest::newRow("csv with a tab in a quoted cell") << "\"a\tb\",c,d\ne,f,g\n"
+                                                         << ",";
     }
     void guessesTheSeparator()
     {
@@ -97,19 +128,29 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("joined");
         QTest::addColumn<bool>("folded");
-        QTest::newRow("kanji") << "犬" << "犬" << int(CellKind::Japanese) << false << false;
+        QTest::newRow("kanji") << "犬"
+                               << "犬" << int(CellKind::Japanese) << false << false;
         QTest::newRow("half-width kana") << QStringLiteral("\uFF72\uFF88") << QStringLiteral("\uFF72\uFF88")
                                          << int(CellKind::Japanese) << false << false;
-        QTest::newRow("spelling with blank, dot, apostrophe, hyphen") << " Mr. o'clock-x " << "Mr. o'clock-x"
-                                                                      << int(CellKind::Spelling) << false << false;
-        QTest::newRow("full-width letters folded") << "Ｔｏｋｙｏ" << "Tokyo" << int(CellKind::Spelling) << false << true;
-        QTest::newRow("full-width in Japanese kept") << "ＣＤ店" << "ＣＤ店" << int(CellKind::Japanese) << false << false;
-        QTest::newRow("line break joined") << "川\n（大きな）" << "川 （大きな）" << int(CellKind::Japanese) << true << false;
-        QTest::newRow("number") << "12" << "12" << int(CellKind::Number) << false << false;
-        QTest::newRow("full-width number") << "１２" << "12" << int(CellKind::Number) << false << true;
-        QTest::newRow("slash is no spelling") << "and/or" << "and/or" << int(CellKind::Other) << false << false;
-        QTest::newRow("dots alone are no spelling") << "..." << "..." << int(CellKind::Number) << false << false;
-        QTest::newRow("empty") << "  \n " << "" << int(CellKind::Empty) << false << false;
+        QTest::newRow("spelling with blank, dot, apostrophe, hyphen")
+            << " Mr. o'clock-x "
+            << "Mr. o'clock-x" << int(CellKind::Spelling) << false << false;
+        QTest::newRow("full-width letters folded") << "Ｔｏｋｙｏ"
+                                                   << "Tokyo" << int(CellKind::Spelling) << false << true;
+        QTest::newRow("full-width in Japanese kept") << "ＣＤ店"
+                                                     << "ＣＤ店" << int(CellKind::Japanese) << false << false;
+        QTest::newRow("line break joined") << "川\n（大きな）"
+                                           << "川 （大きな）" << int(CellKind::Japanese) << true << false;
+        QTest::newRow("number") << "12"
+                                << "12" << int(CellKind::Number) << false << false;
+        QTest::newRow("full-width number") << "１２"
+                                           << "12" << int(CellKind::Number) << false << true;
+        QTest::newRow("slash is no spelling") << "and/or"
+                                              << "and/or" << int(CellKind::Other) << false << false;
+        QTest::newRow("dots alone are no spelling") << "..."
+                                                    << "..." << int(CellKind::Number) << false << false;
+        QTest::newRow("empty") << "  \n "
+                               << "" << int(CellKind::Empty) << false << false;
     }
     void cleansAndKindsCells()
     {
@@ -158,7 +199,8 @@ private slots:
         QCOMPARE(holdsJapanese(text), japanese);
         QCOMPARE(cellKind(text) == CellKind::Japanese, japanese);
         // A cell without Japanese has its full-width letters folded.
-        const bool hasFullWidth = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0xFF21 && c.unicode() <= 0xFF3A; });
+        const bool hasFullWidth = std::any_of(text.cbegin(), text.cend(),
+                                              [](QChar c) { return c.unicode() >= 0xFF21 && c.unicode() <= 0xFF3A; });
         QCOMPARE(cleanCell(text).foldedWidth, hasFullWidth && !japanese);
     }
 
@@ -178,25 +220,25 @@ private slots:
         QTest::addColumn<int>("spelling");
         QTest::addColumn<int>("skipped");
         QTest::addColumn<QString>("problemMentions");
-        QTest::newRow("番号, English, 日本語 with a title and a header")
-            << sheetOf({{"Unit 3 テスト"}, {"番号", "英語", "日本語"}, {"1", "dog", "犬"}, {"2", "cat", "ねこ"},
-                        {"3", "bird", "鳥"}})
-            << 2 << 1 << 2 << "";
-        QTest::newRow("meaning first, no header")
-            << sheetOf({{"赤い", "red"}, {"青い", "blue"}}) << 0 << 1 << 0 << "";
+        QTest::newRow("番号, English, 日本語 with a title and a header") << sheetOf({{"Unit 3 テスト"},
+                                                                                     {"番号", "英語", "日本語"},
+                                                                                     {"1", "dog", "犬"},
+                                                                                     {"2", "cat", "ねこ"},
+                                                                                     {"3", "bird", "鳥"}})
+                                                                         << 2 << 1 << 2 << "";
+        QTest::newRow("meaning first, no header") << sheetOf({{"赤い", "red"}, {"青い", "blue"}}) << 0 << 1 << 0 << "";
         QTest::newRow("an English header row is skipped too")
             << sheetOf({{"English", "Japanese"}, {"dog", "犬"}, {"cat", "ねこ"}, {"bird", "鳥"}}) << 1 << 0 << 1 << "";
         QTest::newRow("a bad row in the middle does not move the columns")
             << sheetOf({{"dog", "犬"}, {"and/or", "または"}, {"cat", "ねこ"}}) << 1 << 0 << 0 << "";
         QTest::newRow("extra Japanese notes in a minority of rows are ignored")
             << sheetOf({{"dog", "犬", "例: 犬を飼う"}, {"cat", "ねこ", ""}, {"bird", "鳥", ""}}) << 1 << 0 << 0 << "";
-        QTest::newRow("no Japanese column")
-            << sheetOf({{"english", "german"}, {"dog", "Hund"}, {"cat", "Katze"}}) << -1 << -1 << 0
-            << "日本語の意味（かなか漢字）の列が見つかりません";
-        QTest::newRow("no English column")
-            << sheetOf({{"犬", "いぬ"}, {"猫", "ねこ"}}) << -1 << -1 << 0 << "英語（半角の英字だけ）の列が見つかりません";
-        QTest::newRow("two meaning columns")
-            << sheetOf({{"dog", "犬", "いぬ"}, {"cat", "猫", "ねこ"}}) << -1 << -1 << 0 << "B、C の列がどれも日本語の意味";
+        QTest::newRow("no Japanese column") << sheetOf({{"english", "german"}, {"dog", "Hund"}, {"cat", "Katze"}}) << -1
+                                            << -1 << 0 << "日本語の意味（かなか漢字）の列が見つかりません";
+        QTest::newRow("no English column") << sheetOf({{"犬", "いぬ"}, {"猫", "ねこ"}}) << -1 << -1 << 0
+                                           << "英語（半角の英字だけ）の列が見つかりません";
+        QTest::newRow("two meaning columns") << sheetOf({{"dog", "犬", "いぬ"}, {"cat", "猫", "ねこ"}}) << -1 << -1 << 0
+                                             << "B、C の列がどれも日本語の意味";
         QTest::newRow("nothing at all") << Sheet{} << -1 << -1 << 0 << "見つかった列: （なし）";
     }
     void findsTheTwoColumns()

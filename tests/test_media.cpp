@@ -59,7 +59,7 @@ bool startsAndEndsInSilence(const SoundMeasure &measure)
     return measure.headRms <= limit && measure.tailRms <= limit;
 }
 
-} // namespace
+}  // namespace
 
 class MediaTest : public QObject {
     Q_OBJECT
@@ -164,12 +164,10 @@ private slots:
     {
         // Client areas in pixels; the practice, test and game pictures must
         // be at least as large, the others are drawn at their own size.
-        const QList<QPair<QString, QSize>> screens{{"practice_background.jpg", {640, 473}},
-                                                   {"test_background.jpg", {609, 484}},
-                                                   {"game_background.jpg", {522, 344}},
-                                                   {"quiz_background.jpg", {574, 435}},
-                                                   {"flash_background.jpg", {589, 364}},
-                                                   {"menu_background.jpg", {528, 437}}};
+        const QList<QPair<QString, QSize>> screens{
+            {"practice_background.jpg", {640, 473}}, {"test_background.jpg", {609, 484}},
+            {"game_background.jpg", {522, 344}},     {"quiz_background.jpg", {574, 435}},
+            {"flash_background.jpg", {589, 364}},    {"menu_background.jpg", {528, 437}}};
         for (const auto &[picture, client] : screens) {
             const QImage image(QStringLiteral(":/assets/") + picture);
             QVERIFY2(image.width() >= client.width() && image.height() >= client.height(), qPrintable(picture));
@@ -211,11 +209,10 @@ private slots:
             QVERIFY2(phones[file] > 0.05, qPrintable(file));
             const auto measure = meter.measure(kSounds + file);
             QVERIFY2(measure, qPrintable(file));
-            QVERIFY2(measure->seconds >= phones[file],
-                     qPrintable(QStringLiteral("%1 lasts %2 s, its phones %3 s")
-                                    .arg(file)
-                                    .arg(measure->seconds)
-                                    .arg(phones[file])));
+            QVERIFY2(measure->seconds >= phones[file], qPrintable(QStringLiteral("%1 lasts %2 s, its phones %3 s")
+                                                                      .arg(file)
+                                                                      .arg(measure->seconds)
+                                                                      .arg(phones[file])));
         }
     }
 };

@@ -61,7 +61,7 @@ public:
     QList<MenuHost *> hosts;
 };
 
-} // namespace
+}  // namespace
 
 class MenuTest : public QObject {
     Q_OBJECT
@@ -120,8 +120,8 @@ private slots:
     {
         world = std::make_unique<FakeWorld>();
         switcher = std::make_unique<ScreenSwitcher>([this] { ++programEnds; });
-        services = std::make_unique<Services>(Services{world->lesson, world->player, world->alerts, world->random,
-                                                       *switcher, appDir.path()});
+        services = std::make_unique<Services>(
+            Services{world->lesson, world->player, world->alerts, world->random, *switcher, appDir.path()});
         switcher->setMenuFactory([this] { return std::make_unique<FileDlg1>(*services, memory, additions); });
         for (int mode = 0; mode <= 4; ++mode)
             switcher->setModeFactory(mode, [mode] { return std::make_unique<StubExercise>(mode); });
@@ -159,11 +159,16 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("title");
         QTest::addColumn<int>("words");
-        QTest::newRow("flash cards, lesson 1") << 0 << 0 << 2 << "N1" << "Ｌｅｓｓｏｎ １" << 30;
-        QTest::newRow("index 12") << 1 << 12 << 3 << "N13" << "基　本　単　語 1" << 29;
-        QTest::newRow("index 19") << 4 << 19 << 4 << "N20" << "基　本　単　語 2" << 31;
-        QTest::newRow("index 20") << 2 << 20 << 0 << "N21" << "基　本　単　語 2" << 53;
-        QTest::newRow("index 21") << 3 << 21 << 1 << "N22" << "基　本　単　語 2" << 54;
+        QTest::newRow("flash cards, lesson 1") << 0 << 0 << 2 << "N1"
+                                               << "Ｌｅｓｓｏｎ １" << 30;
+        QTest::newRow("index 12") << 1 << 12 << 3 << "N13"
+                                  << "基　本　単　語 1" << 29;
+        QTest::newRow("index 19") << 4 << 19 << 4 << "N20"
+                                  << "基　本　単　語 2" << 31;
+        QTest::newRow("index 20") << 2 << 20 << 0 << "N21"
+                                  << "基　本　単　語 2" << 53;
+        QTest::newRow("index 21") << 3 << 21 << 1 << "N22"
+                                  << "基　本　単　語 2" << 54;
     }
 
     void lessonsLoadTheirOwnFiles()
@@ -242,7 +247,8 @@ private slots:
         QTest::addColumn<int>("lesson");
         QTest::addColumn<QString>("message");
         QTest::newRow("missing") << 8
-                                 << QStringLiteral("レッスンファイル「N9.dat」が見つかりません。\rレッスンを選び直して下さい。");
+                                 << QStringLiteral(
+                                        "レッスンファイル「N9.dat」が見つかりません。\rレッスンを選び直して下さい。");
         QTest::newRow("cut short") << 7
                                    << QStringLiteral("レッスンファイル「N8.dat」は 44 語目の途中で終わっています。\r"
                                                      "レッスンを選び直して下さい。");
@@ -317,7 +323,8 @@ private slots:
         QCOMPARE(record.hosts.size(), 1);
 
         menu()->Option2[1]->click();  // the word test
-        QCOMPARE(menu()->lessonToolTip(2), QStringLiteral("記録(&R) N3 %1\n単語リスト(&L) N3 %1").arg(modeOption(1)->modeCode));
+        QCOMPARE(menu()->lessonToolTip(2),
+                 QStringLiteral("記録(&R) N3 %1\n単語リスト(&L) N3 %1").arg(modeOption(1)->modeCode));
         record.tips = false;
         QCOMPARE(menu()->lessonToolTip(2), QStringLiteral("単語リスト(&L) N3 %1").arg(modeOption(1)->modeCode));
         lists.tips = false;

@@ -59,8 +59,8 @@ QStringList coveredButtons(QWidget *surface, const QList<QAbstractButton *> &exe
                 if (!w)
                     return QStringLiteral("nothing");
                 const auto *b = qobject_cast<const QAbstractButton *>(w);
-                return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()),
-                                                        b ? b->text() : QString());
+                return QStringLiteral("%1 \"%2\"")
+                    .arg(QString::fromLatin1(w->metaObject()->className()), b ? b->text() : QString());
             };
             covered << QStringLiteral("%1 (tooltip \"%2\") at (%3, %4): %5")
                            .arg(name(button), button->toolTip())
@@ -79,7 +79,7 @@ QList<QPair<QString, QString>> threeWords()
             {QStringLiteral("本"), QStringLiteral("book")}};
 }
 
-} // namespace
+}  // namespace
 
 class TestOverlaps : public QObject {
     Q_OBJECT
@@ -116,16 +116,15 @@ ScreenState stateOf(std::unique_ptr<Screen> screen, const std::function<void(Scr
     return state;
 }
 
-} // namespace
+}  // namespace
 
 void TestOverlaps::everyButtonIsOnTopInEveryState_data()
 {
     QTest::addColumn<StateMaker>("make");
 
     static MenuMemory memory;
-    QTest::newRow("menu, modes") << StateMaker([](FakeWorld &w) {
-        return stateOf(std::make_unique<FileDlg1>(w.services, memory));
-    });
+    QTest::newRow("menu, modes") << StateMaker(
+        [](FakeWorld &w) { return stateOf(std::make_unique<FileDlg1>(w.services, memory)); });
     QTest::newRow("menu, lessons") << StateMaker([](FakeWorld &w) {
         return stateOf<FileDlg1>(std::make_unique<FileDlg1>(w.services, memory), [](FileDlg1 &m) {
             m.Option2[1]->click();
@@ -146,9 +145,8 @@ void TestOverlaps::everyButtonIsOnTopInEveryState_data()
         });
     });
 
-    QTest::newRow("flash, start panel") << StateMaker([](FakeWorld &w) {
-        return stateOf(std::make_unique<Flash>(w.services));
-    });
+    QTest::newRow("flash, start panel") << StateMaker(
+        [](FakeWorld &w) { return stateOf(std::make_unique<Flash>(w.services)); });
     QTest::newRow("flash, cards") << StateMaker([](FakeWorld &w) {
         return stateOf<Flash>(std::make_unique<Flash>(w.services), [](Flash &f) { f.Command1_Click(); });
     });
@@ -172,9 +170,8 @@ void TestOverlaps::everyButtonIsOnTopInEveryState_data()
         });
     });
 
-    QTest::newRow("game, start panel") << StateMaker([](FakeWorld &w) {
-        return stateOf(std::make_unique<TMACHI>(w.services));
-    });
+    QTest::newRow("game, start panel") << StateMaker(
+        [](FakeWorld &w) { return stateOf(std::make_unique<TMACHI>(w.services)); });
     QTest::newRow("game, word") << StateMaker([](FakeWorld &w) {
         return stateOf<TMACHI>(std::make_unique<TMACHI>(w.services), [](TMACHI &g) { g.Command2_Click(); });
     });

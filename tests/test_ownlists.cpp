@@ -44,7 +44,7 @@ QAction *findAction(const QList<QAction *> &actions, const QString &text)
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 class OwnListsTest : public QObject {
     Q_OBJECT
@@ -77,11 +77,10 @@ class OwnListsTest : public QObject {
     {
         own = std::make_unique<OwnLists>(world->lesson, world->alerts, appDir.path(), ListStore(storeFolder()));
         switcher = std::make_unique<ScreenSwitcher>([] {});
-        services = std::make_unique<Services>(Services{world->lesson, world->player, world->alerts, world->random,
-                                                       *switcher, appDir.path()});
-        switcher->setMenuFactory([this] {
-            return std::make_unique<FileDlg1>(*services, memory, std::vector<MenuAddition *>{own.get()});
-        });
+        services = std::make_unique<Services>(
+            Services{world->lesson, world->player, world->alerts, world->random, *switcher, appDir.path()});
+        switcher->setMenuFactory(
+            [this] { return std::make_unique<FileDlg1>(*services, memory, std::vector<MenuAddition *>{own.get()}); });
         for (int mode = 0; mode <= 4; ++mode)
             switcher->setModeFactory(mode, [mode] { return std::make_unique<StubExercise>(mode); });
         switcher->showMenu();
@@ -154,7 +153,8 @@ private slots:
         const QString tone = QStringLiteral(WORDMILL_SOURCE_DIR "/tests/fixtures/tone.mp3");
         for (const char *name : {"dog.mp3", "book.mp3", "OK.mp3", "no.mp3"})
             QVERIFY(QFile::copy(tone, appDir.filePath(QStringLiteral("MDA/") + QString::fromLatin1(name))));
-        QVERIFY(QFile::copy(QStringLiteral(WORDMILL_SOURCE_DIR "/tools/say_word.sh"), appDir.filePath(QStringLiteral("say_word.sh"))));
+        QVERIFY(QFile::copy(QStringLiteral(WORDMILL_SOURCE_DIR "/tools/say_word.sh"),
+                            appDir.filePath(QStringLiteral("say_word.sh"))));
         canRecord = VoiceMaker::missingPackages().isEmpty();
     }
 
@@ -190,8 +190,8 @@ private slots:
     {
         if (!canRecord)
             QSKIP("flite, sox or lame is not installed (tools/install-deps.sh installs them)");
-        const QString path = writeList(QStringLiteral("unit 3.csv"),
-                                       "英語,日本語\r\ndog,犬\r\nno,いいえ\r\nOK,よろしい\r\nBook,本\r\n");
+        const QString path =
+            writeList(QStringLiteral("unit 3.csv"), "英語,日本語\r\ndog,犬\r\nno,いいえ\r\nOK,よろしい\r\nBook,本\r\n");
         titleToType = QStringLiteral("Unit 3");
         QVERIFY(importList(path));
         QVERIFY2(previews.first().contains(QStringLiteral("4 語が見つかりました")), qPrintable(previews.first()));
@@ -230,9 +230,11 @@ private slots:
         // the cues always from MDA.
         QCOMPARE(wordSoundPath(world->lesson, QStringLiteral("no")), folder + QStringLiteral("no.mp3"));
         QCOMPARE(wordSoundPath(world->lesson, QStringLiteral("Book")), folder + QStringLiteral("Book.mp3"));
-        QCOMPARE(wordSoundPath(world->lesson, QStringLiteral("dog")), world->lesson.SoundDir + QStringLiteral("dog.mp3"));
+        QCOMPARE(wordSoundPath(world->lesson, QStringLiteral("dog")),
+                 world->lesson.SoundDir + QStringLiteral("dog.mp3"));
         PlayCue(Cue::Wrong, world->player, world->alerts, world->lesson);
-        QCOMPARE(world->player.calls.last(2).first(), QStringLiteral("open ") + world->lesson.SoundDir + QStringLiteral("no.mp3"));
+        QCOMPARE(world->player.calls.last(2).first(),
+                 QStringLiteral("open ") + world->lesson.SoundDir + QStringLiteral("no.mp3"));
     }
 
     void noInAListPlaysItsOwnRecordingOnTheTestScreen()
@@ -241,15 +243,18 @@ private slots:
         // plays the list's recording, a wrong answer the cue.
         const QString folder = storeFolder() + QStringLiteral("/L7/");
         QVERIFY(QDir().mkpath(folder));
-        QVERIFY(QFile::copy(QStringLiteral(WORDMILL_SOURCE_DIR "/tests/fixtures/tone.mp3"), folder + QStringLiteral("no.mp3")));
-        QVERIFY(takeLesson(world->lesson, QStringLiteral("L7"), QStringLiteral("自分"), {{QStringLiteral("いいえ"), QStringLiteral("no")}}, {folder}));
+        QVERIFY(QFile::copy(QStringLiteral(WORDMILL_SOURCE_DIR "/tests/fixtures/tone.mp3"),
+                            folder + QStringLiteral("no.mp3")));
+        QVERIFY(takeLesson(world->lesson, QStringLiteral("L7"), QStringLiteral("自分"),
+                           {{QStringLiteral("いいえ"), QStringLiteral("no")}}, {folder}));
         TTest screen(*services);
         world->player.calls.clear();
         screen.Command4->click();
         QVERIFY(world->player.calls.contains(QStringLiteral("open ") + folder + QStringLiteral("no.mp3")));
         screen.Text1->setText(QStringLiteral("yes"));
         screen.Command1->click();
-        QVERIFY(world->player.calls.contains(QStringLiteral("open ") + world->lesson.SoundDir + QStringLiteral("no.mp3")));
+        QVERIFY(
+            world->player.calls.contains(QStringLiteral("open ") + world->lesson.SoundDir + QStringLiteral("no.mp3")));
     }
 
     void thePlayerOpensRecordingsOfOwnListsOnly_data()
@@ -284,12 +289,18 @@ private slots:
         QTest::addColumn<QStringList>("folders");  // of "A/", "B/"
         QTest::addColumn<QString>("spelling");
         QTest::addColumn<QString>("expected");  // "A/", "B/" or "MDA/" + spelling + ".mp3"
-        QTest::newRow("a shipped lesson") << QStringList() << "walrus" << "MDA/";
-        QTest::newRow("in the first folder") << QStringList{"A/", "B/"} << "walrus" << "A/";
-        QTest::newRow("in the second folder only") << QStringList{"A/", "B/"} << "kettle" << "B/";
-        QTest::newRow("in none: the shipped one") << QStringList{"A/", "B/"} << "dog" << "MDA/";
-        QTest::newRow("a cue name in a folder") << QStringList{"A/", "B/"} << "no" << "B/";
-        QTest::newRow("a cue name in none stays silent") << QStringList{"A/", "B/"} << "OK" << "A/";
+        QTest::newRow("a shipped lesson") << QStringList() << "walrus"
+                                          << "MDA/";
+        QTest::newRow("in the first folder") << QStringList{"A/", "B/"} << "walrus"
+                                             << "A/";
+        QTest::newRow("in the second folder only") << QStringList{"A/", "B/"} << "kettle"
+                                                   << "B/";
+        QTest::newRow("in none: the shipped one") << QStringList{"A/", "B/"} << "dog"
+                                                  << "MDA/";
+        QTest::newRow("a cue name in a folder") << QStringList{"A/", "B/"} << "no"
+                                                << "B/";
+        QTest::newRow("a cue name in none stays silent") << QStringList{"A/", "B/"} << "OK"
+                                                         << "A/";
     }
     void aWordIsPlayedFromTheFirstFolderThatHasIt()
     {
@@ -343,7 +354,8 @@ private slots:
         world->alerts.answers = {answer};
         QCOMPARE(importList(second), answer);
         QCOMPARE(world->alerts.questions.size(), 1);
-        QVERIFY(world->alerts.questions[0].contains(clash ? QStringLiteral("意味が同じ単語") : QStringLiteral("置き換えますか")));
+        QVERIFY(world->alerts.questions[0].contains(clash ? QStringLiteral("意味が同じ単語")
+                                                          : QStringLiteral("置き換えますか")));
         QCOMPARE(static_cast<int>(own->store().lists().size()), stored);
         if (!clash)
             QCOMPARE(own->store().lists().front().wordCount, answer ? 1 : 2);
@@ -438,7 +450,8 @@ private slots:
             QSKIP("flite, sox or lame is not installed");
         own->setVoiceScript(slowVoiceStep());
         QSignalSpy ended(own.get(), &OwnLists::importEnded);
-        QVERIFY(own->importFile(writeList(QStringLiteral("slow.csv"), "walrus,セイウチ\nkettle,やかん\nlantern,ランタン\n")));
+        QVERIFY(own->importFile(
+            writeList(QStringLiteral("slow.csv"), "walrus,セイウチ\nkettle,やかん\nlantern,ランタン\n")));
         QVERIFY(own->preview());
         own->preview()->takeIn->click();
         QProgressDialog *progress = own->progress();
@@ -456,7 +469,8 @@ private slots:
         QCOMPARE(ended.first().first().toBool(), true);
         QCOMPARE(static_cast<int>(own->store().lists().size()), 1);
         QCOMPARE(world->alerts.messages.size(), 1);
-        QVERIFY2(world->alerts.messages[0].contains(QStringLiteral("途中でやめた")), qPrintable(world->alerts.messages[0]));
+        QVERIFY2(world->alerts.messages[0].contains(QStringLiteral("途中でやめた")),
+                 qPrintable(world->alerts.messages[0]));
         QVERIFY(world->alerts.messages[0].contains(QStringLiteral("walrus、kettle、lantern")));
         QTRY_VERIFY_WITH_TIMEOUT(!own->busy(), VoiceMaker::kGraceMs + 2000);
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());

@@ -71,7 +71,7 @@ bool makeBroken(Broken kind, const QString &path)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 class PlayerTest : public QObject {
     Q_OBJECT
@@ -150,7 +150,9 @@ private slots:
         QTest::newRow("backslash") << "a\\b" << false;
         QTest::newRow("tab") << "a\tb" << false;
         QTest::newRow("line break") << "a\nb" << false;
-        QTest::newRow("delete") << QStringLiteral("a\x7f" "b") << false;
+        QTest::newRow("delete") << QStringLiteral("a\x7f"
+                                                  "b")
+                                << false;
     }
 
     void theCheckAndThePlayerAgreeOnSpellings()
@@ -289,9 +291,11 @@ private slots:
         const QString sdl = QString::fromStdString(installed.sdl);
         const QString mixer = QString::fromStdString(installed.mixer);
         QTest::newRow("both installed") << sdl << mixer << "";
-        QTest::newRow("no SDL2_mixer") << sdl << "libSDL2_mixer-no-such.so.0" << "libSDL2_mixer-no-such.so.0";
+        QTest::newRow("no SDL2_mixer") << sdl << "libSDL2_mixer-no-such.so.0"
+                                       << "libSDL2_mixer-no-such.so.0";
         QTest::newRow("no SDL2") << "libSDL2-no-such.so.0" << mixer << "libSDL2-no-such.so.0";
-        QTest::newRow("a library without the mixer's functions") << sdl << "libm.so.6" << "Mix_Init";
+        QTest::newRow("a library without the mixer's functions") << sdl << "libm.so.6"
+                                                                 << "Mix_Init";
     }
 
     void withoutTheSoundLibrariesNothingOpensAndCuesBeep()

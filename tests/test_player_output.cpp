@@ -84,7 +84,7 @@ private slots:
         QTest::qWait(50);
         QVERIFY(freed.driverName().isEmpty());
 
-        { // under AddressSanitizer a start run on the destroyed player fails
+        {  // under AddressSanitizer a start run on the destroyed player fails
             SdlMp3Player destroyed(dir.path());
             destroyed.vbmp3_init();
         }

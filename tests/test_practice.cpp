@@ -75,7 +75,7 @@ QStringList visibleSlots(TStudy &study)
     return shown;
 }
 
-} // namespace
+}  // namespace
 
 class TestPractice : public QObject {
     Q_OBJECT
@@ -113,18 +113,30 @@ void TestPractice::judgeEntry_data()
     const int open = int(PracticeRules::Entry::Open), copied = int(PracticeRules::Entry::Copied),
               overlong = int(PracticeRules::Entry::Overlong);
 
-    QTest::newRow("exact copy") << "apple" << "apple" << copied;
-    QTest::newRow("wrong case") << "Apple" << "apple" << open;
-    QTest::newRow("trailing blank") << "apple " << "apple" << open;
-    QTest::newRow("beginning") << "app" << "apple" << open;
-    QTest::newRow("one too long") << "dogs" << "cat" << open;
-    QTest::newRow("two too long") << "dogsx" << "cat" << overlong;
-    QTest::newRow("copy with two more") << "catxx" << "cat" << overlong;
-    QTest::newRow("phrase copy") << "ice cream" << "ice cream" << copied;
-    QTest::newRow("empty box") << "" << "cat" << open;
-    QTest::newRow("empty box, empty spelling") << "" << "" << open;
-    QTest::newRow("one character, empty spelling") << "a" << "" << open;
-    QTest::newRow("two characters, empty spelling") << "ab" << "" << overlong;
+    QTest::newRow("exact copy") << "apple"
+                                << "apple" << copied;
+    QTest::newRow("wrong case") << "Apple"
+                                << "apple" << open;
+    QTest::newRow("trailing blank") << "apple "
+                                    << "apple" << open;
+    QTest::newRow("beginning") << "app"
+                               << "apple" << open;
+    QTest::newRow("one too long") << "dogs"
+                                  << "cat" << open;
+    QTest::newRow("two too long") << "dogsx"
+                                  << "cat" << overlong;
+    QTest::newRow("copy with two more") << "catxx"
+                                        << "cat" << overlong;
+    QTest::newRow("phrase copy") << "ice cream"
+                                 << "ice cream" << copied;
+    QTest::newRow("empty box") << ""
+                               << "cat" << open;
+    QTest::newRow("empty box, empty spelling") << ""
+                                               << "" << open;
+    QTest::newRow("one character, empty spelling") << "a"
+                                                   << "" << open;
+    QTest::newRow("two characters, empty spelling") << "ab"
+                                                    << "" << overlong;
 }
 
 void TestPractice::judgeEntry()
@@ -157,8 +169,7 @@ void TestPractice::listSlots()
     QFETCH(int, slot);
     QFETCH(QRect, twips);
     QCOMPARE(PracticeRules::listSlotFor(word), slot);
-    const QRect expected =
-        twips.isNull() ? QRect() : twipsRect(twips.x(), twips.y(), twips.width(), twips.height());
+    const QRect expected = twips.isNull() ? QRect() : twipsRect(twips.x(), twips.y(), twips.width(), twips.height());
     QCOMPARE(PracticeRules::listSlotRect(slot), expected);
 }
 
@@ -249,8 +260,7 @@ void TestPractice::typing_data()
     QTest::newRow("pasted far too long") << "cat" << QStringList{"=caterpillar"} << QStringList{"no.mp3"} << "";
     QTest::newRow("learner empties the box") << "cat" << QStringList{"x", "⌫"} << QStringList{} << "";
     QTest::newRow("screen empties the box") << "cat" << QStringList{"ca", "◀"} << QStringList{} << "";
-    QTest::newRow("empty spelling, learner empties the box")
-        << "" << QStringList{"a", "⌫"} << QStringList{} << "";
+    QTest::newRow("empty spelling, learner empties the box") << "" << QStringList{"a", "⌫"} << QStringList{} << "";
     QTest::newRow("empty spelling, screen empties the box") << "" << QStringList{"a", "◀"} << QStringList{} << "";
     QTest::newRow("empty spelling, one character") << "" << QStringList{"a"} << QStringList{} << "a";
     QTest::newRow("empty spelling, two characters") << "" << QStringList{"ab"} << QStringList{"no.mp3"} << "";
@@ -299,8 +309,12 @@ void TestPractice::missingCueBeepsAndThePracticeGoesOn_data()
     QTest::addColumn<QString>("spellingShown");  // the spelling label afterwards
 
     // A right copy shows the word afresh; a wiped entry leaves it hidden.
-    QTest::newRow("OK.mp3, a right copy") << "OK.mp3" << "apple" << "apple";
-    QTest::newRow("no.mp3, an overlong entry") << "no.mp3" << "pearsxy" << "";
+    QTest::newRow("OK.mp3, a right copy") << "OK.mp3"
+                                          << "apple"
+                                          << "apple";
+    QTest::newRow("no.mp3, an overlong entry") << "no.mp3"
+                                               << "pearsxy"
+                                               << "";
 }
 
 void TestPractice::missingCueBeepsAndThePracticeGoesOn()
@@ -357,8 +371,8 @@ void TestPractice::steppingAtBothEnds()
         QCOMPARE(study.Label3->text(), QStringLiteral(" %1)").arg(word));
         QCOMPARE(study.Label6->text(), meanings[word - 2]);
         QCOMPARE(study.Label4->text(), run.world.lesson.Words(word).Spelling);
-        QCOMPARE(run.world.lesson.SoundFile, QStringLiteral("/fake/MDA/") + run.world.lesson.Words(word).Spelling +
-                                                 QStringLiteral(".mp3"));
+        QCOMPARE(run.world.lesson.SoundFile,
+                 QStringLiteral("/fake/MDA/") + run.world.lesson.Words(word).Spelling + QStringLiteral(".mp3"));
         QVERIFY(study.Text1->text().isEmpty());
         QCOMPARE(study.focusWidget(), study.Text1);
         QVERIFY(run.world.alerts.messages.isEmpty());
@@ -508,8 +522,7 @@ void TestPractice::loudspeaker()
     study.Picture1->setFocus();
 
     study.Command5->click();
-    QCOMPARE(run.world.player.calls,
-             QStringList({QStringLiteral("open /fake/MDA/apple.mp3"), QStringLiteral("play")}));
+    QCOMPARE(run.world.player.calls, QStringList({QStringLiteral("open /fake/MDA/apple.mp3"), QStringLiteral("play")}));
     QCOMPARE(run.world.player.played, QStringList{QStringLiteral("apple.mp3")});
     QCOMPARE(study.focusWidget(), study.Text1);
 
@@ -565,8 +578,8 @@ void TestPractice::menuToPracticeToQuiz()
     QVERIFY(QDir(appDir.path()).mkpath(QStringLiteral("Data")));
     QFile lessonFile(appDir.filePath(QStringLiteral("Data/N1.dat")));
     QVERIFY(lessonFile.open(QIODevice::WriteOnly));
-    lessonFile.write(*encodeLesson({{QStringLiteral("月曜日"), QStringLiteral("Monday")},
-                                    {QStringLiteral("火曜日"), QStringLiteral("Tuesday")}}));
+    lessonFile.write(*encodeLesson(
+        {{QStringLiteral("月曜日"), QStringLiteral("Monday")}, {QStringLiteral("火曜日"), QStringLiteral("Tuesday")}}));
     lessonFile.close();
 
     SwitchedWorld program(appDir.path());

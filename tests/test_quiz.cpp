@@ -65,7 +65,7 @@ WordList oneWord(const QString &spelling)
     return {{QStringLiteral("意味"), spelling}};
 }
 
-} // namespace
+}  // namespace
 
 class TestQuiz : public QObject {
     Q_OBJECT
@@ -100,7 +100,7 @@ void TestQuiz::wordFontSize_data()
 {
     QTest::addColumn<int>("length");
     QTest::addColumn<double>("points");
-    const QList<std::pair<int, double>> table{{1, 85}, {5, 85}, {8, 85}, {9, 75}, {11, 75}, {12, 60},
+    const QList<std::pair<int, double>> table{{1, 85},  {5, 85},  {8, 85},  {9, 75},  {11, 75}, {12, 60},
                                               {13, 60}, {14, 50}, {17, 50}, {18, 40}, {20, 40}, {34, 40}};
     for (const auto &[length, points] : table)
         QTest::addRow("%d characters", length) << length << points;
@@ -119,15 +119,24 @@ void TestQuiz::rightLetter_data()
     QTest::addColumn<QString>("hidden");
     QTest::addColumn<bool>("right");
 
-    QTest::newRow("same letter") << "j" << "j" << true;
-    QTest::newRow("upper-case hidden") << "j" << "J" << true;
-    QTest::newRow("upper-case Z") << "z" << "Z" << true;
-    QTest::newRow("other letter") << "k" << "j" << false;
-    QTest::newRow("other upper-case letter") << "k" << "J" << false;
-    QTest::newRow("separator hidden") << "a" << "'" << false;
-    QTest::newRow("blank hidden") << "a" << " " << false;
-    QTest::newRow("code 64 plus 32 is no letter") << "a" << "@" << false;
-    QTest::newRow("nothing hidden") << "a" << "" << false;
+    QTest::newRow("same letter") << "j"
+                                 << "j" << true;
+    QTest::newRow("upper-case hidden") << "j"
+                                       << "J" << true;
+    QTest::newRow("upper-case Z") << "z"
+                                  << "Z" << true;
+    QTest::newRow("other letter") << "k"
+                                  << "j" << false;
+    QTest::newRow("other upper-case letter") << "k"
+                                             << "J" << false;
+    QTest::newRow("separator hidden") << "a"
+                                      << "'" << false;
+    QTest::newRow("blank hidden") << "a"
+                                  << " " << false;
+    QTest::newRow("code 64 plus 32 is no letter") << "a"
+                                                  << "@" << false;
+    QTest::newRow("nothing hidden") << "a"
+                                    << "" << false;
 }
 
 void TestQuiz::rightLetter()
@@ -168,7 +177,8 @@ void TestQuiz::startPanelBeforeStart()
 void TestQuiz::startAsksTheFirstShuffledWord()
 {
     FakeWorld world;
-    world.setWords({{QStringLiteral("りんご"), QStringLiteral("apple")}, {QStringLiteral("ねこ"), QStringLiteral("cat")}});
+    world.setWords(
+        {{QStringLiteral("りんご"), QStringLiteral("apple")}, {QStringLiteral("ねこ"), QStringLiteral("cat")}});
     // The shuffle swaps 1 with 2, then 2 with 2; "cat" hides its 3rd letter.
     world.random.values = {0.1f, 0.9f, 0.9f, 0.9f, drawFor(3, 3)};
     TQuiz quiz(world.services);
@@ -237,10 +247,13 @@ void TestQuiz::pressJudgesOnceAndPausesThreeTicks_data()
 
     QTest::newRow("right at 2 s") << 0 << "apple" << 2 << QChar('p') << QChar('p') << "GOOD !!" << 1 << "OK.mp3";
     QTest::newRow("wrong at 2 s") << 0 << "apple" << 2 << QChar('x') << QChar('p') << "apple" << 0 << "no.mp3";
-    QTest::newRow("right then wrong at 3 s") << 1 << "apple" << 5 << QChar('e') << QChar('a') << "GOOD !!" << 1 << "OK.mp3";
+    QTest::newRow("right then wrong at 3 s")
+        << 1 << "apple" << 5 << QChar('e') << QChar('a') << "GOOD !!" << 1 << "OK.mp3";
     QTest::newRow("wrong twice at 5 s") << 2 << "apple" << 1 << QChar('b') << QChar('c') << "apple" << 0 << "no.mp3";
-    QTest::newRow("capital answered by its letter") << 1 << "Japan" << 1 << QChar('j') << QChar('j') << "GOOD !!" << 1 << "OK.mp3";
-    QTest::newRow("blank before hyphen cannot be right") << 1 << "x -ray" << 3 << QChar('x') << QChar('r') << "x -ray" << 0 << "no.mp3";
+    QTest::newRow("capital answered by its letter")
+        << 1 << "Japan" << 1 << QChar('j') << QChar('j') << "GOOD !!" << 1 << "OK.mp3";
+    QTest::newRow("blank before hyphen cannot be right")
+        << 1 << "x -ray" << 3 << QChar('x') << QChar('r') << "x -ray" << 0 << "no.mp3";
 }
 
 void TestQuiz::pressJudgesOnceAndPausesThreeTicks()

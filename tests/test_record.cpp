@@ -72,7 +72,8 @@ struct RecordWorld {
     RecordMenu records;
 
     explicit RecordWorld(StoreOptions options = {}, const QString &path = defaultRecordPath())
-        : catalogue(QStringLiteral(WORDMILL_BUILD_DIR), lists), keeper(catalogue, path, options),
+        : catalogue(QStringLiteral(WORDMILL_BUILD_DIR), lists),
+          keeper(catalogue, path, options),
           records(keeper, alerts, QStringLiteral(WORDMILL_BUILD_DIR))
     {
         menu.show();
@@ -158,7 +159,7 @@ QJsonArray readCsv(const QString &path)
     return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
 }
 
-} // namespace
+}  // namespace
 
 class TestRecord : public QObject {
     Q_OBJECT
@@ -184,7 +185,8 @@ private slots:
             QSqlQuery query(store.database());
             QVERIFY(query.exec(QStringLiteral("PRAGMA user_version")) && query.next());
             QCOMPARE(query.value(0).toInt(), RecordSchema::kVersion);
-            RunRow run{0, ModeCode::Test, QStringLiteral("N2"), QStringLiteral("t"), at(1), {}, 0, 0, {}, RunOutcome::Open};
+            RunRow run{0,  ModeCode::Test,  QStringLiteral("N2"), QStringLiteral("t"), at(1), {}, 0, 0,
+                       {}, RunOutcome::Open};
             const auto id = store.startRun(run);
             QVERIFY(id);
             QVERIFY(store.addAnswer({*id, QStringLiteral("N2"), QStringLiteral("east"), AnswerKind::Right, at(1)}));
@@ -243,9 +245,19 @@ private slots:
                 RecordStore store(path(), QStringLiteral("fill"));
                 QCOMPARE(store.open(), RecordStore::Opened::Ready);
                 for (int i = 0; i < 300; ++i) {
-                    const auto id = store.startRun({0, ModeCode::Quiz, QStringLiteral("N1"), QStringLiteral("x"), at(1), {}, 0, 0, {}, RunOutcome::Open});
+                    const auto id = store.startRun({0,
+                                                    ModeCode::Quiz,
+                                                    QStringLiteral("N1"),
+                                                    QStringLiteral("x"),
+                                                    at(1),
+                                                    {},
+                                                    0,
+                                                    0,
+                                                    {},
+                                                    RunOutcome::Open});
                     for (int a = 0; a < 10; ++a)
-                        store.addAnswer({*id, QStringLiteral("N1"), QStringLiteral("word%1").arg(a), AnswerKind::Wrong, at(1)});
+                        store.addAnswer(
+                            {*id, QStringLiteral("N1"), QStringLiteral("word%1").arg(a), AnswerKind::Wrong, at(1)});
                 }
                 QSqlQuery query(store.database());
                 QVERIFY(query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
@@ -327,14 +339,17 @@ private slots:
         QDir().mkpath(QFileInfo(path()).absolutePath());
         // Root writes anywhere: the probe runs as nobody, for whom the folder
         // (root's, 0755) is read-only; as another user the folder is made 0555.
-        QStringList program{QStringLiteral(RECORD_PROBE), QStringLiteral("3"), QStringLiteral("5"), QStringLiteral("window")};
+        QStringList program{QStringLiteral(RECORD_PROBE), QStringLiteral("3"), QStringLiteral("5"),
+                            QStringLiteral("window")};
         QFile::setPermissions(home_->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                                  | QFileDevice::ReadOther | QFileDevice::ExeOther);
         if (::geteuid() == 0) {
             if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
                 QSKIP("setpriv is needed to write as a user other than root");
-            program = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                  QStringLiteral("--clear-groups"), QStringLiteral("--")} + program;
+            program =
+                QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                            QStringLiteral("--clear-groups"), QStringLiteral("--")}
+                + program;
         } else {
             QFile::setPermissions(QFileInfo(path()).absolutePath(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         }
@@ -393,12 +408,14 @@ private slots:
         RecordWorld world;
         world.keeper.open();
         // Reported while the record is still opening: waits in the queue, kept all the same.
-        world.keeper.runStarted(ModeCode::Quiz, lessonNamed(QStringLiteral("N3.dat"), QStringLiteral("Ｌｅｓｓｏｎ ３")));
+        world.keeper.runStarted(ModeCode::Quiz,
+                                lessonNamed(QStringLiteral("N3.dat"), QStringLiteral("Ｌｅｓｓｏｎ ３")));
         world.keeper.answered(QStringLiteral("dog"), RunLog::Answer::Right);
         world.keeper.answered(QStringLiteral("cat"), RunLog::Answer::Wrong);
         QVERIFY(world.waitOpen());
         world.keeper.runFinished(50);
-        world.keeper.runStarted(ModeCode::Practice, lessonNamed(QStringLiteral("my-list"), QStringLiteral("教科書 Unit 1")));
+        world.keeper.runStarted(ModeCode::Practice,
+                                lessonNamed(QStringLiteral("my-list"), QStringLiteral("教科書 Unit 1")));
         world.keeper.answered(QStringLiteral("desk"), RunLog::Answer::Copied);
         world.keeper.answered(QStringLiteral("desk"), RunLog::Answer::Right);
         world.keeper.runLeft(RunLog::Leave::CloseBox);
@@ -434,18 +451,20 @@ private slots:
         QTest::addColumn<QString>("runs");  // "score@day" or "-@day" for no score, comma-separated
         QTest::addColumn<QString>("text");
         const QString d3 = recordDate(at(3)), d5 = recordDate(at(5)), d9 = recordDate(at(9));
-        QTest::newRow("never tried") << int(ModeCode::Test) << "" << "未学習";
-        QTest::newRow("best earlier than last") << int(ModeCode::Test) << "90@3,70@5"
-                                                << QStringLiteral("最高 90点（%1）\n前回 70点（%2）").arg(d3, d5);
-        QTest::newRow("a tie keeps the first date") << int(ModeCode::Quiz) << "80@3,80@5"
-                                                    << QStringLiteral("最高 80点（%1）\n前回 80点（%2）").arg(d3, d5);
-        QTest::newRow("a left run moves no score") << int(ModeCode::Game) << "60@3,-@9"
-                                                   << QStringLiteral("最高 60点（%1）\n前回 60点（%1）").arg(d3);
+        QTest::newRow("never tried") << int(ModeCode::Test) << ""
+                                     << "未学習";
+        QTest::newRow("best earlier than last")
+            << int(ModeCode::Test) << "90@3,70@5" << QStringLiteral("最高 90点（%1）\n前回 70点（%2）").arg(d3, d5);
+        QTest::newRow("a tie keeps the first date")
+            << int(ModeCode::Quiz) << "80@3,80@5" << QStringLiteral("最高 80点（%1）\n前回 80点（%2）").arg(d3, d5);
+        QTest::newRow("a left run moves no score")
+            << int(ModeCode::Game) << "60@3,-@9" << QStringLiteral("最高 60点（%1）\n前回 60点（%1）").arg(d3);
         QTest::newRow("only left runs") << int(ModeCode::Game) << "-@9"
                                         << QStringLiteral("前回 %1（最後まで終えた回はまだありません）").arg(d9);
-        QTest::newRow("practice: last date, recalled") << int(ModeCode::Practice) << "-@3,-@5"
-                                                       << QStringLiteral("前回 %1　思い出せた単語 7語").arg(d5);
-        QTest::newRow("flash cards: last date") << int(ModeCode::Flash) << "-@9,-@3" << QStringLiteral("前回 %1").arg(d9);
+        QTest::newRow("practice: last date, recalled")
+            << int(ModeCode::Practice) << "-@3,-@5" << QStringLiteral("前回 %1　思い出せた単語 7語").arg(d5);
+        QTest::newRow("flash cards: last date")
+            << int(ModeCode::Flash) << "-@9,-@3" << QStringLiteral("前回 %1").arg(d9);
     }
 
     void toolTips()
@@ -456,7 +475,8 @@ private slots:
         std::vector<RunRow> rows;
         for (const QString &run : runs.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             const QStringList parts = run.split(QLatin1Char('@'));
-            RunRow row{0, mode, QStringLiteral("N1"), QString(), at(parts[1].toInt()), {}, 10, 7, {}, RunOutcome::Finished};
+            RunRow row{0, mode, QStringLiteral("N1"), QString(), at(parts[1].toInt()), {}, 10,
+                       7, {},   RunOutcome::Finished};
             if (parts[0] != QStringLiteral("-"))
                 row.score = parts[0].toInt();
             rows.push_back(row);
@@ -517,15 +537,13 @@ private slots:
     {
         // Weakest first; meanings as the lessons now give them.
         const std::map<std::pair<QString, QString>, QString> meanings{
-            {{"N1", "big"}, "大きい"},
-            {{"N2", "big"}, "大きい、偉い"},      // the same spelling in another lesson
-            {{"N1", "large"}, "大きい、広い"},     // shares 大きい with the weaker "big"
-            {{"N1", "small"}, "小さい"},
-            {{"N3", "gone"}, ""},                // no longer in its lesson: see below
+            {{"N1", "big"}, "大きい"},         {{"N2", "big"}, "大きい、偉い"},  // the same spelling in another lesson
+            {{"N1", "large"}, "大きい、広い"},                        // shares 大きい with the weaker "big"
+            {{"N1", "small"}, "小さい"},       {{"N3", "gone"}, ""},  // no longer in its lesson: see below
         };
         std::vector<WeakWords::Ranked> ranked;
-        for (const auto &[key, spelling] : {std::pair{"N1", "big"}, {"N2", "big"}, {"N1", "large"}, {"N3", "vanished"},
-                                              {"N1", "small"}})
+        for (const auto &[key, spelling] :
+             {std::pair{"N1", "big"}, {"N2", "big"}, {"N1", "large"}, {"N3", "vanished"}, {"N1", "small"}})
             ranked.push_back({key, spelling, 1.0, 1, 0, at(1)});
         const WeakWords::Composed lesson = WeakWords::compose(ranked, [&](const QString &key, const QString &spelling) {
             const auto it = meanings.find({key, spelling});
@@ -550,7 +568,8 @@ private slots:
     {
         RecordWorld world;  // meanings from the built lessons in Data/
         QVERIFY(world.open());
-        const std::vector<WordEntry> n1 = world.catalogue.words(QStringLiteral("N1")).value_or(std::vector<WordEntry>());
+        const std::vector<WordEntry> n1 =
+            world.catalogue.words(QStringLiteral("N1")).value_or(std::vector<WordEntry>());
         QVERIFY(n1.size() >= 2);
         world.keeper.runStarted(ModeCode::Test, lessonNamed(QStringLiteral("N1.dat")));
         world.keeper.answered(n1[0].Spelling, RunLog::Answer::Wrong);
@@ -672,8 +691,11 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("logged");  // the reason as the database or the folder gives it
         QTest::addColumn<QString>("shown");   // the reason as the window tells it
-        QTest::newRow("a full disk") << "full" << "database or disk is full" << "ディスクがいっぱいです";
-        QTest::newRow("a folder that cannot be made") << "folder" << "cannot create the folder"
+        QTest::newRow("a full disk") << "full"
+                                     << "database or disk is full"
+                                     << "ディスクがいっぱいです";
+        QTest::newRow("a folder that cannot be made") << "folder"
+                                                      << "cannot create the folder"
                                                       << "記録のフォルダーを作れません";
     }
 
@@ -705,7 +727,8 @@ private slots:
             for (int run = 0; run < 40; ++run) {
                 world.keeper.runStarted(ModeCode::Test, lessonNamed(QStringLiteral("N5.dat")));
                 for (int i = 0; i < 30; ++i)
-                    world.keeper.answered(QStringLiteral("a rather long spelling number %1").arg(i), RunLog::Answer::Wrong);
+                    world.keeper.answered(QStringLiteral("a rather long spelling number %1").arg(i),
+                                          RunLog::Answer::Wrong);
                 world.keeper.runFinished(0);
             }
             world.keeper.flush();
@@ -721,8 +744,9 @@ private slots:
         const auto window = world.window();
         const QString line = window->problemLine->text();
         QVERIFY(!window->problemLine->isHidden());
-        QVERIFY2(line.startsWith(QStringLiteral("学習の記録を保存できません。これからの練習は記録に残りません。\n理由：")),
-                 qPrintable(line));
+        QVERIFY2(
+            line.startsWith(QStringLiteral("学習の記録を保存できません。これからの練習は記録に残りません。\n理由：")),
+            qPrintable(line));
         QVERIFY2(line.contains(shown) && line.contains(logged, Qt::CaseInsensitive), qPrintable(line));
         QVERIFY2(line.contains(path), qPrintable(line));
         QCOMPARE(RecordWarnings::count(logged), 1);
@@ -789,7 +813,7 @@ private slots:
     void exportThroughTheFileDialog_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("there");       // a file of that name is there already
+        QTest::addColumn<bool>("there");           // a file of that name is there already
         QTest::addColumn<QList<bool>>("answers");  // replace?, then with answers?
         QTest::addColumn<bool>("written");
         QTest::addColumn<bool>("withAnswers");
@@ -856,16 +880,26 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("read");
-        QTest::newRow("plain Japanese") << "りんご" << "りんご";
-        QTest::newRow("comma") << "a,b" << "a,b";
-        QTest::newRow("quotes") << "say \"hi\"" << "say \"hi\"";
-        QTest::newRow("line break") << "one\r\ntwo" << "one\r\ntwo";
-        QTest::newRow("formula") << "=SUM(A1:A9)" << "'=SUM(A1:A9)";
-        QTest::newRow("plus") << "+1" << "'+1";
-        QTest::newRow("minus") << "-2+3" << "'-2+3";
-        QTest::newRow("at") << "@cmd" << "'@cmd";
-        QTest::newRow("a formula with a comma") << "=A1,\"x\"" << "'=A1,\"x\"";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("plain Japanese") << "りんご"
+                                        << "りんご";
+        QTest::newRow("comma") << "a,b"
+                               << "a,b";
+        QTest::newRow("quotes") << "say \"hi\""
+                                << "say \"hi\"";
+        QTest::newRow("line break") << "one\r\ntwo"
+                                    << "one\r\ntwo";
+        QTest::newRow("formula") << "=SUM(A1:A9)"
+                                 << "'=SUM(A1:A9)";
+        QTest::newRow("plus") << "+1"
+                              << "'+1";
+        QTest::newRow("minus") << "-2+3"
+                               << "'-2+3";
+        QTest::newRow("at") << "@cmd"
+                            << "'@cmd";
+        QTest::newRow("a formula with a comma") << "=A1,\"x\""
+                                                << "'=A1,\"x\"";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void csvCellsAreQuotedAndNeutralised()
@@ -888,7 +922,8 @@ private slots:
     {
         RecordWorld world;
         QVERIFY(world.open());
-        world.keeper.runStarted(ModeCode::Test, lessonNamed(QStringLiteral("list-2"), QStringLiteral("=HYPERLINK(\"x\")")));
+        world.keeper.runStarted(ModeCode::Test,
+                                lessonNamed(QStringLiteral("list-2"), QStringLiteral("=HYPERLINK(\"x\")")));
         world.keeper.answered(QStringLiteral("-ish"), RunLog::Answer::Wrong);
         world.keeper.answered(QStringLiteral("desk, chair"), RunLog::Answer::Right);
         world.keeper.runFinished(50);

@@ -21,7 +21,8 @@ private:
     // quiz hide each word's first letter.
     static void twoWords(FakeWorld &world)
     {
-        world.setWords({{QStringLiteral("りんご"), QStringLiteral("apple")}, {QStringLiteral("ねこ"), QStringLiteral("cat")}});
+        world.setWords(
+            {{QStringLiteral("りんご"), QStringLiteral("apple")}, {QStringLiteral("ねこ"), QStringLiteral("cat")}});
         world.lesson.LessonKey = QStringLiteral("N1.dat");
     }
 
@@ -32,10 +33,11 @@ private slots:
         twoWords(world);
         TQuiz quiz(world.services);
         quiz.Command3_Click();
-        quiz.Command1_Click(0);  // A: the hidden letter of "apple"
+        quiz.Command1_Click(0);                   // A: the hidden letter of "apple"
         for (int tick = 0; tick < 3 + 3; ++tick)  // the pause, then "cat" runs out of time
             quiz.Timer1_Timer();
-        QCOMPARE(world.runLog.lines, QStringList({"start 3 N1.dat", "answer apple right", "answer cat wrong", "finished 50"}));
+        QCOMPARE(world.runLog.lines,
+                 QStringList({"start 3 N1.dat", "answer apple right", "answer cat wrong", "finished 50"}));
     }
 
     // A cue that cannot play beeps in its place; the answer is judged and
@@ -63,7 +65,8 @@ private slots:
         game.Command2_Click();
         for (int tick = 0; tick < 60 && !world.runLog.lines.last().startsWith(QStringLiteral("finished")); ++tick)
             game.Timer1_Timer();
-        QCOMPARE(world.runLog.lines, QStringList({"start 4 N1.dat", "answer apple wrong", "answer cat wrong", "finished 0"}));
+        QCOMPARE(world.runLog.lines,
+                 QStringList({"start 4 N1.dat", "answer apple wrong", "answer cat wrong", "finished 0"}));
     }
 
     void testReportsEachAnswerAndItsScoreThenAFreshRun()
@@ -86,13 +89,13 @@ private slots:
         FakeWorld world;
         twoWords(world);
         TStudy practice(world.services);
-        practice.Text1->setText(QStringLiteral("apple"));    // spelling on show
-        practice.Command4_Click();                           // spelling hidden
+        practice.Text1->setText(QStringLiteral("apple"));  // spelling on show
+        practice.Command4_Click();                         // spelling hidden
         practice.Text1->setText(QStringLiteral("apple"));
         practice.Picture2_Click();
         practice.Command4_Click();
-        practice.Text1->setText(QStringLiteral("catty"));    // two longer: wiped
-        practice.Picture2_Click();                           // past the last word
+        practice.Text1->setText(QStringLiteral("catty"));  // two longer: wiped
+        practice.Picture2_Click();                         // past the last word
         QCOMPARE(world.runLog.lines, QStringList({"start 0 N1.dat", "answer apple copied", "answer apple right",
                                                   "answer cat wrong", "finished -"}));
     }
@@ -105,7 +108,8 @@ private slots:
         flash.Command1_Click();
         flash.Timer1_Timer();
         flash.Timer1_Timer();
-        QCOMPARE(world.runLog.lines, QStringList({"start 2 N1.dat", "answer apple seen", "answer cat seen", "finished -"}));
+        QCOMPARE(world.runLog.lines,
+                 QStringList({"start 2 N1.dat", "answer apple seen", "answer cat seen", "finished -"}));
     }
 };
 

@@ -54,7 +54,7 @@ Window *visibleWindow()
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 class SignalTest : public QObject {
     Q_OBJECT
@@ -85,7 +85,8 @@ private slots:
     {
         QTest::addColumn<int>("signal");
         QTest::addColumn<int>("state");
-        const std::pair<const char *, int> signalsSent[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+        const std::pair<const char *, int> signalsSent[] = {
+            {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
         const std::pair<const char *, State> states[] = {{"menu", State::Menu},
                                                          {"lesson panel", State::LessonPanel},
                                                          {"message box open", State::MessageBox},
@@ -166,8 +167,8 @@ private slots:
             const QByteArray words = State(state) == State::Question ? "walrus,セイウチ\nkettle,セイウチ\n"
                                                                      : "walrus,セイウチ\nkettle,やかん\n";
             // A step that ignores SIGTERM as a hung one would: it is killed.
-            app.ownLists().setVoiceScript(
-                writeFile(QStringLiteral("slow_word.sh"), "#!/bin/sh\ntrap '' TERM\n: > \"$2.part\"\nsleep 60\n", true));
+            app.ownLists().setVoiceScript(writeFile(QStringLiteral("slow_word.sh"),
+                                                    "#!/bin/sh\ntrap '' TERM\n: > \"$2.part\"\nsleep 60\n", true));
             QVERIFY(app.ownLists().importFile(writeFile(QStringLiteral("unit.csv"), words)));
             QVERIFY(app.ownLists().preview() && app.ownLists().preview()->isVisible());
             if (State(state) == State::Preview)
@@ -208,7 +209,8 @@ private slots:
         // most its index, which names no list.
         QVERIFY(app.ownLists().store().lists().empty());
         QTRY_VERIFY_WITH_TIMEOUT(!app.ownLists().busy(), 2000);
-        const QStringList left = QDir(app.ownLists().store().folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const QStringList left =
+            QDir(app.ownLists().store().folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         QVERIFY2(left.isEmpty() || left == QStringList{QStringLiteral("index.json")}, qPrintable(left.join(u',')));
         // The record file is whole.
         if (QFileInfo::exists(defaultRecordPath())) {

@@ -88,8 +88,8 @@ std::vector<WordEntry> sixtyWords()
 {
     std::vector<WordEntry> words;
     for (int i = 0; i < 60; ++i) {
-        const QString spelling = QStringLiteral("w") + QChar(u'a' + i / 26) + QChar(u'a' + i % 26)
-                                 + QStringLiteral("ord");
+        const QString spelling =
+            QStringLiteral("w") + QChar(u'a' + i / 26) + QChar(u'a' + i % 26) + QStringLiteral("ord");
         words.push_back({QStringLiteral("意味%1").arg(i), spelling});
     }
     return words;
@@ -159,7 +159,7 @@ struct Program {
     }
 };
 
-} // namespace
+}  // namespace
 
 class TestSoak : public QObject {
     Q_OBJECT
@@ -194,21 +194,26 @@ void TestSoak::everyModeTwoHundredTimes()
             quiz->Command3_Click();
             // Every other question answered by its key, the others left to
             // run out.
-            QVERIFY(program.tickUntilLeaving([&] {
-                if (!quiz->answered() && quiz->questionIndex() % 2 == 0 && !quiz->hiddenLetter().isEmpty())
-                    QTest::keyClick(quiz, static_cast<Qt::Key>(Qt::Key_A + quiz->hiddenLetter().toLower().at(0).unicode() - u'a'));
-                quiz->Timer1_Timer();
-            }, 1000));
+            QVERIFY(program.tickUntilLeaving(
+                [&] {
+                    if (!quiz->answered() && quiz->questionIndex() % 2 == 0 && !quiz->hiddenLetter().isEmpty())
+                        QTest::keyClick(quiz, static_cast<Qt::Key>(
+                                                  Qt::Key_A + quiz->hiddenLetter().toLower().at(0).unicode() - u'a'));
+                    quiz->Timer1_Timer();
+                },
+                1000));
         } else if (mode == QLatin1String("game")) {
             auto *game = program.open<TMACHI>(4);
             QVERIFY(game);
             game->Option1_Click(0);
             game->Command2_Click();
-            QVERIFY(program.tickUntilLeaving([&] {
-                if (!game->answered() && game->questionIndex() % 2 == 0)
-                    game->Label1_Click(game->mistakePos() - 1);
-                game->Timer1_Timer();
-            }, 1000));
+            QVERIFY(program.tickUntilLeaving(
+                [&] {
+                    if (!game->answered() && game->questionIndex() % 2 == 0)
+                        game->Label1_Click(game->mistakePos() - 1);
+                    game->Timer1_Timer();
+                },
+                1000));
         } else if (mode == QLatin1String("flash")) {
             auto *flash = program.open<Flash>(0);
             QVERIFY(flash);

@@ -88,7 +88,7 @@ struct TestRun {
     }
 };
 
-} // namespace
+}  // namespace
 
 class TestWordTest : public QObject {
     Q_OBJECT
@@ -151,14 +151,22 @@ void TestWordTest::rightAnswer_data()
     QTest::addColumn<QString>("spelling");
     QTest::addColumn<bool>("right");
 
-    QTest::newRow("same") << "apple" << "apple" << true;
-    QTest::newRow("with blank inside") << "ice cream" << "ice cream" << true;
-    QTest::newRow("case only") << "Apple" << "apple" << false;
-    QTest::newRow("capital missing") << "japan" << "Japan" << false;
-    QTest::newRow("trailing blank") << "apple " << "apple" << false;
-    QTest::newRow("leading blank") << " apple" << "apple" << false;
-    QTest::newRow("empty") << "" << "apple" << false;
-    QTest::newRow("full-width letters") << "ａｐｐｌｅ" << "apple" << false;
+    QTest::newRow("same") << "apple"
+                          << "apple" << true;
+    QTest::newRow("with blank inside") << "ice cream"
+                                       << "ice cream" << true;
+    QTest::newRow("case only") << "Apple"
+                               << "apple" << false;
+    QTest::newRow("capital missing") << "japan"
+                                     << "Japan" << false;
+    QTest::newRow("trailing blank") << "apple "
+                                    << "apple" << false;
+    QTest::newRow("leading blank") << " apple"
+                                   << "apple" << false;
+    QTest::newRow("empty") << ""
+                           << "apple" << false;
+    QTest::newRow("full-width letters") << "ａｐｐｌｅ"
+                                        << "apple" << false;
 }
 
 void TestWordTest::rightAnswer()
@@ -185,9 +193,8 @@ void TestWordTest::resultSlotPositions_data()
     QTest::addColumn<bool>("exists");
     QTest::addColumn<QPoint>("twips");
 
-    const QList<std::pair<int, int>> uneven{{0, 0},     {1, 270},   {2, 555},   {3, 840},
-                                            {4, 1125},  {5, 1410},  {6, 1710},  {7, 1995},
-                                            {8, 2280},  {9, 2565},  {10, 2850}};
+    const QList<std::pair<int, int>> uneven{{0, 0},    {1, 270},  {2, 555},  {3, 840},  {4, 1125}, {5, 1410},
+                                            {6, 1710}, {7, 1995}, {8, 2280}, {9, 2565}, {10, 2850}};
     for (const auto &[slot, top] : uneven)
         QTest::addRow("slot %d", slot) << slot << true << QPoint(4920, top);
     QTest::newRow("slot 11") << 11 << true << QPoint(4920, 3120);
@@ -256,8 +263,8 @@ void TestWordTest::layoutWhenOpened()
 void TestWordTest::opensOnTheFirstShuffledWord()
 {
     // The shuffle swaps 1 with 3, then 2 with 2, then 3 with 3.
-    TestRun run(kThreeWords, {drawFor(1, 3), drawFor(3, 3), drawFor(2, 3), drawFor(2, 3), drawFor(3, 3),
-                              drawFor(3, 3)});
+    TestRun run(kThreeWords,
+                {drawFor(1, 3), drawFor(3, 3), drawFor(2, 3), drawFor(2, 3), drawFor(3, 3), drawFor(3, 3)});
     TTest &t = run.t();
 
     QCOMPARE(run.world.random.seeds, 1);
@@ -518,8 +525,8 @@ void TestWordTest::restartStartsAFreshRun()
     QCOMPARE(run.world.random.seeds, 1);
 
     // The new shuffle swaps 1 with 2, then leaves 2 and 3 in place.
-    run.world.random.values = {drawFor(1, 3), drawFor(2, 3), drawFor(2, 3), drawFor(2, 3), drawFor(3, 3),
-                               drawFor(3, 3)};
+    run.world.random.values = {drawFor(1, 3), drawFor(2, 3), drawFor(2, 3),
+                               drawFor(2, 3), drawFor(3, 3), drawFor(3, 3)};
     t.Command5->click();
 
     QCOMPARE(run.world.random.seeds, 2);

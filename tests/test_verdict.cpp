@@ -9,18 +9,20 @@ namespace {
 
 QString failText(const QString &scoreText)
 {
-    return QStringLiteral("あなたは＜＜＜＜ ") + scoreText + QStringLiteral(" 点 ＞＞＞＞です\r"
-                                                                         "\r"
-                                                                         "＊＊＊ もう一度練習して下さい。 ＊＊＊");
+    return QStringLiteral("あなたは＜＜＜＜ ") + scoreText
+           + QStringLiteral(" 点 ＞＞＞＞です\r"
+                            "\r"
+                            "＊＊＊ もう一度練習して下さい。 ＊＊＊");
 }
 
 QString passText(const QString &scoreText)
 {
-    return QStringLiteral("あなたは＜＜＜＜ ") + scoreText + QStringLiteral(" 点 ＞＞＞＞点です\r"
-                                                                         "\r"
-                                                                         "＊＊＊＊＊＊＊ 合格です ＊＊＊＊＊＊＊\r"
-                                                                         "\r"
-                                                                         " §§§§  次は単語のテストです §§§§  ");
+    return QStringLiteral("あなたは＜＜＜＜ ") + scoreText
+           + QStringLiteral(" 点 ＞＞＞＞点です\r"
+                            "\r"
+                            "＊＊＊＊＊＊＊ 合格です ＊＊＊＊＊＊＊\r"
+                            "\r"
+                            " §§§§  次は単語のテストです §§§§  ");
 }
 
 // Notes how many boxes had been shown when the menu was asked for.
@@ -39,7 +41,7 @@ private:
     const RecordingAlerts &alerts_;
 };
 
-} // namespace
+}  // namespace
 
 class TestVerdict : public QObject {
     Q_OBJECT

@@ -14,7 +14,8 @@
 
 ListPreview::ListPreview(const ReadList &list, const QString &title, int recordingsToMake, Alerts &alerts,
                          QWidget *parent)
-    : QDialog(parent), alerts_(alerts)
+    : QDialog(parent),
+      alerts_(alerts)
 {
     setWindowTitle(QStringLiteral("単語リストの読み込み"));
     setWindowModality(Qt::WindowModal);
@@ -63,11 +64,12 @@ ListPreview::ListPreview(const ReadList &list, const QString &title, int recordi
         lines << QStringLiteral("%1 行目: %2").arg(clash.row).arg(clash.japanese);
     for (const ListRemark &note : list.notes)
         lines << QStringLiteral("%1 行目: %2").arg(note.row).arg(note.japanese);
-    remarks = new QLabel(lines.isEmpty() ? QStringLiteral("問題はありません。")
-                                         : QStringLiteral("確かめて下さい:\n") + lines.mid(0, 12).join(u'\n')
-                                               + (lines.size() > 12 ? QStringLiteral("\nほかに %1 件").arg(lines.size() - 12)
-                                                                    : QString()),
-                         this);
+    remarks =
+        new QLabel(lines.isEmpty() ? QStringLiteral("問題はありません。")
+                                   : QStringLiteral("確かめて下さい:\n") + lines.mid(0, 12).join(u'\n')
+                                         + (lines.size() > 12 ? QStringLiteral("\nほかに %1 件").arg(lines.size() - 12)
+                                                              : QString()),
+                   this);
     remarks->setWordWrap(true);
     remarks->setAccessibleName(QStringLiteral("確かめること"));
     layout->addWidget(remarks);

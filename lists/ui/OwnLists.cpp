@@ -26,10 +26,13 @@ void closeDialog(QPointer<Dialog> &dialog)
     }
 }
 
-} // namespace
+}  // namespace
 
 OwnLists::OwnLists(LessonState &lesson, Alerts &alerts, QString appDir, ListStore store, QObject *parent)
-    : QObject(parent), lesson_(lesson), alerts_(alerts), appDir_(std::move(appDir)),
+    : QObject(parent),
+      lesson_(lesson),
+      alerts_(alerts),
+      appDir_(std::move(appDir)),
       importer_(std::move(store), appDir_, *this)
 {
     connect(&importer_, &ListImporter::finished, this, &OwnLists::importFinished);
@@ -95,7 +98,8 @@ void OwnLists::fillMenu()
             action->setCheckable(true);
             action->setChecked(lesson_.LessonKey == list.key);
             action->setActionGroup(group);
-            action->setToolTip(QStringLiteral("%1、%2").arg(list.source, list.date.toString(QStringLiteral("yyyy/MM/dd"))));
+            action->setToolTip(
+                QStringLiteral("%1、%2").arg(list.source, list.date.toString(QStringLiteral("yyyy/MM/dd"))));
             const QString key = list.key;
             connect(action, &QAction::triggered, menu_, [this, key] { startList(key); });
         }
@@ -154,7 +158,8 @@ void OwnLists::confirmClashes(const ReadList &list, std::function<void(bool)> an
 
 void OwnLists::confirmReplace(const QString &title, std::function<void(bool)> answer)
 {
-    alerts_.ask(QStringLiteral("「%1」という単語リストはもうあります。\r置き換えますか？").arg(title), std::move(answer));
+    alerts_.ask(QStringLiteral("「%1」という単語リストはもうあります。\r置き換えますか？").arg(title),
+                std::move(answer));
 }
 
 void OwnLists::voicesProgress(int done, int total)
@@ -226,7 +231,8 @@ void OwnLists::chooseAndRemove()
     chooser->setAttribute(Qt::WA_DeleteOnClose);
     removeChooser_ = chooser;
     connect(chooser, &QInputDialog::textValueSelected, this, [this, lists](const QString &title) {
-        const auto chosen = std::find_if(lists.cbegin(), lists.cend(), [&](const StoredList &list) { return list.title == title; });
+        const auto chosen =
+            std::find_if(lists.cbegin(), lists.cend(), [&](const StoredList &list) { return list.title == title; });
         if (chosen == lists.cend() || !store().find(chosen->key))
             return;
         const QString key = chosen->key;

@@ -19,16 +19,24 @@ const QString kNewerNotice = QStringLiteral("学習の記録は新しい版の W
 const QString kRenewedNotice = QStringLiteral("学習の記録のファイルが壊れていたため、別の名前で残して、\r"
                                               "新しい記録を始めました。\r残したファイル：%1");
 
-} // namespace
+}  // namespace
 
 RecordMenu::RecordMenu(RunKeeper &keeper, Alerts &alerts, QString programDir)
-    : keeper_(keeper), alerts_(alerts), programDir_(std::move(programDir))
+    : keeper_(keeper),
+      alerts_(alerts),
+      programDir_(std::move(programDir))
 {
     connect(&keeper_, &RunKeeper::notice, this, [this](RunKeeper::Notice notice, const QString &detail) {
         switch (notice) {
-        case RunKeeper::Notice::Renewed: notify(kRenewedNotice.arg(detail)); break;
-        case RunKeeper::Notice::Newer: notify(kNewerNotice); break;
-        case RunKeeper::Notice::Unwritable: notify(kUnwritableNotice); break;
+        case RunKeeper::Notice::Renewed:
+            notify(kRenewedNotice.arg(detail));
+            break;
+        case RunKeeper::Notice::Newer:
+            notify(kNewerNotice);
+            break;
+        case RunKeeper::Notice::Unwritable:
+            notify(kUnwritableNotice);
+            break;
         }
     });
 }
@@ -81,12 +89,13 @@ RecordWindow *RecordMenu::makeWindow(MenuHost &host)
     MenuHost *hostPointer = &host;
     // The window lives over the host's menu window, so the host is there
     // while it is.
-    return new RecordWindow(keeper_, alerts_, programDir_,
-                            [self, hostPointer](const std::vector<WeakWords::Ranked> &ranked) {
-                                if (self)
-                                    self->practiseWeakWords(*hostPointer, ranked);
-                            },
-                            host.menuWindow());
+    return new RecordWindow(
+        keeper_, alerts_, programDir_,
+        [self, hostPointer](const std::vector<WeakWords::Ranked> &ranked) {
+            if (self)
+                self->practiseWeakWords(*hostPointer, ranked);
+        },
+        host.menuWindow());
 }
 
 void RecordMenu::showWindow(MenuHost &host)

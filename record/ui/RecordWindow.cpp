@@ -72,12 +72,14 @@ QString reasonInJapanese(const QString &reason)
     return reason.isEmpty() ? cause : QStringLiteral("%1（%2）").arg(cause, reason);
 }
 
-
-} // namespace
+}  // namespace
 
 RecordWindow::RecordWindow(RunKeeper &keeper, Alerts &alerts, const QString &programDir, Practise practiseWith,
                            QWidget *parent)
-    : QDialog(parent), keeper_(keeper), alerts_(alerts), practise_(std::move(practiseWith))
+    : QDialog(parent),
+      keeper_(keeper),
+      alerts_(alerts),
+      practise_(std::move(practiseWith))
 {
     setWindowTitle(QStringLiteral("学習の記録"));
     setWindowModality(Qt::WindowModal);
@@ -116,7 +118,8 @@ RecordWindow::RecordWindow(RunKeeper &keeper, Alerts &alerts, const QString &pro
     chartView = ScoreChart::make(programDir, this);
     if (!chartView) {
         auto *missing = new QLabel(QStringLiteral("グラフを表示できません（%1 が見つかりません）。")
-                                       .arg(QLatin1String(ScoreChart::kModuleName)), this);
+                                       .arg(QLatin1String(ScoreChart::kModuleName)),
+                                   this);
         missing->setAlignment(Qt::AlignCenter);
         chartView = missing;
     }
@@ -205,9 +208,8 @@ void RecordWindow::load()
     weakLoaded_ = false;
     // Ranking a long record's answers takes a while: the writer's thread does
     // it and the list comes once it is ready, the window usable meanwhile.
-    const bool ranking = keeper_.rankWeakWords(this, [this](std::vector<WeakWords::Ranked> ranked) {
-        showWeakWords(std::move(ranked));
-    });
+    const bool ranking = keeper_.rankWeakWords(
+        this, [this](std::vector<WeakWords::Ranked> ranked) { showWeakWords(std::move(ranked)); });
     if (!ranking)
         QTimer::singleShot(0, this, [this] { fillWeakWords(); });
 }
@@ -253,11 +255,14 @@ void RecordWindow::fillLessonTable()
     QStringList headers{QStringLiteral("レッスン")};
     for (int mode : kModes) {
         if (hasScore(mode))
-            headers << recordModeName(mode) + QStringLiteral("\n最高") << QStringLiteral("前回") << QStringLiteral("回数");
+            headers << recordModeName(mode) + QStringLiteral("\n最高") << QStringLiteral("前回")
+                    << QStringLiteral("回数");
         else if (mode == ModeCode::Practice)
-            headers << recordModeName(mode) + QStringLiteral("\n前回") << QStringLiteral("思い出せた") << QStringLiteral("回数");
+            headers << recordModeName(mode) + QStringLiteral("\n前回") << QStringLiteral("思い出せた")
+                    << QStringLiteral("回数");
         else
-            headers << recordModeName(mode) + QStringLiteral("\n前回") << QStringLiteral("見た語") << QStringLiteral("回数");
+            headers << recordModeName(mode) + QStringLiteral("\n前回") << QStringLiteral("見た語")
+                    << QStringLiteral("回数");
     }
     lessonTable->setHorizontalHeaderLabels(headers);
 
@@ -278,8 +283,12 @@ void RecordWindow::fillLessonTable()
             const auto it = summaries_.find({key, mode});
             const LessonSummary *summary = it == summaries_.end() ? nullptr : &it->second;
             if (hasScore(mode)) {
-                lessonTable->setItem(row, column, numberItem(summary && summary->best ? std::optional(summary->best->score) : std::nullopt));
-                lessonTable->setItem(row, column + 1, numberItem(summary && summary->last ? std::optional(summary->last->score) : std::nullopt));
+                lessonTable->setItem(
+                    row, column,
+                    numberItem(summary && summary->best ? std::optional(summary->best->score) : std::nullopt));
+                lessonTable->setItem(
+                    row, column + 1,
+                    numberItem(summary && summary->last ? std::optional(summary->last->score) : std::nullopt));
             } else {
                 lessonTable->setItem(row, column, textItem(summary ? recordDate(summary->lastAt) : QString()));
                 std::optional<int> count;
@@ -305,8 +314,9 @@ void RecordWindow::fillChart()
 
     ScoreChartData data;
     data.title = QStringLiteral("%1　%2").arg(lessonChoice->currentText(), recordModeName(mode));
-    data.valueTitle = scored ? QStringLiteral("得点") : mode == ModeCode::Practice ? QStringLiteral("思い出せた語")
-                                                                                  : QStringLiteral("見た語");
+    data.valueTitle = scored                       ? QStringLiteral("得点")
+                      : mode == ModeCode::Practice ? QStringLiteral("思い出せた語")
+                                                   : QStringLiteral("見た語");
     QStringList points;
     int top = scored ? 100 : 1;
     for (const RunRow &run : runs_) {
@@ -319,7 +329,9 @@ void RecordWindow::fillChart()
         data.times << run.startedAt.toMSecsSinceEpoch();
         data.values << *value;
         top = std::max(top, *value);
-        points << QStringLiteral("%1 %2%3").arg(recordDateTime(run.startedAt)).arg(*value)
+        points << QStringLiteral("%1 %2%3")
+                      .arg(recordDateTime(run.startedAt))
+                      .arg(*value)
                       .arg(scored ? QStringLiteral("点") : QStringLiteral("語"));
     }
     // A little room above the highest point, so its mark is not cut.
@@ -450,8 +462,9 @@ void RecordWindow::exportRecord()
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
     // Continued once the dialog has closed, from the window's own turn of the loop.
-    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &file) { exportChosen(file); },
-            Qt::QueuedConnection);
+    connect(
+        dialog, &QFileDialog::fileSelected, this, [this](const QString &file) { exportChosen(file); },
+        Qt::QueuedConnection);
     exportDialog_ = dialog;
     dialog->open();
 }

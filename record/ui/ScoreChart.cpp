@@ -10,7 +10,7 @@ namespace {
 // chart make() returned.
 ScoreChartModule *loadedModule = nullptr;
 
-} // namespace
+}  // namespace
 
 QWidget *make(const QString &programDir, QWidget *parent)
 {
@@ -25,4 +25,4 @@ void show(QWidget *chart, const ScoreChartData &data)
         loadedModule->show(chart, data);
 }
 
-} // namespace ScoreChart
+}  // namespace ScoreChart

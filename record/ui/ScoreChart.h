@@ -11,9 +11,9 @@ class QWidget;
 
 struct ScoreChartData {
     QString title;
-    QString valueTitle;        // the vertical axis: 得点, 思い出せた語, 見た語
-    int top = 100;             // the vertical axis runs 0..top
-    QVector<qint64> times;     // ms since the epoch, one per point
+    QString valueTitle;     // the vertical axis: 得点, 思い出せた語, 見た語
+    int top = 100;          // the vertical axis runs 0..top
+    QVector<qint64> times;  // ms since the epoch, one per point
     QVector<int> values;
 };
 
@@ -30,7 +30,7 @@ QWidget *make(const QString &programDir, QWidget *parent);
 // Shows these points on a chart made by make().
 void show(QWidget *chart, const ScoreChartData &data);
 
-} // namespace ScoreChart
+}  // namespace ScoreChart
 
 // What the module offers.
 class ScoreChartModule {

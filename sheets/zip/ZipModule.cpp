@@ -49,7 +49,7 @@ private:
     QuaZip zip_;
 };
 
-} // namespace
+}  // namespace
 
 class ZipPlugin final : public QObject, public ZipModule {
     Q_OBJECT

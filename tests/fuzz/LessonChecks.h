@@ -49,8 +49,7 @@ inline QString describeDifference(const LessonState &now, const LessonState &bef
         if (now.Words(i).Meaning != before.Words(i).Meaning || now.Words(i).Spelling != before.Words(i).Spelling)
             return QStringLiteral("entry %1 changed").arg(i);
     }
-    if (now.LessonTitle != before.LessonTitle || now.SoundDir != before.SoundDir
-        || now.SoundFile != before.SoundFile)
+    if (now.LessonTitle != before.LessonTitle || now.SoundDir != before.SoundDir || now.SoundFile != before.SoundFile)
         return QStringLiteral("the title or a sound path changed");
     return {};
 }
@@ -91,8 +90,8 @@ inline QString checkStoredLesson(const QByteArray &bytes, const QString &dataDir
         // Only characters that are not CP932 text, or a file too large to be
         // a lesson at all, may refuse an even number of lines within 60 words.
         constexpr qsizetype kLargestLessonFile = 1 << 20;
-        if (lines % 2 == 0 && lines / 2 <= WordTable::kMaxWords
-            && error->kind != LessonLoadError::Kind::BadCharacters && bytes.size() <= kLargestLessonFile)
+        if (lines % 2 == 0 && lines / 2 <= WordTable::kMaxWords && error->kind != LessonLoadError::Kind::BadCharacters
+            && bytes.size() <= kLargestLessonFile)
             return QStringLiteral("%1 lines were refused as: %2").arg(lines).arg(error->message());
         return {};
     }
@@ -160,4 +159,4 @@ inline QString checkLessonSource(const QByteArray &bytes)
     return {};
 }
 
-} // namespace lessonchecks
+}  // namespace lessonchecks

@@ -86,4 +86,4 @@ inline QString checkListBytes(const QByteArray &bytes)
     return {};
 }
 
-} // namespace listchecks
+}  // namespace listchecks

@@ -22,7 +22,7 @@ QTemporaryDir &scratchFolder()
     return dir;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

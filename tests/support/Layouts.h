@@ -44,7 +44,9 @@ inline const std::optional<QString> kSetByTheRun = std::nullopt;
 inline const ScreenLayout &menuLayout()
 {
     static const ScreenLayout layout{
-        "", "終了(&E)", QSize(528, 437),
+        "",
+        "終了(&E)",
+        QSize(528, 437),
         {
             {"Frame5", "", {72, 48, 346, 353}, "", "", {"", -1, false}},
             {"Command4", "Frame5", {88, 304, 201, 33}, "start", "", {"ＭＳ Ｐ明朝", 32, false}},
@@ -86,7 +88,9 @@ inline const ScreenLayout &menuLayout()
 inline const ScreenLayout &practiceLayout()
 {
     static const ScreenLayout layout{
-        "Wordmill", "終了(&E)", QSize(640, 473),
+        "Wordmill",
+        "終了(&E)",
+        QSize(640, 473),
         {
             {"Label2", "", {8, 13, 233, 26}, kSetByTheRun, "", {"ＭＳ 明朝", 24, false}},
             {"Label3", "", {10, 58, 52, 27}, " 1)", "", {"ＭＳ 明朝", 24, false}},
@@ -166,7 +170,9 @@ inline const ScreenLayout &practiceLayout()
 inline const ScreenLayout &testLayout()
 {
     static const ScreenLayout layout{
-        "Wordmill", "終了(&E)", QSize(609, 484),
+        "Wordmill",
+        "終了(&E)",
+        QSize(609, 484),
         {
             {"Label2", "", {8, 8, 236, 26}, kSetByTheRun, "", {"ＭＳ 明朝", 20, false}},
             {"Label3", "", {13, 40, 55, 18}, " 1)", "", {"ＭＳ 明朝", 18, false}},
@@ -245,13 +251,20 @@ inline const ScreenLayout &testLayout()
 inline const ScreenLayout &flashLayout()
 {
     static const ScreenLayout layout{
-        "フラッシュ", "終了", QSize(589, 364),
+        "フラッシュ",
+        "終了",
+        QSize(589, 364),
         {
             {"Label3", "", {16, 8, 18, 60}, "", "", {"ＭＳ Ｐ明朝", 60, false}},
             {"Label1", "", {16, 152, 560, 133}, "", "", {"ＭＳ Ｐ明朝", 133, true}},
             {"Command2", "", {544, 320, 33, 33}, "", "メニューに戻る", {"", -1, false}},
             {"Frame1", "", {128, 64, 393, 241}, "", "", {"", -1, false}},
-            {"Label2", "Frame1", {32, 24, 334, 20}, "速さを選びＳｔａｒｔボタンをクリックして下さい。", "", {"ＭＳ Ｐ明朝", 18, false}},
+            {"Label2",
+             "Frame1",
+             {32, 24, 334, 20},
+             "速さを選びＳｔａｒｔボタンをクリックして下さい。",
+             "",
+             {"ＭＳ Ｐ明朝", 18, false}},
             {"Command1", "Frame1", {88, 184, 209, 33}, "Ｓｔａｒｔ", "", {"ＭＳ Ｐ明朝", 22, true}},
             {"Option1[0]", "Frame1", {112, 64, 169, 25}, "　高　速（2秒）", "", {"ＭＳ Ｐ明朝", 23, true}},
             {"Option1[1]", "Frame1", {112, 104, 169, 25}, "　中　速（３秒）", "", {"ＭＳ Ｐ明朝", 23, true}},
@@ -264,9 +277,16 @@ inline const ScreenLayout &flashLayout()
 inline const ScreenLayout &quizLayout()
 {
     static const ScreenLayout layout{
-        "Quiz", "終了(&E)", QSize(574, 435),
+        "Quiz",
+        "終了(&E)",
+        QSize(574, 435),
         {
-            {"Label8", "", {280, 376, 249, 57}, "□に当てはまるアルファベットをクリック！！", "", {"ＭＳ 明朝", 22, true}},
+            {"Label8",
+             "",
+             {280, 376, 249, 57},
+             "□に当てはまるアルファベットをクリック！！",
+             "",
+             {"ＭＳ 明朝", 22, true}},
             {"Label4", "", {16, 384, 60, 34}, "残り", "", {"ＭＳ 明朝", 30, false}},
             {"Label3", "", {88, 384, 19, 34}, "", "", {"ＭＳ 明朝", 34, true}},
             {"Label6", "", {128, 384, 49, 33}, "秒", "", {"ＭＳ 明朝", 32, false}},
@@ -274,8 +294,18 @@ inline const ScreenLayout &quizLayout()
             {"Label1", "", {260, 72, 40, 80}, "", "", {"ＭＳ 明朝", 80, false}},
             {"Command2", "", {208, 384, 33, 33}, "", "メニューに戻る", {"", -1, false}},
             {"Frame1", "", {80, 128, 393, 241}, "", "", {"", -1, false}},
-            {"Label5", "Frame1", {24, 24, 334, 20}, "速さを選びＳｔａｒｔボタンをクリックして下さい。", "", {"ＭＳ Ｐ明朝", 18, false}},
-            {"Label7", "Frame1", {216, 64, 161, 137}, "□に当てはまるアルファベットをクリック！！", "", {"ＭＳ 明朝", 22, true}},
+            {"Label5",
+             "Frame1",
+             {24, 24, 334, 20},
+             "速さを選びＳｔａｒｔボタンをクリックして下さい。",
+             "",
+             {"ＭＳ Ｐ明朝", 18, false}},
+            {"Label7",
+             "Frame1",
+             {216, 64, 161, 137},
+             "□に当てはまるアルファベットをクリック！！",
+             "",
+             {"ＭＳ 明朝", 22, true}},
             {"Command3", "Frame1", {16, 184, 217, 33}, "Start", "", {"ＭＳ 明朝", 32, false}},
             {"Option1[0]", "Frame1", {24, 64, 177, 25}, "　高　速（２秒）", "", {"ＭＳ Ｐ明朝", 22, true}},
             {"Option1[1]", "Frame1", {24, 104, 177, 25}, "　中　速（３秒）", "", {"ＭＳ Ｐ明朝", 22, true}},
@@ -314,7 +344,9 @@ inline const ScreenLayout &quizLayout()
 inline const ScreenLayout &gameLayout()
 {
     static const ScreenLayout layout{
-        "", "終了", QSize(522, 344),
+        "",
+        "終了",
+        QSize(522, 344),
         {
             {"Label2", "", {16, 8, 12, 40}, "", "", {"ＭＳ Ｐ明朝", 40, false}},
             {"Label6", "", {166, 64, 190, 66}, "", "", {"ＭＳ Ｐ明朝", 66, true}},
@@ -322,7 +354,12 @@ inline const ScreenLayout &gameLayout()
             {"Label3", "", {72, 256, 38, 40}, "", "", {"ＭＳ Ｐ明朝", 40, false}},
             {"Label7", "", {256, 240, 265, 73}, "間違えを探しその文字をクリック！！", "", {"ＭＳ Ｐ明朝", 32, false}},
             {"Frame1", "", {56, 64, 393, 241}, "", "", {"", -1, false}},
-            {"Label8", "Frame1", {32, 24, 334, 20}, "速さを選びＳｔａｒｔボタンをクリックして下さい。", "", {"ＭＳ Ｐ明朝", 18, false}},
+            {"Label8",
+             "Frame1",
+             {32, 24, 334, 20},
+             "速さを選びＳｔａｒｔボタンをクリックして下さい。",
+             "",
+             {"ＭＳ Ｐ明朝", 18, false}},
             {"Command2", "Frame1", {24, 184, 209, 33}, "Ｓｔａｒｔ", "", {"ＭＳ Ｐ明朝", 22, true}},
             {"Command1", "", {192, 264, 33, 33}, "", "メニューに戻る", {"", -1, false}},
             {"Label1[0]", "", {1, 168, 55, 66}, "", "", {"ＭＳ Ｐ明朝", 66, true}},

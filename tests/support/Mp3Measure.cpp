@@ -8,10 +8,9 @@
 namespace {
 constexpr int kFrequency = 44100;
 constexpr int kChannels = 1;
-} // namespace
+}  // namespace
 
-Mp3Meter::Mp3Meter(const SdlLibraryNames &libraries)
-    : sdl_(libraries)
+Mp3Meter::Mp3Meter(const SdlLibraryNames &libraries) : sdl_(libraries)
 {
     if (!sdl_.loaded())
         return;

@@ -30,12 +30,15 @@ void addArray(NamedControls &controls, const QString &name, const QVector<T *> &
         controls.append({QStringLiteral("%1[%2]").arg(name).arg(i), widgets[i]});
 }
 
-} // namespace screencontrols
+}  // namespace screencontrols
 
 inline NamedControls controlsOf(FileDlg1 &s)
 {
-    NamedControls c{{"Frame5", s.Frame5}, {"Command4", s.Command4}, {"Frame6", s.Frame6},
-                    {"Command5", s.Command5}, {"Command1", s.Command1}};
+    NamedControls c{{"Frame5", s.Frame5},
+                    {"Command4", s.Command4},
+                    {"Frame6", s.Frame6},
+                    {"Command5", s.Command5},
+                    {"Command1", s.Command1}};
     screencontrols::addArray(c, "Option2", s.Option2);
     screencontrols::addArray(c, "Option1", s.Option1);
     return c;
@@ -63,8 +66,8 @@ inline NamedControls controlsOf(TTest &s)
 
 inline NamedControls controlsOf(Flash &s)
 {
-    NamedControls c{{"Label3", s.Label3}, {"Label1", s.Label1},     {"Command2", s.Command2},
-                    {"Frame1", s.Frame1}, {"Label2", s.Label2},     {"Command1", s.Command1}};
+    NamedControls c{{"Label3", s.Label3}, {"Label1", s.Label1}, {"Command2", s.Command2},
+                    {"Frame1", s.Frame1}, {"Label2", s.Label2}, {"Command1", s.Command1}};
     screencontrols::addArray(c, "Option1", s.Option1);
     return c;
 }
@@ -81,9 +84,9 @@ inline NamedControls controlsOf(TQuiz &s)
 
 inline NamedControls controlsOf(TMACHI &s)
 {
-    NamedControls c{{"Label2", s.Label2}, {"Label6", s.Label6}, {"JudgeMark", s.JudgeMark}, {"Label3", s.Label3},
-                    {"Label7", s.Label7}, {"Frame1", s.Frame1}, {"Label8", s.Label8},       {"Command2", s.Command2},
-                    {"Command1", s.Command1}};
+    NamedControls c{{"Label2", s.Label2}, {"Label6", s.Label6},     {"JudgeMark", s.JudgeMark},
+                    {"Label3", s.Label3}, {"Label7", s.Label7},     {"Frame1", s.Frame1},
+                    {"Label8", s.Label8}, {"Command2", s.Command2}, {"Command1", s.Command1}};
     screencontrols::addArray(c, "Label1", s.Label1);
     screencontrols::addArray(c, "Label5", s.Label5);
     screencontrols::addArray(c, "Option1", s.Option1);

@@ -17,7 +17,7 @@ QString where(const QString &fileName, int word)
     return QStringLiteral("%1: word %2").arg(fileName).arg(word);
 }
 
-} // namespace
+}  // namespace
 
 LessonText parseSource(const QByteArray &utf8, const QString &fileName)
 {
@@ -98,7 +98,7 @@ QString describe(const QString &fileName, const std::vector<WordEntry> &words, c
     return where(fileName, fault.word) + QStringLiteral(": ") + fault.english();
 }
 
-} // namespace
+}  // namespace
 
 QStringList checkLesson(const QString &fileName, const std::vector<WordEntry> &words)
 {
@@ -164,7 +164,7 @@ QString withoutNotes(const QString &sense)
     return bare.simplified();
 }
 
-} // namespace
+}  // namespace
 
 QStringList unevenNoteProblems(const std::map<QString, std::vector<WordEntry>> &lessons)
 {
@@ -213,10 +213,10 @@ QString bareParticleIn(const QString &sense)
 {
     // The case particles, and the topic particle は. も is left out: "もの"
     // (thing) would read as も and の.
-    static const QStringList particles{
-        QStringLiteral("が"), QStringLiteral("の"), QStringLiteral("を"), QStringLiteral("に"),
-        QStringLiteral("へ"), QStringLiteral("と"), QStringLiteral("で"), QStringLiteral("は"),
-        QStringLiteral("から"), QStringLiteral("より"), QStringLiteral("まで")};
+    static const QStringList particles{QStringLiteral("が"),   QStringLiteral("の"),  QStringLiteral("を"),
+                                       QStringLiteral("に"),   QStringLiteral("へ"),  QStringLiteral("と"),
+                                       QStringLiteral("で"),   QStringLiteral("は"),  QStringLiteral("から"),
+                                       QStringLiteral("より"), QStringLiteral("まで")};
     const QString text = sense.normalized(QString::NormalizationForm_KC).simplified();
     for (const QString &particle : particles) {
         if (text == particle || text == particle + QStringLiteral("の"))

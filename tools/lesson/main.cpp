@@ -66,8 +66,8 @@ int encode(const QString &sourcePath, const QString &outPath)
     }
     const auto bytes = encodeLesson(text.words);
     if (!bytes) {
-        say(stderr, QStringLiteral("%1: a character has no Shift_JIS (CP932) form; run check for details")
-                        .arg(sourcePath));
+        say(stderr,
+            QStringLiteral("%1: a character has no Shift_JIS (CP932) form; run check for details").arg(sourcePath));
         return 1;
     }
     QSaveFile out(outPath);
@@ -109,7 +109,7 @@ int check(const QStringList &paths)
                 bool same = !back.error && back.words.size() == text.words.size();
                 for (std::size_t i = 0; same && i < text.words.size(); ++i)
                     same = back.words[i].Meaning == text.words[i].Meaning
-                        && back.words[i].Spelling == text.words[i].Spelling;
+                           && back.words[i].Spelling == text.words[i].Spelling;
                 if (!same)
                     problems << QStringLiteral("%1: does not read back unchanged once encoded").arg(name);
             }
@@ -142,7 +142,9 @@ public:
                             .arg(list.meaningColumn, list.spellingColumn)
                             .arg(list.skippedRows));
             for (std::size_t i = 0; i < list.words.size(); ++i)
-                say(stdout, QStringLiteral("  row %1: %2\t%3").arg(list.rows[i]).arg(list.words[i].Meaning, list.words[i].Spelling));
+                say(stdout, QStringLiteral("  row %1: %2\t%3")
+                                .arg(list.rows[i])
+                                .arg(list.words[i].Meaning, list.words[i].Spelling));
         }
         for (const ListRemark &note : list.notes)
             say(stdout, QStringLiteral("note: ") + rowText(note));
@@ -159,8 +161,9 @@ public:
     void confirmClashes(const ReadList &list, std::function<void(bool)> answer) override
     {
         if (!keepClashes_)
-            say(stderr, QStringLiteral("%1: two meanings share a sense; give --keep-clashes to keep them, nothing stored")
-                            .arg(list.fileName));
+            say(stderr,
+                QStringLiteral("%1: two meanings share a sense; give --keep-clashes to keep them, nothing stored")
+                    .arg(list.fileName));
         answer(keepClashes_);
     }
     void confirmReplace(const QString &, std::function<void(bool)> answer) override { answer(true); }
@@ -229,7 +232,7 @@ int import(const QString &path, const QString &title, bool keepClashes)
     return status.value_or(1);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char *argv[])
 {

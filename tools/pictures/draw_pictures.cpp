@@ -103,8 +103,8 @@ void glow(QPainter &p, QPointF centre, double radius, QColor color, double alpha
 
 // Out-of-focus light discs scattered over an area: a faint filled disc with
 // a slightly stronger rim, like a blurred highlight.
-void bokeh(QPainter &p, const QRectF &area, int count, Rng &rng, QColor color,
-           double rMin, double rMax, double aMin, double aMax)
+void bokeh(QPainter &p, const QRectF &area, int count, Rng &rng, QColor color, double rMin, double rMax, double aMin,
+           double aMax)
 {
     p.setPen(Qt::NoPen);
     for (int i = 0; i < count; ++i) {
@@ -129,8 +129,7 @@ struct Wave {
     double amp2, len2, phase2;
     double yAt(double x) const
     {
-        return base + amp1 * std::sin(2 * kPi * x / len1 + phase1)
-            + amp2 * std::sin(2 * kPi * x / len2 + phase2);
+        return base + amp1 * std::sin(2 * kPi * x / len1 + phase1) + amp2 * std::sin(2 * kPi * x / len2 + phase2);
     }
 };
 
@@ -147,8 +146,8 @@ QPainterPath waveBelow(const Wave &w, double width, double bottom)
 
 // Fills a wave region with a vertical gradient from `top` to `bottomColor`
 // and lays a thin highlight along its crest.
-void drawWave(QPainter &p, const Wave &w, double width, double bottom, QColor top,
-              QColor bottomColor, QColor crest = QColor(), double crestWidth = 1.2)
+void drawWave(QPainter &p, const Wave &w, double width, double bottom, QColor top, QColor bottomColor,
+              QColor crest = QColor(), double crestWidth = 1.2)
 {
     const QPainterPath path = waveBelow(w, width, bottom);
     QLinearGradient g(0, w.base - w.amp1 - w.amp2, 0, bottom);
@@ -217,8 +216,7 @@ QImage drawMenuBackground()
              rgb(255, 255, 255, 0.55));
     drawWave(p, {405, 10, 540, 2.3, 4, 190, 0.2}, W, H, rgb(104, 184, 212, 0.85), rgb(80, 160, 200, 0.9),
              rgb(235, 252, 255, 0.6));
-    drawWave(p, {448, 9, 700, 4.0, 3, 160, 1.2}, W, H, rgb(62, 140, 190), rgb(44, 110, 168),
-             rgb(200, 240, 255, 0.5));
+    drawWave(p, {448, 9, 700, 4.0, 3, 160, 1.2}, W, H, rgb(62, 140, 190), rgb(44, 110, 168), rgb(200, 240, 255, 0.5));
     p.end();
     addGrain(img, 1, 101);
     return img;
@@ -262,19 +260,18 @@ QImage drawTestBackground()
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
 
-    fillVertical(p, QRectF(0, 0, W, H),
-                 {{0.0, rgb(214, 232, 255)}, {0.45, rgb(226, 236, 252)}, {0.68, rgb(250, 232, 222)}, {1.0, rgb(250, 220, 200)}});
+    fillVertical(
+        p, QRectF(0, 0, W, H),
+        {{0.0, rgb(214, 232, 255)}, {0.45, rgb(226, 236, 252)}, {0.68, rgb(250, 232, 222)}, {1.0, rgb(250, 220, 200)}});
     glow(p, QPointF(540, 300), 200, rgb(255, 240, 215), 0.65);
 
     Rng rng(37);
     bokeh(p, QRectF(0, 0, W, 260), 18, rng, rgb(255, 255, 255), 10, 40, 0.10, 0.22);
 
-    drawWave(p, {338, 9, 520, 0.6, 4, 180, 2.1}, W, H, rgb(128, 150, 200), rgb(96, 118, 176),
-             rgb(255, 255, 255, 0.45));
+    drawWave(p, {338, 9, 520, 0.6, 4, 180, 2.1}, W, H, rgb(128, 150, 200), rgb(96, 118, 176), rgb(255, 255, 255, 0.45));
     // Front hills: their crest stays between about y 366 and 382, above the
     // hint text that starts at y 392.
-    drawWave(p, {374, 5, 700, 2.6, 3, 230, 0.9}, W, H, rgb(34, 42, 82), rgb(18, 24, 52),
-             rgb(150, 170, 230, 0.5));
+    drawWave(p, {374, 5, 700, 2.6, 3, 230, 0.9}, W, H, rgb(34, 42, 82), rgb(18, 24, 52), rgb(150, 170, 230, 0.5));
     p.end();
     addGrain(img, 1, 303);
     return img;
@@ -303,8 +300,7 @@ QImage drawFlashBackground()
              rgb(255, 255, 255, 0.8));
     drawWave(p, {440, 12, 640, 2.0, 5, 260, 0.7}, W, H, rgb(178, 226, 190), rgb(150, 210, 168),
              rgb(240, 255, 240, 0.7));
-    drawWave(p, {560, 14, 800, 3.4, 6, 300, 1.5}, W, H, rgb(120, 192, 140), rgb(92, 170, 116),
-             rgb(220, 250, 225, 0.6));
+    drawWave(p, {560, 14, 800, 3.4, 6, 300, 1.5}, W, H, rgb(120, 192, 140), rgb(92, 170, 116), rgb(220, 250, 225, 0.6));
     p.end();
     addGrain(img, 1, 404);
     return img;
@@ -383,7 +379,7 @@ QImage drawGameBackground()
     band.closeSubpath();
 
     p.setPen(Qt::NoPen);
-    for (int i = 1; i <= 4; ++i) { // soft shadow under the band
+    for (int i = 1; i <= 4; ++i) {  // soft shadow under the band
         p.setBrush(rgb(60, 40, 110, 0.04));
         p.drawPath(band.translated(0, i));
     }
@@ -535,7 +531,7 @@ void paintSpeaker(QPainter &p)
 void paintArrow(QPainter &p, bool pointsRight)
 {
     p.save();
-    if (!pointsRight) { // mirror about the vertical centre line of the 27-px picture
+    if (!pointsRight) {  // mirror about the vertical centre line of the 27-px picture
         p.translate(27, 0);
         p.scale(-1, 1);
     }
@@ -584,7 +580,7 @@ void paintAppIcon(QPainter &p)
 
     auto page = [](bool left) {
         QPainterPath path;
-        const double s = left ? 1.0 : -1.0; // mirror around x = 16
+        const double s = left ? 1.0 : -1.0;  // mirror around x = 16
         auto X = [s](double x) { return 16 + s * (x - 16); };
         path.moveTo(X(16), 8);
         path.cubicTo(QPointF(X(12), 4.5), QPointF(X(6), 4.5), QPointF(X(2.5), 6));
@@ -637,8 +633,7 @@ double channelToLinear(int v)
 
 double relativeLuminance(QRgb c)
 {
-    return 0.2126 * channelToLinear(qRed(c)) + 0.7152 * channelToLinear(qGreen(c))
-        + 0.0722 * channelToLinear(qBlue(c));
+    return 0.2126 * channelToLinear(qRed(c)) + 0.7152 * channelToLinear(qGreen(c)) + 0.0722 * channelToLinear(qBlue(c));
 }
 
 // Contrast ratio as used for legibility guidelines: (L1 + 0.05) / (L2 + 0.05).
@@ -651,39 +646,43 @@ double contrastRatio(QRgb a, QRgb b)
 struct TextSpot {
     const char *what;
     QRgb colour;
-    QRect area;       // pixels, in the window's client area
-    double minimum;   // lowest acceptable contrast anywhere in the area
+    QRect area;      // pixels, in the window's client area
+    double minimum;  // lowest acceptable contrast anywhere in the area
 };
 
 struct ExpectedPicture {
     std::string file;
     int width, height;
-    std::vector<TextSpot> texts; // texts drawn straight onto this picture
+    std::vector<TextSpot> texts;  // texts drawn straight onto this picture
 };
 
 // All texts here are large (18 pt and more, or bold from 14 pt), for which
 // 3:1 is the usual lower bound; the dark texts are held to 4.5:1.
-const QRgb kYellow = qRgb(255, 255, 0), kRed = qRgb(255, 0, 0), kBlue = qRgb(0, 0, 255),
-           kDarkBlue = qRgb(0, 0, 192), kBlack = qRgb(0, 0, 0);
+const QRgb kYellow = qRgb(255, 255, 0), kRed = qRgb(255, 0, 0), kBlue = qRgb(0, 0, 255), kDarkBlue = qRgb(0, 0, 192),
+           kBlack = qRgb(0, 0, 0);
 
 std::vector<ExpectedPicture> expectedPictures()
 {
     return {
         {"menu_background.jpg", 741, 600, {}},
         {"practice_background.jpg", 680, 520, {}},
-        {"test_background.jpg", 660, 520,
-         {{"yellow Shift-7 hint", kYellow, QRect(16, 392, 295, 51), 4.5}}},
-        {"flash_background.jpg", 1024, 756,
-         {{"blue meaning", kBlue, QRect(16, 8, 573, 60), 4.5},
-          {"red word", kRed, QRect(16, 152, 560, 212), 3.0}}},
-        {"quiz_background.jpg", 800, 600,
+        {"test_background.jpg", 660, 520, {{"yellow Shift-7 hint", kYellow, QRect(16, 392, 295, 51), 4.5}}},
+        {"flash_background.jpg",
+         1024,
+         756,
+         {{"blue meaning", kBlue, QRect(16, 8, 573, 60), 4.5}, {"red word", kRed, QRect(16, 152, 560, 212), 3.0}}},
+        {"quiz_background.jpg",
+         800,
+         600,
          {{"black meaning", kBlack, QRect(0, 16, 574, 34), 4.5},
           {"blue masked word", kBlue, QRect(0, 72, 574, 80), 4.5},
           {"yellow remaining-time label", kYellow, QRect(16, 384, 64, 32), 4.5},
           {"red countdown", kRed, QRect(88, 384, 40, 36), 3.0},
           {"yellow seconds-unit label", kYellow, QRect(128, 384, 49, 33), 4.5},
           {"dark-blue instruction", kDarkBlue, QRect(280, 376, 249, 57), 4.5}}},
-        {"game_background.jpg", 560, 380,
+        {"game_background.jpg",
+         560,
+         380,
          {{"black meaning", kBlack, QRect(16, 8, 506, 40), 4.5},
           {"yellow correct spelling", kYellow, QRect(0, 64, 522, 66), 4.5},
           {"dark-blue letters", kDarkBlue, QRect(0, 168, 522, 66), 4.5},
@@ -720,8 +719,8 @@ bool checkPictures(const QDir &dir)
             continue;
         }
         if (img.width() != expected.width || img.height() != expected.height) {
-            std::printf("FAIL %s: %dx%d, expected %dx%d\n", file, img.width(), img.height(),
-                        expected.width, expected.height);
+            std::printf("FAIL %s: %dx%d, expected %dx%d\n", file, img.width(), img.height(), expected.width,
+                        expected.height);
             ok = false;
             continue;
         }
@@ -736,9 +735,8 @@ bool checkPictures(const QDir &dir)
                     opaque += qAlpha(img.pixel(x, y)) > 128;
             const double cover = double(opaque) / (img.width() * img.height());
             const bool good = img.hasAlphaChannel() && cornerClear && cover > 0.15;
-            std::printf("%s %s: %dx%d, %.0f%% drawn%s\n", good ? "ok  " : "FAIL", file,
-                        img.width(), img.height(), cover * 100,
-                        cornerClear ? "" : ", corner not transparent");
+            std::printf("%s %s: %dx%d, %.0f%% drawn%s\n", good ? "ok  " : "FAIL", file, img.width(), img.height(),
+                        cover * 100, cornerClear ? "" : ", corner not transparent");
             ok = ok && good;
             continue;
         }
@@ -754,8 +752,8 @@ bool checkPictures(const QDir &dir)
                     ++n;
                 }
             const bool good = worst >= t.minimum;
-            std::printf("  %s %-32s contrast min %5.2f  mean %5.2f  (needs %.1f)\n", good ? "ok  " : "FAIL",
-                        t.what, worst, sum / n, t.minimum);
+            std::printf("  %s %-32s contrast min %5.2f  mean %5.2f  (needs %.1f)\n", good ? "ok  " : "FAIL", t.what,
+                        worst, sum / n, t.minimum);
             ok = ok && good;
         }
     }
@@ -799,11 +797,11 @@ bool drawAll(const QDir &dir)
     return ok;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv); // needed for the image-format plugins
+    QCoreApplication app(argc, argv);  // needed for the image-format plugins
     const QStringList args = app.arguments().mid(1);
     const bool checkOnly = !args.isEmpty() && args.first() == QLatin1String("--check");
     const QStringList rest = checkOnly ? args.mid(1) : args;

@@ -67,7 +67,7 @@ void showChart(QWidget *widget, const ScoreChartData *data)
     delete old;
 }
 
-} // namespace
+}  // namespace
 
 class ScoreChartPlugin final : public QObject, public ScoreChartModule {
     Q_OBJECT
