@@ -9,6 +9,7 @@
 #include "core/MenuTables.h"
 #include "core/Navigator.h"
 #include "screens/Leaving.h"
+#include "screens/ScreensLog.h"
 #include "screens/Services.h"
 
 #include <QButtonGroup>
@@ -260,6 +261,10 @@ void FileDlg1::FTload()
     QDir::setCurrent(services_.appDir);
     const auto error = loadLesson(services_.lesson, services_.appDir + QStringLiteral("/Data/"));
     if (error) {
+        // The learner is told in a message box; the log keeps which lesson
+        // and why for whoever looks after the computer.
+        qCWarning(lcScreens).noquote() << "lesson" << services_.lesson.LessonKey
+                                       << "cannot be opened:" << error->message();
         Frame6->show();
         services_.alerts.message(error->message() + QStringLiteral("\rレッスンを選び直して下さい。"));
         return;
