@@ -60,6 +60,21 @@ std::function<void()> ListImporter::guarded(std::function<void()> step)
     };
 }
 
+std::function<void(bool)> ListImporter::goOnIfYes(void (ListImporter::*next)())
+{
+    auto yes = std::make_shared<bool>(false);
+    const auto answered = guarded([this, yes, next] {
+        if (*yes)
+            (this->*next)();
+        else
+            end(ImportResult::Outcome::Declined);
+    });
+    return [yes, answered](bool answer) {
+        *yes = answer;
+        answered();
+    };
+}
+
 bool ListImporter::start(const QString &path)
 {
     if (running())
@@ -105,17 +120,7 @@ void ListImporter::titleChosen(const std::optional<QString> &title)
         askReplace();
         return;
     }
-    auto keep = std::make_shared<bool>(false);
-    const auto next = guarded([this, keep] {
-        if (*keep)
-            askReplace();
-        else
-            end(ImportResult::Outcome::Declined);
-    });
-    front_.confirmClashes(result_.list, [keep, next](bool answer) {
-        *keep = answer;
-        next();
-    });
+    front_.confirmClashes(result_.list, goOnIfYes(&ListImporter::askReplace));
 }
 
 void ListImporter::askReplace()
@@ -124,17 +129,7 @@ void ListImporter::askReplace()
         reserveAndVoice();
         return;
     }
-    auto replace = std::make_shared<bool>(false);
-    const auto next = guarded([this, replace] {
-        if (*replace)
-            reserveAndVoice();
-        else
-            end(ImportResult::Outcome::Declined);
-    });
-    front_.confirmReplace(result_.title, [replace, next](bool answer) {
-        *replace = answer;
-        next();
-    });
+    front_.confirmReplace(result_.title, goOnIfYes(&ListImporter::reserveAndVoice));
 }
 
 void ListImporter::reserveAndVoice()

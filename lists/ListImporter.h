@@ -101,6 +101,9 @@ private:
     enum class Stage { Idle, Asking, Voicing, Storing };
     // Runs the step only if the import it was asked in is still the one under way.
     std::function<void()> guarded(std::function<void()> step);
+    // The answer to a yes-or-no question of the front: yes goes on with
+    // next, no ends the import as declined; nothing once the import is over.
+    std::function<void(bool)> goOnIfYes(void (ListImporter::*next)());
     void titleChosen(const std::optional<QString> &title);
     void askReplace();
     void reserveAndVoice();
