@@ -7,6 +7,7 @@
 #include "frame/HeldKeys.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -133,6 +134,13 @@ void App::endFromOutside()
     runKeeper_.flush();
     player_.vbmp3_free();
     switcher_.quit();
+}
+
+QString listFromArguments(const QStringList &arguments, const QString &startDir)
+{
+    if (arguments.size() < 2 || arguments.at(1).isEmpty())
+        return {};
+    return QDir::cleanPath(QDir(startDir).absoluteFilePath(arguments.at(1)));
 }
 
 void identifyApplication()

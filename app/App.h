@@ -63,6 +63,11 @@ private:
     bool ending_ = false;
 };
 
+// The list the program was started with (the first argument after the
+// program's own), its path taken against startDir when it is relative; empty
+// when there is none.
+QString listFromArguments(const QStringList &arguments, const QString &startDir);
+
 // What the program sets on the application before its first window: its
 // name, the desktop entry, the Fusion style and the dialogs' Japanese. No
 // display name:

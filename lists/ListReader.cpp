@@ -21,6 +21,29 @@ ReadList refusedWith(const QString &fileName, ListRemark problem)
     return list;
 }
 
+// The rows a remark about the whole file names: the first few, in Japanese
+// and in English.
+constexpr std::size_t kRowsNamed = 5;
+
+QString rowsJapanese(const std::vector<int> &rows)
+{
+    QStringList named;
+    for (std::size_t i = 0; i < rows.size() && i < kRowsNamed; ++i)
+        named << QString::number(rows[i]);
+    return QStringLiteral("%1 行目%2")
+        .arg(named.join(QStringLiteral("、")), rows.size() > kRowsNamed ? QStringLiteral("ほか") : QString());
+}
+
+QString rowsEnglish(const std::vector<int> &rows)
+{
+    QStringList named;
+    for (std::size_t i = 0; i < rows.size() && i < kRowsNamed; ++i)
+        named << QString::number(rows[i]);
+    return QStringLiteral("row%1 %2%3")
+        .arg(rows.size() > 1 ? QStringLiteral("s") : QString(), named.join(QStringLiteral(", ")),
+             rows.size() > kRowsNamed ? QStringLiteral(" and more") : QString());
+}
+
 }  // namespace
 
 ReadList checkSheet(const Sheet &sheet, const QString &fileName)
@@ -46,6 +69,7 @@ ReadList checkSheet(const Sheet &sheet, const QString &fileName)
     std::vector<int> rowOfWord;
     std::vector<std::vector<ListRemark>> rowProblems;
     std::vector<WordEntry> candidates;
+    std::vector<int> formsRows, marksRows;  // rows whose characters were folded
     for (std::size_t i = static_cast<std::size_t>(columns.firstWordRow); i < sheet.size(); ++i) {
         const SheetRow &row = sheet[i];
         const auto cell = [&](int column) { return column < row.cells.size() ? row.cells[column] : QString(); };
@@ -59,9 +83,28 @@ ReadList checkSheet(const Sheet &sheet, const QString &fileName)
         if (spelling.foldedWidth)
             list.notes.push_back({row.number, QStringLiteral("全角の英字「%1」を半角にしました。").arg(spelling.text),
                                   QStringLiteral("full-width letters folded to \"%1\"").arg(spelling.text)});
+        if (meaning.foldedForms || spelling.foldedForms)
+            formsRows.push_back(row.number);
+        if (spelling.foldedMarks)
+            marksRows.push_back(row.number);
         candidates.push_back(WordEntry{meaning.text, spelling.text});
         rowOfWord.push_back(row.number);
     }
+    // Said once for the whole file, before the remarks on single rows.
+    std::vector<ListRemark> folded;
+    if (!formsRows.empty())
+        folded.push_back({0,
+                          QStringLiteral("〜 などの記号を、このプログラムで使える形に直しました（%1）。")
+                              .arg(rowsJapanese(formsRows)),
+                          QStringLiteral("marks such as the wave dash changed to forms this program can keep (%1)")
+                              .arg(rowsEnglish(formsRows))});
+    if (!marksRows.empty())
+        folded.push_back({0,
+                          QStringLiteral("英語の ’ や – を、キーボードで打てる ' や - に直しました（%1）。")
+                              .arg(rowsJapanese(marksRows)),
+                          QStringLiteral("typographic apostrophes and dashes in spellings changed to ' and - (%1)")
+                              .arg(rowsEnglish(marksRows))});
+    list.notes.insert(list.notes.begin(), folded.begin(), folded.end());
 
     if (candidates.empty())
         list.problems.push_back(

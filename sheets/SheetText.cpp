@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
+#include <utility>
 
 SplitText splitDelimited(const QString &text, QChar separator)
 {
@@ -143,6 +144,62 @@ bool decodeSheetText(const QByteArray &bytes, QString &text)
     return false;
 }
 
+bool foldToCp932Forms(QString &text)
+{
+    // The JIS table's characters of these codes have no CP932 form; the
+    // Microsoft table's do. The yen sign and the overline go to their
+    // full-width forms: 0x5C and 0x7E read back as \ and ~.
+    static constexpr std::pair<char16_t, char16_t> kForms[] = {
+        {0x301C, 0xFF5E},  // 〜 wave dash → ～
+        {0x2016, 0x2225},  // ‖ double vertical line → ∥
+        {0x2212, 0xFF0D},  // − minus sign → －
+        {0x00A2, 0xFFE0},  // ¢ → ￠
+        {0x00A3, 0xFFE1},  // £ → ￡
+        {0x00AC, 0xFFE2},  // ¬ → ￢
+        {0x2014, 0x2015},  // — em dash → ― horizontal bar
+        {0x00A6, 0xFFE4},  // ¦ → ￤
+        {0x00A5, 0xFFE5},  // ¥ → ￥
+        {0x203E, 0xFFE3},  // ‾ overline → ￣
+        {0x00A0, u' '},    // no-break space → blank
+    };
+    bool changed = false;
+    for (QChar &c : text) {
+        for (const auto &[from, to] : kForms) {
+            if (c.unicode() == from) {
+                c = QChar(to);
+                changed = true;
+                break;
+            }
+        }
+    }
+    return changed;
+}
+
+bool foldSpellingMarks(QString &text)
+{
+    bool changed = false;
+    for (QChar &c : text) {
+        switch (c.unicode()) {
+        case 0x2019:  // ’
+        case 0x2018:  // ‘
+        case 0x2032:  // ′ prime
+        case 0xFF07:  // ＇ full-width apostrophe
+            c = QChar(u'\'');
+            changed = true;
+            break;
+        case 0x2010:  // ‐ hyphen
+        case 0x2011:  // ‑ non-breaking hyphen
+        case 0x2013:  // – en dash
+            c = QChar(u'-');
+            changed = true;
+            break;
+        default:
+            break;
+        }
+    }
+    return changed;
+}
+
 CleanCell cleanCell(const QString &raw, bool fold)
 {
     CleanCell cell;
@@ -157,10 +214,14 @@ CleanCell cleanCell(const QString &raw, bool fold)
         cell.joinedLines = parts.size() > 1;
         text = joined;
     }
+    // Trimmed first, so that a no-break space at an edge goes unremarked.
+    text = text.trimmed();
+    cell.foldedForms = foldToCp932Forms(text);
     // Full-width forms of ASCII (U+FF01..U+FF5E) and the ideographic space
     // become their ASCII forms when the cell has no Japanese; in a Japanese
     // meaning they stay as they are.
     if (fold && !holdsJapanese(text)) {
+        cell.foldedMarks = foldSpellingMarks(text);
         for (QChar &c : text) {
             const char16_t u = c.unicode();
             if (u >= 0xFF01 && u <= 0xFF5E) {

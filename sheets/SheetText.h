@@ -48,13 +48,29 @@ bool isJapaneseCharacter(char32_t c);
 // Whether any character of the text is (surrogate pairs taken whole).
 bool holdsJapanese(QStringView text);
 
+// The characters whose Shift_JIS code the JIS and the Microsoft tables give
+// different characters, each made the form that comes back unchanged through
+// CP932 (〜 U+301C becomes ～ U+FF5E, ¥ U+00A5 ￥ U+FFE5, ‾ U+203E ￣ U+FFE3,
+// never \ or ~), and the no-break space made a blank. Every other character
+// stays as it is. True when anything changed.
+bool foldToCp932Forms(QString &text);
+
+// The apostrophes and hyphens word processors and phones put into a spelling
+// (’ ‘ ′ ＇ and ‐ ‑ –) made the ' and - a learner types. True when anything
+// changed.
+bool foldSpellingMarks(QString &text);
+
 // A cell as it is used: line breaks inside it joined with a blank, blanks
-// trimmed, and with fold set, full-width letters, digits and signs of a cell
-// without Japanese folded to ASCII.
+// trimmed, characters folded to their CP932 forms (foldToCp932Forms), and
+// with fold set, in a cell without Japanese, the marks of a spelling folded
+// (foldSpellingMarks) and full-width letters, digits and signs folded to
+// ASCII.
 struct CleanCell {
     QString text;
     bool joinedLines = false;
     bool foldedWidth = false;
+    bool foldedForms = false;  // foldToCp932Forms changed something
+    bool foldedMarks = false;  // foldSpellingMarks changed something
 };
 CleanCell cleanCell(const QString &raw, bool fold = true);
 

@@ -5,6 +5,7 @@
 #include "core/LessonFile.h"
 #include "core/MenuTables.h"
 #include "tools/lesson/LessonTool.h"
+#include "sheets/SheetText.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -59,6 +60,29 @@ private slots:
             for (std::size_t k = 0; k < built.words.size(); ++k) {
                 QCOMPARE(built.words[k].Meaning, source.words[k].Meaning);
                 QCOMPARE(built.words[k].Spelling, source.words[k].Spelling);
+            }
+        }
+    }
+
+    // An own list's characters are folded as it is read in (a typographic
+    // apostrophe or dash in a spelling, a mark the JIS table reads otherwise):
+    // the shipped lessons hold them already folded, so a word met in both
+    // is the same word.
+    void theLessonsHoldOnlyFoldedCharacters()
+    {
+        for (int i = 0; i < kLessonOptionCount; ++i) {
+            const QString key = lessonOption(i)->key;
+            for (const QString &file :
+                 {kSources + key + QStringLiteral(".txt"), kBuilt + key + QStringLiteral(".dat")}) {
+                const std::vector<WordEntry> words =
+                    file.endsWith(u"txt") ? readLesson(file).words : readLessonFile(file).words;
+                QVERIFY2(!words.empty(), qPrintable(file));
+                for (const WordEntry &word : words) {
+                    QString meaning = word.Meaning, spelling = word.Spelling;
+                    QVERIFY2(!foldToCp932Forms(meaning), qPrintable(file + u' ' + word.Meaning));
+                    QVERIFY2(!foldToCp932Forms(spelling) && !foldSpellingMarks(spelling),
+                             qPrintable(file + u' ' + word.Spelling));
+                }
             }
         }
     }

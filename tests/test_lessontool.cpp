@@ -130,6 +130,9 @@ private slots:
                                   << "stored as \"Unit 2\" (L1)";
         QTest::newRow("the file's name as the title")
             << QByteArray("dog,犬\n") << QStringList{} << 0 << 1 << "stored as \"list\" (L1)";
+        QTest::newRow("a wave dash folded, said") << QByteArray("dog,\u301Cの犬\n") << QStringList{} << 0 << 1
+                                                  << "note: marks such as the wave dash changed to forms this program "
+                                                     "can keep (row 1)";
         QTest::newRow("refused, by row") << QByteArray("dog,犬\nand/or,または\n") << QStringList{} << 1 << 0
                                          << "list.csv: refused, nothing stored";
         QTest::newRow("a clash refused") << QByteArray("dog,犬\nbook,犬\n") << QStringList{} << 1 << 0

@@ -76,6 +76,10 @@ private slots:
         QTest::newRow("title, header, blank rows, a line break, full-width letters")
             << "messy.csv" << 4 << "4:bird=鳥;7:river=川 （大きな）;8:Tokyo=東京" << 2 << "B,A"
             << "7,8";
+        QTest::newRow("typographic apostrophe, en dash, wave dash and yen sign folded")
+            << "typographic.csv" << 3 << "2:don't=～してはいけない;3:well-known=よく知られた;4:yen=円（￥）" << 1
+            << "B,A"
+            << "0,0";
     }
     void acceptsListsAsTeachersKeepThem()
     {

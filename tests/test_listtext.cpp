@@ -2,6 +2,7 @@
 // the cell rules and the column finder, by tables.
 
 #include "sheets/SheetText.h"
+#include "core/WordRules.h"
 
 #include <QtTest>
 #include <algorithm>
@@ -128,29 +129,49 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("joined");
         QTest::addColumn<bool>("folded");
+        QTest::addColumn<bool>("forms");  // folded to CP932 forms
+        QTest::addColumn<bool>("marks");  // a spelling's marks folded
         QTest::newRow("kanji") << "犬"
-                               << "犬" << int(CellKind::Japanese) << false << false;
+                               << "犬" << int(CellKind::Japanese) << false << false << false << false;
         QTest::newRow("half-width kana") << QStringLiteral("\uFF72\uFF88") << QStringLiteral("\uFF72\uFF88")
-                                         << int(CellKind::Japanese) << false << false;
+                                         << int(CellKind::Japanese) << false << false << false << false;
         QTest::newRow("spelling with blank, dot, apostrophe, hyphen")
             << " Mr. o'clock-x "
-            << "Mr. o'clock-x" << int(CellKind::Spelling) << false << false;
-        QTest::newRow("full-width letters folded") << "Ｔｏｋｙｏ"
-                                                   << "Tokyo" << int(CellKind::Spelling) << false << true;
-        QTest::newRow("full-width in Japanese kept") << "ＣＤ店"
-                                                     << "ＣＤ店" << int(CellKind::Japanese) << false << false;
-        QTest::newRow("line break joined") << "川\n（大きな）"
-                                           << "川 （大きな）" << int(CellKind::Japanese) << true << false;
+            << "Mr. o'clock-x" << int(CellKind::Spelling) << false << false << false << false;
+        QTest::newRow("full-width letters folded")
+            << "Ｔｏｋｙｏ"
+            << "Tokyo" << int(CellKind::Spelling) << false << true << false << false;
+        QTest::newRow("full-width in Japanese kept")
+            << "ＣＤ店"
+            << "ＣＤ店" << int(CellKind::Japanese) << false << false << false << false;
+        QTest::newRow("line break joined")
+            << "川\n（大きな）"
+            << "川 （大きな）" << int(CellKind::Japanese) << true << false << false << false;
         QTest::newRow("number") << "12"
-                                << "12" << int(CellKind::Number) << false << false;
+                                << "12" << int(CellKind::Number) << false << false << false << false;
         QTest::newRow("full-width number") << "１２"
-                                           << "12" << int(CellKind::Number) << false << true;
+                                           << "12" << int(CellKind::Number) << false << true << false << false;
         QTest::newRow("slash is no spelling") << "and/or"
-                                              << "and/or" << int(CellKind::Other) << false << false;
-        QTest::newRow("dots alone are no spelling") << "..."
-                                                    << "..." << int(CellKind::Number) << false << false;
+                                              << "and/or" << int(CellKind::Other) << false << false << false << false;
+        QTest::newRow("dots alone are no spelling")
+            << "..."
+            << "..." << int(CellKind::Number) << false << false << false << false;
+        QTest::newRow("wave dash in a meaning") << QStringLiteral("\u301Cさん") << QStringLiteral("\uFF5Eさん")
+                                                << int(CellKind::Japanese) << false << false << true << false;
+        QTest::newRow("yen sign in a meaning") << QStringLiteral("円（\u00A5）") << QStringLiteral("円（\uFFE5）")
+                                               << int(CellKind::Japanese) << false << false << true << false;
+        QTest::newRow("no-break space inside") << QStringLiteral("ice\u00A0cream") << "ice cream"
+                                               << int(CellKind::Spelling) << false << false << true << false;
+        QTest::newRow("no-break space at an edge goes unremarked")
+            << QStringLiteral("dog\u00A0") << "dog" << int(CellKind::Spelling) << false << false << false << false;
+        QTest::newRow("typographic apostrophe is a spelling")
+            << QStringLiteral("don\u2019t") << "don't" << int(CellKind::Spelling) << false << false << false << true;
+        QTest::newRow("en dash is a spelling") << QStringLiteral("well\u2013known") << "well-known"
+                                               << int(CellKind::Spelling) << false << false << false << true;
+        QTest::newRow("apostrophe in Japanese kept") << QStringLiteral("犬\u2019s") << QStringLiteral("犬\u2019s")
+                                                     << int(CellKind::Japanese) << false << false << false << false;
         QTest::newRow("empty") << "  \n "
-                               << "" << int(CellKind::Empty) << false << false;
+                               << "" << int(CellKind::Empty) << false << false << false << false;
     }
     void cleansAndKindsCells()
     {
@@ -159,11 +180,86 @@ private slots:
         QFETCH(int, kind);
         QFETCH(bool, joined);
         QFETCH(bool, folded);
+        QFETCH(bool, forms);
+        QFETCH(bool, marks);
         const CleanCell cell = cleanCell(raw);
         QCOMPARE(cell.text, text);
         QCOMPARE(int(cellKind(cell.text)), kind);
         QCOMPARE(cell.joinedLines, joined);
         QCOMPARE(cell.foldedWidth, folded);
+        QCOMPARE(cell.foldedForms, forms);
+        QCOMPARE(cell.foldedMarks, marks);
+    }
+
+    // Each character the JIS and Microsoft tables read differently becomes
+    // the one form that comes back through CP932, never \\ or ~.
+    void foldsToTheFormsCp932Keeps_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("folded");
+        QTest::newRow("wave dash") << QStringLiteral("\u301C") << QStringLiteral("\uFF5E");
+        QTest::newRow("double vertical line") << QStringLiteral("\u2016") << QStringLiteral("\u2225");
+        QTest::newRow("minus sign") << QStringLiteral("\u2212") << QStringLiteral("\uFF0D");
+        QTest::newRow("cent sign") << QStringLiteral("\u00A2") << QStringLiteral("\uFFE0");
+        QTest::newRow("pound sign") << QStringLiteral("\u00A3") << QStringLiteral("\uFFE1");
+        QTest::newRow("not sign") << QStringLiteral("\u00AC") << QStringLiteral("\uFFE2");
+        QTest::newRow("em dash") << QStringLiteral("\u2014") << QStringLiteral("\u2015");
+        QTest::newRow("broken bar") << QStringLiteral("\u00A6") << QStringLiteral("\uFFE4");
+        QTest::newRow("yen sign") << QStringLiteral("\u00A5") << QStringLiteral("\uFFE5");
+        QTest::newRow("overline") << QStringLiteral("\u203E") << QStringLiteral("\uFFE3");
+        QTest::newRow("no-break space") << QStringLiteral("\u00A0") << QStringLiteral(" ");
+    }
+    void foldsToTheFormsCp932Keeps()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, folded);
+        QVERIFY(!survivesCp932(text));
+        QString changed = QStringLiteral("\u3042") + text + QStringLiteral("b");
+        QVERIFY(foldToCp932Forms(changed));
+        QCOMPARE(changed, QStringLiteral("\u3042") + folded + QStringLiteral("b"));
+        QVERIFY(survivesCp932(changed));
+        QVERIFY(!changed.contains(u'\\') && !changed.contains(u'~'));
+    }
+
+    // What already comes back through CP932 stays, and the marks of a
+    // spelling are folded only by foldSpellingMarks.
+    void foldsOnlyWhatItMust_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("forms");  // after foldToCp932Forms
+        QTest::addColumn<QString>("marks");  // after foldSpellingMarks
+        QTest::newRow("full-width tilde and its kin")
+            << QStringLiteral("\uFF5E\u2225\uFF0D\u2015\uFFE5") << QStringLiteral("\uFF5E\u2225\uFF0D\u2015\uFFE5")
+            << QStringLiteral("\uFF5E\u2225\uFF0D\u2015\uFFE5");
+        QTest::newRow("ASCII") << "don't be-e ~\\"
+                               << "don't be-e ~\\"
+                               << "don't be-e ~\\";
+        QTest::newRow("right single quote") << QStringLiteral("don\u2019t") << QStringLiteral("don\u2019t") << "don't";
+        QTest::newRow("left and right single quotes") << QStringLiteral("rock \u2018n\u2019 roll")
+                                                      << QStringLiteral("rock \u2018n\u2019 roll") << "rock 'n' roll";
+        QTest::newRow("prime") << QStringLiteral("o\u2032clock") << QStringLiteral("o\u2032clock") << "o'clock";
+        QTest::newRow("full-width apostrophe") << QStringLiteral("it\uFF07s") << QStringLiteral("it\uFF07s") << "it's";
+        QTest::newRow("hyphen") << QStringLiteral("T\u2010shirt") << QStringLiteral("T\u2010shirt") << "T-shirt";
+        QTest::newRow("non-breaking hyphen")
+            << QStringLiteral("e\u2011mail") << QStringLiteral("e\u2011mail") << "e-mail";
+        QTest::newRow("en dash") << QStringLiteral("well\u2013known") << QStringLiteral("well\u2013known")
+                                 << "well-known";
+        QTest::newRow("em dash is no hyphen")
+            << QStringLiteral("a\u2014b") << QStringLiteral("a\u2015b") << QStringLiteral("a\u2014b");
+        QTest::newRow("Japanese") << QStringLiteral("\u301C\u3057\u3066") << QStringLiteral("\uFF5E\u3057\u3066")
+                                  << QStringLiteral("\u301C\u3057\u3066");
+    }
+    void foldsOnlyWhatItMust()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, forms);
+        QFETCH(QString, marks);
+        QString byForms = text;
+        QCOMPARE(foldToCp932Forms(byForms), forms != text);
+        QCOMPARE(byForms, forms);
+        QString byMarks = text;
+        QCOMPARE(foldSpellingMarks(byMarks), marks != text);
+        QCOMPARE(byMarks, marks);
     }
 
     // One rule for "written in Japanese", which decides both whether a cell
@@ -239,6 +335,9 @@ private slots:
                                            << "英語（半角の英字だけ）の列が見つかりません";
         QTest::newRow("two meaning columns") << sheetOf({{"dog", "犬", "いぬ"}, {"cat", "猫", "ねこ"}}) << -1 << -1 << 0
                                              << "B、C の列がどれも日本語の意味";
+        QTest::newRow("a typographic apostrophe in the first word is no title")
+            << sheetOf({{"英語", "日本語"}, {"don\u2019t", "\u301Cするな"}, {"cat", "ねこ"}, {"dog", "犬"}}) << 1 << 0
+            << 1 << "";
         QTest::newRow("nothing at all") << Sheet{} << -1 << -1 << 0 << "見つかった列: （なし）";
     }
     void findsTheTwoColumns()

@@ -13,6 +13,7 @@
 #include "support/Fakes.h"
 
 #include <QAction>
+#include <QTableWidget>
 #include <QFileDialog>
 #include <QElapsedTimer>
 #include <QInputDialog>
@@ -377,6 +378,28 @@ private slots:
         preview.titleBox->setText(QStringLiteral("短い題名"));
         preview.takeIn->click();
         QCOMPARE(preview.result(), int(QDialog::Accepted));
+    }
+
+    // The words as they will be kept, under their sheet rows, and what was
+    // folded said once for the whole file.
+    void thePreviewSaysWhatWasFolded()
+    {
+        const ReadList list =
+            readListBytes("English,Japanese\ndon\u2019t,\u301Cするな\ncat,ねこ\nT\u2010shirt,Tシャツ\n",
+                          QStringLiteral("a.csv"), appDir.path());
+        QVERIFY(!list.refused());
+        ListPreview preview(list, QStringLiteral("a"), 0, world->alerts);
+        QCOMPARE(preview.firstRows->item(0, 0)->text(), QStringLiteral("2"));
+        QCOMPARE(preview.firstRows->item(0, 1)->text(), QStringLiteral("～するな"));
+        QCOMPARE(preview.firstRows->item(0, 2)->text(), QStringLiteral("don't"));
+        QCOMPARE(preview.firstRows->item(2, 2)->text(), QStringLiteral("T-shirt"));
+        const QString remarks = preview.remarks->text();
+        QVERIFY2(remarks.contains(QStringLiteral("〜 などの記号を、このプログラムで使える形に直しました（2 行目）。")),
+                 qPrintable(remarks));
+        QVERIFY2(
+            remarks.contains(QStringLiteral("英語の ’ や – を、キーボードで打てる ' や - に直しました（2、4 行目）。")),
+            qPrintable(remarks));
+        QVERIFY2(!remarks.contains(QStringLiteral("0 行目")), qPrintable(remarks));
     }
 
     void removingTheChosenListClearsTheChoice()

@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -854,6 +855,45 @@ private slots:
         QCOMPARE(readCsv(file).size(), written ? 2 : 0);
         QCOMPARE(QFileInfo::exists(home_->filePath(QStringLiteral("mine_答え.csv"))), withAnswers);
         QVERIFY(world.alerts.messages.isEmpty());
+    }
+
+    // The export's dialog opens in the learner's Documents, or in the home
+    // folder where there is none: never in the working directory, which is
+    // the program's folder.
+    void exportOpensInDocumentsOrHome_data()
+    {
+        QTest::addColumn<bool>("documents");  // the home folder holds Documents
+        QTest::newRow("Documents") << true;
+        QTest::newRow("no Documents") << false;
+    }
+    void exportOpensInDocumentsOrHome()
+    {
+        QFETCH(bool, documents);
+        QTemporaryDir home, working;
+        const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+        const QString oldWorking = QDir::currentPath();
+        qputenv("HOME", home.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toLocal8Bit());
+        QDir::setCurrent(working.path());
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+            QDir::setCurrent(oldWorking);
+        });
+        if (documents)
+            QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+
+        RecordWorld world;
+        QVERIFY(world.open());
+        const auto window = world.window();
+        window->show();
+        window->exportRecord();
+        QFileDialog *dialog = window->exportDialog();
+        QVERIFY(dialog);
+        const QString expected = documents ? home.filePath(QStringLiteral("Documents")) : home.path();
+        QCOMPARE(QFileInfo(dialog->directory().path()).canonicalFilePath(), QFileInfo(expected).canonicalFilePath());
+        dialog->reject();
+        QTRY_VERIFY(!window->exportDialog());
     }
 
     // A file that cannot be written is named to the learner and logged with

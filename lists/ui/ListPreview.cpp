@@ -63,7 +63,7 @@ ListPreview::ListPreview(const ReadList &list, const QString &title, int recordi
     for (const ListRemark &clash : list.clashes)
         lines << QStringLiteral("%1 行目: %2").arg(clash.row).arg(clash.japanese);
     for (const ListRemark &note : list.notes)
-        lines << QStringLiteral("%1 行目: %2").arg(note.row).arg(note.japanese);
+        lines << (note.row > 0 ? QStringLiteral("%1 行目: %2").arg(note.row).arg(note.japanese) : note.japanese);
     remarks =
         new QLabel(lines.isEmpty() ? QStringLiteral("問題はありません。")
                                    : QStringLiteral("確かめて下さい:\n") + lines.mid(0, 12).join(u'\n')

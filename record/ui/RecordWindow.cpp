@@ -9,6 +9,7 @@
 #include "core/Navigator.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -452,7 +453,11 @@ void RecordWindow::exportRecord()
         exportDialog_->raise();
         return;
     }
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // The learner's Documents, else the home folder: a folder that is not
+    // there would leave the dialog in the working directory, the program's.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
     // The toolkit's own dialog, a child of the window: it goes with the
     // window, and asks nothing in a box of its own.
     auto *dialog = new QFileDialog(this, QStringLiteral("記録を書き出す"), folder + QStringLiteral("/学習の記録.csv"),

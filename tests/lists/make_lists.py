@@ -131,6 +131,10 @@ write_bytes("quoted.csv", ('"英語","意味"\nhello,"こんにちは, やあ"\n
 # A title, a header, blank rows, a cell with a line break, full-width letters.
 write_bytes("messy.csv", ("単語リスト 第5課\r\n\r\n英語,日本語\r\nbird,鳥\r\n,\r\n\r\n"
                           'river,"川\r\n（大きな）"\r\nＴｏｋｙｏ,東京\r\nsea,海\r\n').encode("utf-8"))
+# As a word processor writes: a typographic apostrophe in the first word, an
+# en dash, and meanings with the wave dash and the yen sign of the JIS table.
+write_bytes("typographic.csv", ("英語,日本語\r\ndon\u2019t,\u301Cしてはいけない\r\nwell\u2013known,よく知られた\r\n"
+                                "yen,円（\u00A5）\r\n").encode("utf-8"))
 # 61 words.
 write_bytes("sixty-one.csv", "".join(f"word{chr(97 + i // 26)}{chr(97 + i % 26)},意味{i + 1}\r\n"
                                      for i in range(61)).encode("utf-8"))
