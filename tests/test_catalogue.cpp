@@ -158,7 +158,12 @@ private slots:
 
         RunKeeper keeper(catalogue, appDir_->filePath(QStringLiteral("record.sqlite")));
         QCOMPARE(keeper.meaningOf(key, spelling).value_or(QString()), meaning);
-        const RunKeeper::WeakLesson weak = keeper.prepareWeakLesson({WeakWords::Ranked{key, spelling, 1.0, 3}});
+        WeakWords::Ranked ranked;
+        ranked.lessonKey = key;
+        ranked.spelling = spelling;
+        ranked.weakness = 1.0;
+        ranked.wrong = 3;
+        const RunKeeper::WeakLesson weak = keeper.prepareWeakLesson({ranked});
         QCOMPARE(weak.words.size(), meaning.isEmpty() ? std::size_t(0) : std::size_t(1));
         if (!meaning.isEmpty()) {
             QCOMPARE(weak.words.front().Spelling, spelling);
