@@ -66,6 +66,11 @@ Summaries summarise(const std::vector<RunRow> &runs);
 // dates (test, quiz, game), the last date and words recalled (practice), the
 // last date (flash cards); "未学習" when never tried.
 QString toolTipText(const LessonSummary *summary, int mode);
+// The whole tooltip of a lesson for the chosen mode: that mode's line, then,
+// when the lesson was studied in other modes too, a line naming them in the
+// menu's order, so a lesson played only as a quiz does not read as never
+// studied while the test is chosen.
+QString lessonToolTipText(const Summaries &summaries, const QString &key, int mode);
 
 // "2026/12/13", as the record shows dates.
 QString recordDate(const QDateTime &at);

@@ -24,6 +24,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -39,6 +40,8 @@ public:
     explicit FakeHost(QWidget *window) : window_(window) {}
     QWidget *menuWindow() override { return window_; }
     int chosenMode() const override { return mode; }
+    // The record is the only addition here: its own lessonToolTip is read.
+    QString lessonToolTip(const QString &) const override { return {}; }
     bool startLesson(const QString &key, const QString &title, std::vector<WordEntry> words,
                      const QStringList &soundDirs) override
     {
@@ -486,6 +489,44 @@ private slots:
         QCOMPARE(toolTipText(it == summaries.end() ? nullptr : &it->second, mode), text);
     }
 
+    void toolTipsNameTheOtherModesStudied_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("runs");  // "lesson:mode@day", comma-separated
+        QTest::addColumn<QString>("text");
+        const QString d3 = recordDate(at(3)), d9 = recordDate(at(9));
+        const int quiz = ModeCode::Quiz, game = ModeCode::Game, flash = ModeCode::Flash;
+        const int practice = ModeCode::Practice;
+        QTest::newRow("nothing studied") << int(ModeCode::Test) << "" << QStringLiteral("未学習");
+        QTest::newRow("only other modes, named in the menu's order")
+            << int(ModeCode::Test) << QStringLiteral("N1:%1@3,N1:%2@5,N1:%1@9").arg(game).arg(quiz)
+            << QStringLiteral("未学習\nほかのモードで学習済み：虫食い、間違い探し");
+        QTest::newRow("the chosen mode and another")
+            << flash << QStringLiteral("N1:%1@9,N1:%2@3").arg(flash).arg(practice)
+            << QStringLiteral("前回 %1\nほかのモードで学習済み：単語の練習").arg(d9);
+        QTest::newRow("only the chosen mode") << quiz << QStringLiteral("N1:%1@3").arg(quiz)
+                                              << QStringLiteral("最高 50点（%1）\n前回 50点（%1）").arg(d3);
+        QTest::newRow("another lesson's runs")
+            << quiz << QStringLiteral("N2:%1@3,N12:%2@3").arg(game).arg(quiz) << QStringLiteral("未学習");
+    }
+
+    void toolTipsNameTheOtherModesStudied()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, runs);
+        QFETCH(QString, text);
+        std::vector<RunRow> rows;
+        for (const QString &run : runs.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QStringList parts = run.split(QRegularExpression(QStringLiteral("[:@]")));
+            const int runMode = parts[1].toInt();
+            RunRow row{0, runMode, parts[0], QString(), at(parts[2].toInt()), {}, 10, 7, {}, RunOutcome::Finished};
+            if (runMode != ModeCode::Flash && runMode != ModeCode::Practice)
+                row.score = 50;
+            rows.push_back(row);
+        }
+        QCOMPARE(lessonToolTipText(summarise(rows), QStringLiteral("N1"), mode), text);
+    }
+
     void noToolTipWhileTheRecordIsOpening()
     {
         RecordWorld world;
@@ -595,7 +636,9 @@ private slots:
         QCOMPARE(store.open(), RecordStore::Opened::Ready);
         QCOMPARE(store.runs().back().lessonKey, WeakWords::lessonKey());
         QCOMPARE(store.answers().back().lessonKey, QStringLiteral("N1"));
-        QCOMPARE(world.records.lessonToolTip(QStringLiteral("N1"), ModeCode::Game), QStringLiteral("未学習"));
+        // The weak-words run is no game run of N1, which was studied as a test only.
+        QCOMPARE(world.records.lessonToolTip(QStringLiteral("N1"), ModeCode::Game),
+                 QStringLiteral("未学習\nほかのモードで学習済み：単語のテスト"));
     }
 
     // An own list's words are read from where the program keeps lists: its
