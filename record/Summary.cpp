@@ -29,6 +29,7 @@ void addToSummaries(Summaries &summaries, const RunRow &run)
     if (latest) {
         summary.lastAt = run.startedAt;
         summary.lastRight = run.right;
+        summary.lastAsked = run.asked;
     }
     if (!run.score)
         return;
@@ -94,7 +95,7 @@ QString toolTipText(const LessonSummary *summary, int mode)
     case ModeCode::Practice:
         return QStringLiteral("前回 %1　思い出せた単語 %2語").arg(lastDate).arg(summary->lastRight);
     case ModeCode::Flash:
-        return QStringLiteral("前回 %1").arg(lastDate);
+        return QStringLiteral("前回 %1　見た語 %2語").arg(lastDate).arg(summary->lastAsked);
     default:
         break;
     }
