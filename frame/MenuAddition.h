@@ -27,6 +27,11 @@ public:
     // False, with the learner told why, when nothing was opened.
     virtual bool startLesson(const QString &key, const QString &title, std::vector<WordEntry> words,
                              const QStringList &ownSoundDirs = {}) = 0;
+    // The tooltip of the lesson under key while the chosen mode is chosen:
+    // every addition's line for it (its lessonToolTip), one a line; empty
+    // for none. An addition that offers lessons of its own gives them the
+    // tooltips the lesson buttons have.
+    virtual QString lessonToolTip(const QString &key) const = 0;
 };
 
 class MenuAddition {

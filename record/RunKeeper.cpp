@@ -247,8 +247,7 @@ QString RunKeeper::toolTip(const QString &lessonKey, int modeCode) const
 {
     if (stage_ != Stage::Recording)
         return {};
-    const auto it = summaries_.find({recordKey(lessonKey), modeCode});
-    return toolTipText(it == summaries_.end() ? nullptr : &it->second, modeCode);
+    return lessonToolTipText(summaries_, recordKey(lessonKey), modeCode);
 }
 
 std::optional<QString> RunKeeper::meaningOf(const QString &key, const QString &spelling) const

@@ -4,6 +4,7 @@
 #include "core/Navigator.h"
 
 #include <QLocale>
+#include <QStringList>
 
 QString recordKey(const QString &lessonKey)
 {
@@ -28,6 +29,7 @@ void addToSummaries(Summaries &summaries, const RunRow &run)
     if (latest) {
         summary.lastAt = run.startedAt;
         summary.lastRight = run.right;
+        summary.lastAsked = run.asked;
     }
     if (!run.score)
         return;
@@ -93,7 +95,7 @@ QString toolTipText(const LessonSummary *summary, int mode)
     case ModeCode::Practice:
         return QStringLiteral("前回 %1　思い出せた単語 %2語").arg(lastDate).arg(summary->lastRight);
     case ModeCode::Flash:
-        return QStringLiteral("前回 %1").arg(lastDate);
+        return QStringLiteral("前回 %1　見た語 %2語").arg(lastDate).arg(summary->lastAsked);
     default:
         break;
     }
@@ -104,4 +106,20 @@ QString toolTipText(const LessonSummary *summary, int mode)
         .arg(recordDate(summary->best->at))
         .arg(summary->last->score)
         .arg(recordDate(summary->last->at));
+}
+
+QString lessonToolTipText(const Summaries &summaries, const QString &key, int mode)
+{
+    const auto chosen = summaries.find({key, mode});
+    QString text = toolTipText(chosen == summaries.end() ? nullptr : &chosen->second, mode);
+    QStringList others;
+    for (int i = 0; i < kModeOptionCount; ++i) {
+        const int other = modeOption(i)->modeCode;
+        const auto it = summaries.find({key, other});
+        if (other != mode && it != summaries.end() && it->second.runs > 0)
+            others << recordModeName(other);
+    }
+    if (!others.isEmpty())
+        text += QStringLiteral("\nほかのモードで学習済み：%1").arg(others.join(QStringLiteral("、")));
+    return text;
 }

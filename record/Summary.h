@@ -43,6 +43,7 @@ struct LessonSummary {
     int runs = 0;
     QDateTime lastAt;                // the latest run's start
     int lastRight = 0;               // right (recalled) in the latest run
+    int lastAsked = 0;               // words asked (cards seen) in the latest run
     std::optional<DatedScore> best;  // the highest score, the earliest run that reached it
     std::optional<DatedScore> last;  // the score of the latest run that has one
 };
@@ -64,8 +65,13 @@ Summaries summarise(const std::vector<RunRow> &runs);
 
 // The tooltip line of a lesson button for a mode: best and last score with
 // dates (test, quiz, game), the last date and words recalled (practice), the
-// last date (flash cards); "未学習" when never tried.
+// last date and cards seen (flash cards); "未学習" when never tried.
 QString toolTipText(const LessonSummary *summary, int mode);
+// The whole tooltip of a lesson for the chosen mode: that mode's line, then,
+// when the lesson was studied in other modes too, a line naming them in the
+// menu's order, so a lesson played only as a quiz does not read as never
+// studied while the test is chosen.
+QString lessonToolTipText(const Summaries &summaries, const QString &key, int mode);
 
 // "2026/12/13", as the record shows dates.
 QString recordDate(const QDateTime &at);

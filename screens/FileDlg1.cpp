@@ -227,11 +227,14 @@ bool FileDlg1::startLesson(const QString &key, const QString &title, std::vector
 QString FileDlg1::lessonToolTip(int index) const
 {
     const auto lesson = lessonOption(index);
-    if (!lesson)
-        return {};
+    return lesson ? lessonToolTip(lesson->key) : QString();
+}
+
+QString FileDlg1::lessonToolTip(const QString &key) const
+{
     QStringList lines;
     for (const MenuAddition *addition : additions_) {
-        const QString line = addition->lessonToolTip(lesson->key, modeToOpen());
+        const QString line = addition->lessonToolTip(key, modeToOpen());
         if (!line.isEmpty())
             lines << line;
     }

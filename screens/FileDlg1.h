@@ -45,6 +45,7 @@ public:
     // MenuHost
     QWidget *menuWindow() override { return this; }
     int chosenMode() const override { return modeToOpen(); }
+    QString lessonToolTip(const QString &key) const override;
     bool startLesson(const QString &key, const QString &title, std::vector<WordEntry> words,
                      const QStringList &ownSoundDirs = {}) override;
 

@@ -32,6 +32,7 @@ public:
     explicit ProbeHost(QWidget *window) : window_(window) {}
     QWidget *menuWindow() override { return window_; }
     int chosenMode() const override { return ModeCode::Quiz; }
+    QString lessonToolTip(const QString &) const override { return {}; }
     bool startLesson(const QString &, const QString &, std::vector<WordEntry>, const QStringList &) override
     {
         return false;

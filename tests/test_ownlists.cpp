@@ -3,6 +3,7 @@
 // restart, chosen on the menu bar, played with their own recordings, removed.
 
 #include "screens/Cues.h"
+#include "core/MenuTables.h"
 #include "audio/SdlMp3Player.h"
 #include "lists/ui/ListPreview.h"
 #include "lists/ui/OwnLists.h"
@@ -45,6 +46,17 @@ QAction *findAction(const QList<QAction *> &actions, const QString &text)
     return nullptr;
 }
 
+// Another addition's tooltip lines, as the record gives them: the lesson's
+// key and the chosen mode.
+class ModeLines final : public MenuAddition {
+public:
+    void addMenu(QMenuBar &, MenuHost &) override {}
+    QString lessonToolTip(const QString &lessonKey, int modeCode) const override
+    {
+        return QStringLiteral("記録 %1 %2").arg(lessonKey).arg(modeCode);
+    }
+};
+
 }  // namespace
 
 class OwnListsTest : public QObject {
@@ -57,6 +69,7 @@ class OwnListsTest : public QObject {
     std::unique_ptr<ScreenSwitcher> switcher;
     std::unique_ptr<Services> services;
     std::unique_ptr<OwnLists> own;
+    ModeLines modeLines;
     MenuMemory memory;
     bool canRecord = false;
 
@@ -80,8 +93,9 @@ class OwnListsTest : public QObject {
         switcher = std::make_unique<ScreenSwitcher>([] {});
         services = std::make_unique<Services>(
             Services{world->lesson, world->player, world->alerts, world->random, *switcher, appDir.path()});
-        switcher->setMenuFactory(
-            [this] { return std::make_unique<FileDlg1>(*services, memory, std::vector<MenuAddition *>{own.get()}); });
+        switcher->setMenuFactory([this] {
+            return std::make_unique<FileDlg1>(*services, memory, std::vector<MenuAddition *>{own.get(), &modeLines});
+        });
         for (int mode = 0; mode <= 4; ++mode)
             switcher->setModeFactory(mode, [mode] { return std::make_unique<StubExercise>(mode); });
         switcher->showMenu();
@@ -185,6 +199,30 @@ private slots:
         QCOMPARE(bar[1]->text(), QStringLiteral("単語リスト(&L)"));
         QVERIFY(findAction(listsMenu()->actions(), QStringLiteral("単語リストを読み込む…")));
         QVERIFY(!findAction(listsMenu()->actions(), QStringLiteral("削除…"))->isEnabled());
+    }
+
+    void aStoredListShowsTheChosenModesRecordAsItsTooltip_data()
+    {
+        QTest::addColumn<int>("option");  // the mode button on the menu
+        for (int option = 0; option < kModeOptionCount; ++option)
+            QTest::newRow(qPrintable(modeOption(option)->caption)) << option;
+    }
+
+    void aStoredListShowsTheChosenModesRecordAsItsTooltip()
+    {
+        // Words the program has recordings of: nothing to make.
+        titleToType = QStringLiteral("Unit 3");
+        QVERIFY(importList(writeList(QStringLiteral("unit3.csv"), "英語,日本語\r\ndog,犬\r\nbook,本\r\n")));
+        QFETCH(int, option);
+        menu()->Option2[option]->click();
+        QVERIFY(listsMenu()->toolTipsVisible());
+        emit listsMenu()->aboutToShow();
+        QAction *listAction = findAction(listsMenu()->actions(), QStringLiteral("Unit 3 (2)"));
+        QVERIFY(listAction);
+        const QStringList lines = listAction->toolTip().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], QStringLiteral("記録 L1 %1").arg(modeOption(option)->modeCode));
+        QVERIFY2(lines[1].startsWith(QStringLiteral("unit3.csv、")), qPrintable(lines[1]));
     }
 
     void aListIsTakenInWithItsOwnRecordingsAndKeptAcrossARestart()

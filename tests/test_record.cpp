@@ -24,6 +24,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSqlQuery>
@@ -40,6 +41,8 @@ public:
     explicit FakeHost(QWidget *window) : window_(window) {}
     QWidget *menuWindow() override { return window_; }
     int chosenMode() const override { return mode; }
+    // The record is the only addition here: its own lessonToolTip is read.
+    QString lessonToolTip(const QString &) const override { return {}; }
     bool startLesson(const QString &key, const QString &title, std::vector<WordEntry> words,
                      const QStringList &soundDirs) override
     {
@@ -464,8 +467,8 @@ private slots:
                                         << QStringLiteral("前回 %1（最後まで終えた回はまだありません）").arg(d9);
         QTest::newRow("practice: last date, recalled")
             << int(ModeCode::Practice) << "-@3,-@5" << QStringLiteral("前回 %1　思い出せた単語 7語").arg(d5);
-        QTest::newRow("flash cards: last date")
-            << int(ModeCode::Flash) << "-@9,-@3" << QStringLiteral("前回 %1").arg(d9);
+        QTest::newRow("flash cards: last date, cards seen")
+            << int(ModeCode::Flash) << "-@9,-@3" << QStringLiteral("前回 %1　見た語 10語").arg(d9);
     }
 
     void toolTips()
@@ -485,6 +488,44 @@ private slots:
         const Summaries summaries = summarise(rows);
         const auto it = summaries.find({QStringLiteral("N1"), mode});
         QCOMPARE(toolTipText(it == summaries.end() ? nullptr : &it->second, mode), text);
+    }
+
+    void toolTipsNameTheOtherModesStudied_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("runs");  // "lesson:mode@day", comma-separated
+        QTest::addColumn<QString>("text");
+        const QString d3 = recordDate(at(3)), d9 = recordDate(at(9));
+        const int quiz = ModeCode::Quiz, game = ModeCode::Game, flash = ModeCode::Flash;
+        const int practice = ModeCode::Practice;
+        QTest::newRow("nothing studied") << int(ModeCode::Test) << "" << QStringLiteral("未学習");
+        QTest::newRow("only other modes, named in the menu's order")
+            << int(ModeCode::Test) << QStringLiteral("N1:%1@3,N1:%2@5,N1:%1@9").arg(game).arg(quiz)
+            << QStringLiteral("未学習\nほかのモードで学習済み：虫食い、間違い探し");
+        QTest::newRow("the chosen mode and another")
+            << flash << QStringLiteral("N1:%1@9,N1:%2@3").arg(flash).arg(practice)
+            << QStringLiteral("前回 %1　見た語 10語\nほかのモードで学習済み：単語の練習").arg(d9);
+        QTest::newRow("only the chosen mode") << quiz << QStringLiteral("N1:%1@3").arg(quiz)
+                                              << QStringLiteral("最高 50点（%1）\n前回 50点（%1）").arg(d3);
+        QTest::newRow("another lesson's runs")
+            << quiz << QStringLiteral("N2:%1@3,N12:%2@3").arg(game).arg(quiz) << QStringLiteral("未学習");
+    }
+
+    void toolTipsNameTheOtherModesStudied()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, runs);
+        QFETCH(QString, text);
+        std::vector<RunRow> rows;
+        for (const QString &run : runs.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QStringList parts = run.split(QRegularExpression(QStringLiteral("[:@]")));
+            const int runMode = parts[1].toInt();
+            RunRow row{0, runMode, parts[0], QString(), at(parts[2].toInt()), {}, 10, 7, {}, RunOutcome::Finished};
+            if (runMode != ModeCode::Flash && runMode != ModeCode::Practice)
+                row.score = 50;
+            rows.push_back(row);
+        }
+        QCOMPARE(lessonToolTipText(summarise(rows), QStringLiteral("N1"), mode), text);
     }
 
     void noToolTipWhileTheRecordIsOpening()
@@ -596,7 +637,9 @@ private slots:
         QCOMPARE(store.open(), RecordStore::Opened::Ready);
         QCOMPARE(store.runs().back().lessonKey, WeakWords::lessonKey());
         QCOMPARE(store.answers().back().lessonKey, QStringLiteral("N1"));
-        QCOMPARE(world.records.lessonToolTip(QStringLiteral("N1"), ModeCode::Game), QStringLiteral("未学習"));
+        // The weak-words run is no game run of N1, which was studied as a test only.
+        QCOMPARE(world.records.lessonToolTip(QStringLiteral("N1"), ModeCode::Game),
+                 QStringLiteral("未学習\nほかのモードで学習済み：単語のテスト"));
     }
 
     // An own list's words are read from where the program keeps lists: its
@@ -854,7 +897,15 @@ private slots:
         QTRY_VERIFY(!window->exportDialog());
         QCOMPARE(readCsv(file).size(), written ? 2 : 0);
         QCOMPARE(QFileInfo::exists(home_->filePath(QStringLiteral("mine_答え.csv"))), withAnswers);
-        QVERIFY(world.alerts.messages.isEmpty());
+        // A written export says where it went and how many rows each file holds.
+        QStringList told;
+        if (written)
+            told << QStringLiteral("記録を書き出しました。\r%1（1行）").arg(QDir::toNativeSeparators(file))
+                        + (withAnswers
+                               ? QStringLiteral("\r%1（1行）")
+                                     .arg(QDir::toNativeSeparators(home_->filePath(QStringLiteral("mine_答え.csv"))))
+                               : QString());
+        QCOMPARE(world.alerts.messages, told);
     }
 
     // The export's dialog opens in the learner's Documents, or in the home
@@ -967,23 +1018,33 @@ private slots:
         world.keeper.answered(QStringLiteral("-ish"), RunLog::Answer::Wrong);
         world.keeper.answered(QStringLiteral("desk, chair"), RunLog::Answer::Right);
         world.keeper.runFinished(50);
+        // A flash-card run: cards seen, nothing answered right or wrong.
+        world.keeper.runStarted(ModeCode::Flash, lessonNamed(QStringLiteral("N2.dat")));
+        world.keeper.answered(QStringLiteral("east"), RunLog::Answer::Seen);
+        world.keeper.answered(QStringLiteral("west"), RunLog::Answer::Seen);
+        world.keeper.runFinished(std::nullopt);
         world.keeper.flush();
         const auto window = world.window();
         const QString file = home_->filePath(QStringLiteral("記録.csv"));
-        window->exportTo(file, true);
+        QVERIFY(window->exportTo(file, true));
 
         const QJsonArray runs = readCsv(file);
-        QCOMPARE(runs.size(), 2);
+        QCOMPARE(runs.size(), 3);
+        const QJsonArray flash = runs[2].toArray();
+        QCOMPARE(flash[3].toString(), QStringLiteral("フラッシュカード"));
+        QCOMPARE(flash[5].toString(), QStringLiteral("2"));  // 出題数: the cards seen
+        QCOMPARE(flash[6].toString(), QString());            // 正解数: none for cards only seen
         QCOMPARE(runs[0].toArray()[0].toString(), QStringLiteral("番号"));
         const QJsonArray run = runs[1].toArray();
         QCOMPARE(run[3].toString(), QStringLiteral("単語のテスト"));
         QCOMPARE(run[4].toString(), QStringLiteral("'=HYPERLINK(\"x\")"));
         QCOMPARE(run[5].toString(), QStringLiteral("2"));
+        QCOMPARE(run[6].toString(), QStringLiteral("1"));
         QCOMPARE(run[7].toString(), QStringLiteral("50"));
         QCOMPARE(run[8].toString(), QStringLiteral("最後まで"));
 
         const QJsonArray answers = readCsv(home_->filePath(QStringLiteral("記録_答え.csv")));
-        QCOMPARE(answers.size(), 3);
+        QCOMPARE(answers.size(), 5);
         QCOMPARE(answers[1].toArray()[4].toString(), QStringLiteral("'-ish"));
         QCOMPARE(answers[1].toArray()[6].toString(), QStringLiteral("×"));
         QCOMPARE(answers[2].toArray()[4].toString(), QStringLiteral("desk, chair"));

@@ -47,6 +47,7 @@ void OwnLists::addMenu(QMenuBar &bar, MenuHost &host)
 {
     host_ = &host;
     menu_ = bar.addMenu(QStringLiteral("単語リスト(&L)"));
+    menu_->setToolTipsVisible(true);
     // The stored lists are read each time the menu opens, so a list taken in
     // or removed elsewhere (wordmill-lesson) shows at once.
     connect(menu_, &QMenu::aboutToShow, menu_, [this] { fillMenu(); });
@@ -98,8 +99,12 @@ void OwnLists::fillMenu()
             action->setCheckable(true);
             action->setChecked(lesson_.LessonKey == list.key);
             action->setActionGroup(group);
-            action->setToolTip(
-                QStringLiteral("%1、%2").arg(list.source, list.date.toString(QStringLiteral("yyyy/MM/dd"))));
+            // The record's lines for the chosen mode, as a lesson button
+            // shows them, then where the list came from and when.
+            QStringList tip{host_->lessonToolTip(list.key)};
+            tip << QStringLiteral("%1、%2").arg(list.source, list.date.toString(QStringLiteral("yyyy/MM/dd")));
+            tip.removeAll(QString());
+            action->setToolTip(tip.join(QLatin1Char('\n')));
             const QString key = list.key;
             connect(action, &QAction::triggered, menu_, [this, key] { startList(key); });
         }

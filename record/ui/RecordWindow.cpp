@@ -35,6 +35,13 @@ bool hasScore(int mode)
     return mode == ModeCode::Test || mode == ModeCode::Quiz || mode == ModeCode::Game;
 }
 
+// A run's 正解数 in the export: a flash card is only seen, never answered, so
+// a flash-card run has none (its cards seen are its 出題数), not a 0.
+QString rightCell(const RunRow &run)
+{
+    return run.mode == ModeCode::Flash ? QString() : QString::number(run.right);
+}
+
 QTableWidgetItem *numberItem(std::optional<int> value)
 {
     auto *item = new QTableWidgetItem;
@@ -270,9 +277,6 @@ void RecordWindow::fillLessonTable()
     std::map<QString, QString> titles;
     for (const RunRow &run : runs_)
         titles[run.lessonKey] = run.lessonTitle;
-    std::map<std::pair<QString, int>, int> lastAsked;
-    for (const RunRow &run : runs_)
-        lastAsked[{run.lessonKey, run.mode}] = run.asked;
 
     for (int row = 0; row < static_cast<int>(keys.size()); ++row) {
         const QString &key = keys[static_cast<std::size_t>(row)];
@@ -294,7 +298,7 @@ void RecordWindow::fillLessonTable()
                 lessonTable->setItem(row, column, textItem(summary ? recordDate(summary->lastAt) : QString()));
                 std::optional<int> count;
                 if (summary)
-                    count = mode == ModeCode::Practice ? summary->lastRight : lastAsked[{key, mode}];
+                    count = mode == ModeCode::Practice ? summary->lastRight : summary->lastAsked;
                 lessonTable->setItem(row, column + 1, numberItem(count));
             }
             lessonTable->setItem(row, column + 2, numberItem(summary ? summary->runs : 0));
@@ -405,9 +409,8 @@ bool RecordWindow::exportTo(const QString &runsFile, bool withAnswers)
         byId[run.id] = &run;
         rows.push_back({QString::number(run.id), recordDateTime(run.startedAt),
                         run.endedAt.isValid() ? recordDateTime(run.endedAt) : QString(), recordModeName(run.mode),
-                        lessonDisplayName(run.lessonKey, run.lessonTitle), QString::number(run.asked),
-                        QString::number(run.right), run.score ? QString::number(*run.score) : QString(),
-                        outcomeName(run.outcome)});
+                        lessonDisplayName(run.lessonKey, run.lessonTitle), QString::number(run.asked), rightCell(run),
+                        run.score ? QString::number(*run.score) : QString(), outcomeName(run.outcome)});
     }
     QStringList failed;
     const auto write = [&](const QString &file, const std::vector<QStringList> &content) {
@@ -419,6 +422,8 @@ bool RecordWindow::exportTo(const QString &runsFile, bool withAnswers)
         }
     };
     write(runsFile, rows);
+    // Where each file went and how many rows it holds, headings aside.
+    QStringList written{QStringLiteral("%1（%2行）").arg(QDir::toNativeSeparators(runsFile)).arg(rows.size() - 1)};
     if (withAnswers) {
         static const QString kinds[] = {QStringLiteral("×"), QStringLiteral("○"), QStringLiteral("写した"),
                                         QStringLiteral("見た")};
@@ -435,11 +440,16 @@ bool RecordWindow::exportTo(const QString &runsFile, bool withAnswers)
                                   meaningOf(answer.lessonKey, answer.spelling).value_or(QString()), kinds[kind]});
         }
         const QFileInfo info(runsFile);
-        write(info.dir().filePath(info.completeBaseName() + QStringLiteral("_答え.csv")), answerRows);
+        const QString answersFile = info.dir().filePath(info.completeBaseName() + QStringLiteral("_答え.csv"));
+        write(answersFile, answerRows);
+        written << QStringLiteral("%1（%2行）").arg(QDir::toNativeSeparators(answersFile)).arg(answerRows.size() - 1);
     }
-    if (!failed.isEmpty())
+    if (!failed.isEmpty()) {
         alerts_.message(QStringLiteral("書き出せませんでした：%1").arg(failed.join(QStringLiteral("、"))));
-    return failed.isEmpty();
+        return false;
+    }
+    alerts_.tell(QStringLiteral("記録を書き出しました。\r%1").arg(written.join(QLatin1Char('\r'))));
+    return true;
 }
 
 QFileDialog *RecordWindow::exportDialog() const

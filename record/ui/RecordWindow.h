@@ -57,8 +57,10 @@ public:
 
     // Handlers, public so tests can press them.
     void practise();
-    // Writes the runs (and the answers beside them, "_答え"); false, with the
-    // learner told which files, when any could not be written.
+    // Writes the runs (and the answers beside them, "_答え"), then tells the
+    // learner, without waiting, where each file went and how many rows it
+    // holds; false, with the learner told which files, when any could not be
+    // written.
     bool exportTo(const QString &runsFile, bool withAnswers);
     // Opens the file dialog; the export follows once a file is chosen.
     void exportRecord();
