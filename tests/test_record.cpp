@@ -650,11 +650,12 @@ private slots:
     {
         RecordWorld world;
         QVERIFY(world.open());
-        const QString key = world.lists.reserveKey();
-        QVERIFY(!key.isEmpty());
-        QVERIFY(world.lists.store(key, QStringLiteral("Unit 7"), QStringLiteral("unit7.csv"),
-                                  {{QStringLiteral("教科書"), QStringLiteral("textbook")},
-                                   {QStringLiteral("黒板"), QStringLiteral("blackboard")}}));
+        const auto stored =
+            world.lists.store(world.lists.reserveSlot().name, QStringLiteral("Unit 7"), QStringLiteral("unit7.csv"),
+                              {{QStringLiteral("教科書"), QStringLiteral("textbook")},
+                               {QStringLiteral("黒板"), QStringLiteral("blackboard")}});
+        QVERIFY(stored);
+        const QString key = stored->id;
         world.keeper.runStarted(ModeCode::Quiz, lessonNamed(key, QStringLiteral("Unit 7")));
         world.keeper.answered(QStringLiteral("blackboard"), RunLog::Answer::Wrong);
         world.keeper.runFinished(0);
