@@ -357,6 +357,7 @@ QStringList ListStore::sweepLeftovers(qint64 olderThanSecs)
         if (!held.tryLock(0))
             continue;
         qCInfo(lcLists) << "removing" << folder.filePath() << "left by an import that never ended";
+        held.unlock();
         removeFiles(slot);
         removed << slot;
     }
