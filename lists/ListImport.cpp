@@ -74,7 +74,7 @@ QString keepSilentQuestion(const QStringList &silent)
 {
     return QStringList{QStringLiteral("音声作りを途中でやめました。次の %1 語は音が出ません。").arg(silent.size()),
                        someWords(silent), QStringLiteral("音が出ないまま、この単語リストを取り込みますか？"),
-                       QStringLiteral("「いいえ」を選ぶと、何も取り込みません。音声は、あとで同じファイルを"
-                                      "読み込み直すと作られます。")}
+                       QStringLiteral("「いいえ」を選ぶと、何も取り込みません。"),
+                       QStringLiteral("音声は、あとで同じファイルを読み込み直すと作られます。")}
         .join(u'\r');
 }
