@@ -94,9 +94,11 @@ void App::start()
     // loaded on its own thread), would hold up the menu's first appearance.
     // The menu window takes the icon as soon as it is set, and every later
     // window has it.
+    // Folders an import left when the program died are swept then too.
     whenFirstExposed(switcher_.current(), &runKeeper_, [this] {
         installApplicationIcon();
         runKeeper_.open();
+        ownLists_.store().sweepLeftovers();
     });
 }
 

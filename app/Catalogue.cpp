@@ -11,11 +11,8 @@ Catalogue::Catalogue(QString appDir, const ListStore &lists) : appDir_(std::move
 
 std::optional<std::vector<WordEntry>> Catalogue::words(const QString &key) const
 {
-    if (!lessonByKey(key)) {
-        if (!lists_.find(key))
-            return std::nullopt;
+    if (!lessonByKey(key))
         return lists_.words(key);
-    }
     QMutexLocker lock(&cacheLock_);
     const auto cached = shipped_.find(key);
     if (cached != shipped_.end())
@@ -41,9 +38,10 @@ QString Catalogue::title(const QString &key) const
 
 QStringList Catalogue::soundFolders(const QString &key) const
 {
-    if (lessonByKey(key) || !lists_.find(key))
+    if (lessonByKey(key))
         return {};
-    return {lists_.soundFolder(key)};
+    const QString folder = lists_.soundFolder(key);
+    return folder.isEmpty() ? QStringList() : QStringList{folder};
 }
 
 QString Catalogue::shippedLessonHolding(const QString &spelling) const
@@ -59,4 +57,13 @@ QString Catalogue::shippedLessonHolding(const QString &spelling) const
         }
     }
     return {};
+}
+
+std::vector<OwnListKey> Catalogue::ownLists() const
+{
+    std::vector<OwnListKey> keys;
+    // Before lists had ids the record kept a list under its slot's name.
+    for (const StoredList &list : lists_.lists())
+        keys.push_back(OwnListKey{list.id, list.title, list.slot});
+    return keys;
 }

@@ -22,6 +22,7 @@ public:
     QString title(const QString &key) const override;
     QStringList soundFolders(const QString &key) const override;
     QString shippedLessonHolding(const QString &spelling) const override;
+    std::vector<OwnListKey> ownLists() const override;
 
 private:
     QString appDir_;

@@ -11,6 +11,14 @@
 #include <optional>
 #include <vector>
 
+// A teacher's own list as the record knows it: its key (the list's id), its
+// title, and the key the record kept it under before lists had ids.
+struct OwnListKey {
+    QString key;
+    QString title;
+    QString formerKey;
+};
+
 class LessonCatalogue {
 public:
     virtual ~LessonCatalogue() = default;
@@ -26,4 +34,6 @@ public:
     // A word can move between shipped lessons from one version to the next,
     // while the record keeps it under the lesson it was learnt in.
     virtual QString shippedLessonHolding(const QString &spelling) const = 0;
+    // The own lists stored now; none unless the catalogue holds own lists.
+    virtual std::vector<OwnListKey> ownLists() const { return {}; }
 };

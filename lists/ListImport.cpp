@@ -41,13 +41,23 @@ std::optional<ListRemark> titleProblem(const QString &title)
     return std::nullopt;
 }
 
+namespace {
+
+// Up to 20 words, then how many more.
+QString someWords(const QStringList &words)
+{
+    return words.mid(0, 20).join(QStringLiteral("、"))
+           + (words.size() > 20 ? QStringLiteral(" ほか %1 語").arg(words.size() - 20) : QString());
+}
+
+}  // namespace
+
 QString silentWordsMessage(const QStringList &silent, const QStringList &missingPackages, bool cancelled)
 {
     if (silent.isEmpty())
         return {};
     QStringList lines;
-    const QString shown = silent.mid(0, 20).join(QStringLiteral("、"))
-                          + (silent.size() > 20 ? QStringLiteral(" ほか %1 語").arg(silent.size() - 20) : QString());
+    const QString shown = someWords(silent);
     if (!missingPackages.isEmpty()) {
         lines << QStringLiteral("音声を作るためのソフトがないため、次の単語は音が出ません。") << shown
               << QStringLiteral("Debian のパッケージ %1 を入れてから読み込み直すと、音声が作られます。")
@@ -58,4 +68,13 @@ QString silentWordsMessage(const QStringList &silent, const QStringList &missing
         lines << QStringLiteral("次の単語の音声を作れなかったため、音が出ません。") << shown;
     }
     return lines.join(u'\r');
+}
+
+QString keepSilentQuestion(const QStringList &silent)
+{
+    return QStringList{QStringLiteral("音声作りを途中でやめました。次の %1 語は音が出ません。").arg(silent.size()),
+                       someWords(silent), QStringLiteral("音が出ないまま、この単語リストを取り込みますか？"),
+                       QStringLiteral("「いいえ」を選ぶと、何も取り込みません。"),
+                       QStringLiteral("音声は、あとで同じファイルを読み込み直すと作られます。")}
+        .join(u'\r');
 }

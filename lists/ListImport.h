@@ -25,3 +25,8 @@ std::optional<ListRemark> titleProblem(const QString &title);
 // What the learner is told about words that stay silent: which words, and,
 // when tools are missing, which packages give voices. Empty when none.
 QString silentWordsMessage(const QStringList &silent, const QStringList &missingPackages, bool cancelled);
+
+// The question after the making of spoken words was stopped: keep the list
+// with these words silent? Says that no keeps nothing and how the words get
+// their voices later.
+QString keepSilentQuestion(const QStringList &silent);

@@ -134,8 +134,8 @@ void ListImporter::askReplace()
 
 void ListImporter::reserveAndVoice()
 {
-    result_.key = store_.reserveKey();
-    if (result_.key.isEmpty()) {
+    slot_ = store_.reserveSlot();
+    if (slot_.name.isEmpty()) {
         result_.problem =
             ListRemark{0, QStringLiteral("単語リストを保存するフォルダーを作れません。\r%1").arg(store_.folder()),
                        QStringLiteral("%1: cannot be written").arg(store_.folder())};
@@ -155,8 +155,8 @@ void ListImporter::reserveAndVoice()
     }
     stage_ = Stage::Voicing;
     const QString script = voiceScript_.isEmpty() ? VoiceMaker::findScript(programDir_) : voiceScript_;
-    maker_ = new VoiceMaker(script, store_.soundFolder(result_.key), parallelVoices_, this);
-    VoiceMaker *maker = maker_;
+    auto *maker = new VoiceMaker(script, store_.slotFolder(slot_.name), parallelVoices_, this);
+    maker_ = maker;
     connect(maker, &VoiceMaker::progress, this, [this, maker](int done, int total) {
         if (maker == maker_)
             front_.voicesProgress(done, total);
@@ -179,44 +179,70 @@ void ListImporter::cancelVoices()
 
 void ListImporter::voicesDone()
 {
-    stage_ = Stage::Storing;
     if (maker_) {
         result_.silent = maker_->failed();
         result_.voicesCancelled = maker_->cancelled();
-        maker_ = nullptr;
     }
+    // Stopped by the learner: the list is kept only if they still want it
+    // with those words silent.
+    if (result_.voicesCancelled && !result_.silent.isEmpty()) {
+        stage_ = Stage::Asking;
+        front_.confirmKeepSilent(result_.silent, goOnIfYes(&ListImporter::storeList));
+        return;
+    }
+    storeList();
+}
+
+void ListImporter::storeList()
+{
+    stage_ = Stage::Storing;
     ListRemark failure;
-    if (!store_.store(result_.key, result_.title, result_.list.fileName, result_.list.words, &failure)) {
+    const auto stored = store_.store(slot_.name, result_.title, result_.list.fileName, result_.list.words, &failure);
+    if (!stored) {
         result_.problem = ListRemark{0, failure.japanese,
                                      QStringLiteral("%1: cannot be stored: %2").arg(store_.folder(), failure.english)};
-        store_.release(result_.key);
         end(ImportResult::Outcome::Failed);
         return;
     }
+    result_.key = stored->id;
+    result_.slot = stored->slot;
     end(ImportResult::Outcome::Stored);
+}
+
+void ListImporter::releaseSlot()
+{
+    const QString slot = slot_.name;
+    // The lock goes first: the folder is removed with nothing of ours in it.
+    slot_ = ReservedSlot{};
+    if (slot.isEmpty())
+        return;
+    if (VoiceMaker *maker = maker_; maker && !maker->idle()) {
+        // What a step writes while it is being stopped goes with the folder.
+        releasing_ << slot;
+        connect(maker, &VoiceMaker::stopped, this, [this, slot] {
+            store_.release(slot);
+            releasing_.removeAll(slot);
+        });
+        maker_ = nullptr;
+        maker->cancel();
+    }
+    store_.release(slot);
 }
 
 void ListImporter::interrupt()
 {
-    if (!running())
-        return;
-    if (VoiceMaker *maker = maker_) {
-        maker_ = nullptr;
-        // What a step writes while it is being stopped goes with the folder.
-        const QString key = result_.key;
-        releasing_ << key;
-        connect(maker, &VoiceMaker::stopped, this, [this, key] {
-            store_.release(key);
-            releasing_.removeAll(key);
-        });
-        maker->cancel();
-    }
-    store_.release(result_.key);
-    end(ImportResult::Outcome::Interrupted);
+    if (running())
+        end(ImportResult::Outcome::Interrupted);
 }
 
 void ListImporter::end(ImportResult::Outcome outcome)
 {
+    // A list not stored leaves nothing; a stored one lets its slot's lock go.
+    if (outcome == ImportResult::Outcome::Stored)
+        slot_ = ReservedSlot{};
+    else
+        releaseSlot();
+    maker_ = nullptr;
     stage_ = Stage::Idle;
     ++generation_;
     result_.outcome = outcome;

@@ -11,6 +11,7 @@
 #include "lists/ListStore.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -37,6 +38,9 @@ public:
     virtual void confirmReplace(const QString &title, std::function<void(bool)> answer) = 0;
     // Spoken words are being made: once with done 0, then after each word.
     virtual void voicesProgress(int done, int total) = 0;
+    // The making of spoken words was stopped: keep the list all the same,
+    // with these words silent? No: nothing is stored.
+    virtual void confirmKeepSilent(const QStringList &silent, std::function<void(bool)> answer) = 0;
 };
 
 struct ImportResult {
@@ -50,7 +54,8 @@ struct ImportResult {
     };
     Outcome outcome = Outcome::Declined;
     ReadList list;
-    QString key;
+    QString key;   // Stored: the list's id, its key as a lesson
+    QString slot;  // Stored: the names of its file and folder in the store
     QString title;
     ListRemark problem;            // BadTitle, Failed: why, in both languages
     QStringList toMake;            // spellings that needed a spoken word
@@ -81,7 +86,8 @@ public:
     // Starts importing the file; false when an import is under way already.
     // finished() follows, possibly before this returns.
     bool start(const QString &path);
-    // Stops making spoken words; the list is stored with the rest silent.
+    // Stops making spoken words, then asks whether to keep the list with
+    // the rest silent (ImportFront::confirmKeepSilent).
     void cancelVoices();
     // The program is ending: stops everything at once, stores nothing and
     // removes what the import had reserved. finished() says Interrupted.
@@ -108,6 +114,10 @@ private:
     void askReplace();
     void reserveAndVoice();
     void voicesDone();
+    void storeList();
+    // Gives up the reserved slot: removes what it holds, once every step
+    // still writing into it has ended.
+    void releaseSlot();
     void end(ImportResult::Outcome outcome);
 
     ListStore store_;
@@ -119,6 +129,7 @@ private:
     Stage stage_ = Stage::Idle;
     quint64 generation_ = 0;
     ImportResult result_;
-    VoiceMaker *maker_ = nullptr;  // of the import under way; each maker lives until its steps end
-    QStringList releasing_;        // keys of interrupted imports whose steps are still being stopped
+    ReservedSlot slot_;           // of the import under way, once reserved
+    QPointer<VoiceMaker> maker_;  // of the import under way; each maker lives until its steps end
+    QStringList releasing_;       // slots given up whose steps are still being stopped
 };

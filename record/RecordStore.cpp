@@ -1,6 +1,7 @@
 #include "record/RecordStore.h"
 
 #include "record/RecordLog.h"
+#include "core/MenuTables.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTimeZone>
+#include <QSet>
 #include <QVariant>
 #include <map>
 
@@ -38,6 +40,12 @@ const char *const kMigrations[] = {
     " answered_at INTEGER NOT NULL);"
     "CREATE INDEX answers_by_word ON answers(lesson_key, spelling);"
     "CREATE INDEX answers_by_run ON answers(run_id);",
+    // 1 → 2: own lists are kept under their ids, no longer under their slots'
+    // names; what moved where is remembered (the rows move in moveOwnLists).
+    "CREATE TABLE key_moves("
+    " from_key TEXT PRIMARY KEY,"
+    " to_key TEXT NOT NULL,"
+    " moved_at INTEGER NOT NULL);",
 };
 static_assert(std::size(kMigrations) == RecordSchema::kVersion);
 
@@ -54,6 +62,64 @@ QDateTime timeFrom(const QVariant &value)
 QVariant scoreValue(const std::optional<int> &score)
 {
     return score ? QVariant(*score) : QVariant(QMetaType(QMetaType::Int));
+}
+
+// Moves every run and answer kept under one key to another, and remembers it.
+bool moveKey(QSqlQuery &query, const QString &from, const QString &to)
+{
+    int moved = 0;
+    for (const char *table : {"runs", "answers"}) {
+        query.prepare(QStringLiteral("UPDATE %1 SET lesson_key = ? WHERE lesson_key = ?").arg(QLatin1String(table)));
+        query.addBindValue(to);
+        query.addBindValue(from);
+        if (!query.exec())
+            return false;
+        moved += query.numRowsAffected();
+    }
+    if (moved == 0)
+        return true;
+    query.prepare(QStringLiteral("INSERT OR REPLACE INTO key_moves(from_key, to_key, moved_at) VALUES(?, ?, ?)"));
+    query.addBindValue(from);
+    query.addBindValue(to);
+    query.addBindValue(QDateTime::currentMSecsSinceEpoch());
+    return query.exec();
+}
+
+// The step from schema 1 to 2 for the rows: each own list's runs and answers
+// go from its slot's name to its id; then a history split by reading a list
+// in again under its title (runs under a key no list has any more, bearing
+// the title of exactly one stored list) is joined to that list. Lessons of
+// the menu and the weak words are never touched, nor a title two lists share.
+bool moveOwnLists(QSqlQuery &query, const std::vector<OwnListKey> &lists)
+{
+    std::map<QString, QStringList> keysByTitle;
+    QSet<QString> current;
+    for (const OwnListKey &list : lists) {
+        current.insert(list.key);
+        keysByTitle[list.title] << list.key;
+        if (!list.formerKey.isEmpty() && list.formerKey != list.key && !moveKey(query, list.formerKey, list.key))
+            return false;
+    }
+    if (!query.exec(QStringLiteral("SELECT lesson_key, MIN(lesson_title), MAX(lesson_title) FROM runs "
+                                   "GROUP BY lesson_key")))
+        return false;
+    std::vector<std::pair<QString, QString>> joins;
+    while (query.next()) {
+        const QString key = query.value(0).toString();
+        const QString title = query.value(1).toString();
+        if (current.contains(key) || lessonByKey(key) || key == WeakWords::lessonKey()
+            || title != query.value(2).toString())
+            continue;
+        const auto holders = keysByTitle.find(title);
+        if (holders != keysByTitle.end() && holders->second.size() == 1)
+            joins.emplace_back(key, holders->second.front());
+    }
+    query.finish();
+    for (const auto &[from, to] : joins) {
+        if (!moveKey(query, from, to))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -233,21 +299,22 @@ RecordStore::Opened RecordStore::open()
         // A statement with rows left open would keep the migration from committing.
         journal.finish();
         setup(QStringLiteral("PRAGMA synchronous=NORMAL"), failures);
-        setup(QStringLiteral("PRAGMA foreign_keys=ON"), failures);
         if (options_.maxPageCount)
             setup(QStringLiteral("PRAGMA max_page_count=%1").arg(*options_.maxPageCount), failures);
         if (version < RecordSchema::kVersion) {
             QSqlDatabase db = database();
-            if (!migrate(db, version, &lastError_))
+            if (!migrate(db, version, ownLists_, &lastError_))
                 return Opened::Unwritable;
         }
+        // Only now: a migration runs with them off.
+        setup(QStringLiteral("PRAGMA foreign_keys=ON"), failures);
         for (const QString &failure : failures)
             qCWarning(lcRecord).noquote() << "the record" << path_ << failure;
     }
     return renewed ? Opened::Renewed : Opened::Ready;
 }
 
-bool RecordStore::migrate(QSqlDatabase &db, int fromVersion, QString *error)
+bool RecordStore::migrate(QSqlDatabase &db, int fromVersion, const std::vector<OwnListKey> &ownLists, QString *error)
 {
     const auto fail = [&](const QSqlError &why) {
         if (error)
@@ -255,6 +322,12 @@ bool RecordStore::migrate(QSqlDatabase &db, int fromVersion, QString *error)
         db.rollback();
         return false;
     };
+    {
+        // A step may rebuild a table; foreign keys would act on its rows.
+        QSqlQuery off(db);
+        if (!off.exec(QStringLiteral("PRAGMA foreign_keys=OFF")))
+            return fail(off.lastError());
+    }
     if (!db.transaction())
         return fail(db.lastError());
     QSqlQuery query(db);
@@ -262,10 +335,19 @@ bool RecordStore::migrate(QSqlDatabase &db, int fromVersion, QString *error)
         const QStringList statements =
             QString::fromUtf8(kMigrations[version]).split(QLatin1Char(';'), Qt::SkipEmptyParts);
         for (const QString &statement : statements) {
-            if (!query.exec(statement))
+            if (!statement.trimmed().isEmpty() && !query.exec(statement))
                 return fail(query.lastError());
         }
+        if (version == 1 && !moveOwnLists(query, ownLists))
+            return fail(query.lastError());
     }
+    // With foreign keys off nothing stops a step from leaving an answer
+    // without its run: said, not refused, since such rows may be older than
+    // the step and the record stays usable with them.
+    if (query.exec(QStringLiteral("PRAGMA foreign_key_check")) && query.next())
+        qCWarning(lcRecord) << "the record" << db.databaseName() << "holds rows of" << query.value(0).toString()
+                            << "whose parent row is missing";
+    query.finish();
     if (!query.exec(QStringLiteral("PRAGMA user_version=%1").arg(RecordSchema::kVersion)))
         return fail(query.lastError());
     if (!db.commit())

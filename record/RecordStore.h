@@ -6,6 +6,7 @@
 
 #include "record/Summary.h"
 #include "record/WeakWords.h"
+#include "core/LessonCatalogue.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -17,7 +18,7 @@
 
 namespace RecordSchema {
 // PRAGMA user_version of a record this program writes.
-constexpr int kVersion = 1;
+constexpr int kVersion = 2;
 }  // namespace RecordSchema
 
 // How an answer is kept.
@@ -54,6 +55,10 @@ public:
     RecordStore(const RecordStore &) = delete;
     RecordStore &operator=(const RecordStore &) = delete;
 
+    // The own lists stored now, for open(): a record of schema 1 kept them
+    // under their slots' names and is moved over to their ids as it is
+    // brought up to date.
+    void setOwnLists(std::vector<OwnListKey> lists) { ownLists_ = std::move(lists); }
     Opened open();
     bool isOpen() const;
     // Where a damaged file was moved (Renewed).
@@ -77,9 +82,13 @@ public:
     // words); the caller that gives up on it logs it.
     QString lastError() const { return lastError_; }
 
-    // Brings a file of any earlier schema version up to kVersion; false,
-    // with the reason in error, when it could not.
-    static bool migrate(QSqlDatabase &db, int fromVersion, QString *error = nullptr);
+    // Brings a file of any earlier schema version up to kVersion in one
+    // transaction, with foreign keys off (they cannot be switched inside
+    // one); the caller turns them on afterwards. ownLists: the own lists
+    // stored now, whose runs and answers go over to their ids. False, with
+    // the reason in error, when it could not.
+    static bool migrate(QSqlDatabase &db, int fromVersion, const std::vector<OwnListKey> &ownLists,
+                        QString *error = nullptr);
 
 private:
     bool connect();
@@ -96,6 +105,7 @@ private:
     QString movedTo_;
     QString journalMode_;
     QString lastError_;
+    std::vector<OwnListKey> ownLists_;
 };
 
 // The record's file in the user's data folder.

@@ -67,7 +67,9 @@ void RunKeeper::open()
     stage_ = Stage::Opening;
     writer_ = std::make_unique<RecordWriter>(path_, options_);
     QPointer<RunKeeper> self(this);
-    writer_->post([self](RecordStore &store) {
+    // A record from before lists had ids is moved over to them as it opens.
+    writer_->post([self, lists = catalogue_.ownLists()](RecordStore &store) {
+        store.setOwnLists(lists);
         const RecordStore::Opened result = store.open();
         Summaries summaries;
         if (result == RecordStore::Opened::Ready || result == RecordStore::Opened::Renewed)

@@ -80,9 +80,11 @@ private slots:
         QVERIFY(writeFile(appDir_->filePath(QStringLiteral("Data/N3.dat")), *n3));
         QVERIFY(writeFile(appDir_->filePath(QStringLiteral("Data/N4.dat")), n3->left(n3->indexOf("\r\n") + 2)));
         lists_ = std::make_unique<ListStore>(listsDir_->filePath(QStringLiteral("lists")));
-        ownKey_ = lists_->reserveKey();
-        QVERIFY(!ownKey_.isEmpty());
-        QVERIFY(lists_->store(ownKey_, QStringLiteral("Unit 7"), QStringLiteral("unit7.csv"), kList));
+        const ReservedSlot slot = lists_->reserveSlot();
+        QVERIFY(!slot.name.isEmpty());
+        const auto stored = lists_->store(slot.name, QStringLiteral("Unit 7"), QStringLiteral("unit7.csv"), kList);
+        QVERIFY(stored);
+        ownKey_ = stored->id;
     }
 
     void lessonsByKey_data()
@@ -186,9 +188,11 @@ private slots:
         QCOMPARE(catalogue.title(ownKey_), QString());
         QCOMPARE(catalogue.soundFolders(ownKey_), QStringList());
 
-        // The same title stored again is a new list under a new key.
-        const QString again = lists_->reserveKey();
-        QVERIFY(lists_->store(again, QStringLiteral("Unit 7"), QStringLiteral("unit7.csv"), {kList[1]}));
+        // The same title stored again after a removal is a new list under a new key.
+        const auto stored = lists_->store(lists_->reserveSlot().name, QStringLiteral("Unit 7"),
+                                          QStringLiteral("unit7.csv"), {kList[1]});
+        QVERIFY(stored);
+        const QString again = stored->id;
         QVERIFY(again != ownKey_);
         QCOMPARE(spellings(catalogue.words(again)), QStringList{"blackboard=黒板"});
     }

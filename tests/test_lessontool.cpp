@@ -4,6 +4,7 @@
 // the program's menu, saying in English what the menu says in Japanese.
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -125,11 +126,11 @@ private slots:
         QTest::addColumn<int>("stored");
         QTest::addColumn<QString>("said");  // a part of what the tool says (stdout and stderr)
         QTest::newRow("taken in") << QByteArray("dog,犬\nbook,本\n") << QStringList{"--title", "Unit 1"} << 0 << 1
-                                  << "stored as \"Unit 1\" (L1) in ";
+                                  << "stored as \"Unit 1\" (L1, id ";
         QTest::newRow("--title=") << QByteArray("dog,犬\n") << QStringList{"--title=Unit 2"} << 0 << 1
-                                  << "stored as \"Unit 2\" (L1)";
+                                  << "stored as \"Unit 2\" (L1, id ";
         QTest::newRow("the file's name as the title")
-            << QByteArray("dog,犬\n") << QStringList{} << 0 << 1 << "stored as \"list\" (L1)";
+            << QByteArray("dog,犬\n") << QStringList{} << 0 << 1 << "stored as \"list\" (L1, id ";
         QTest::newRow("a wave dash folded, said") << QByteArray("dog,\u301Cの犬\n") << QStringList{} << 0 << 1
                                                   << "note: marks such as the wave dash changed to forms this program "
                                                      "can keep (row 1)";
@@ -166,14 +167,19 @@ private slots:
     }
 
     // A list with the title of a kept one replaces it, as the menu does
-    // once the teacher says yes.
+    // once the teacher says yes, in a new slot under the same id.
     void theSameTitleReplaces()
     {
         const QString path = write(QStringLiteral("list.csv"), "dog,犬\n");
-        QCOMPARE(run({QStringLiteral("import"), path}).status, 0);
+        const Run first = run({QStringLiteral("import"), path});
+        QCOMPARE(first.status, 0);
+        const QRegularExpressionMatch stored =
+            QRegularExpression(QStringLiteral("stored as \"list\" \\(L1, id ([0-9a-f-]{36})\\)")).match(first.out);
+        QVERIFY2(stored.hasMatch(), qPrintable(first.out));
         const Run again = run({QStringLiteral("import"), path});
         QCOMPARE(again.status, 0);
-        QVERIFY2(again.out.contains(QStringLiteral("stored as \"list\" (L2)")), qPrintable(again.out));
+        QVERIFY2(again.out.contains(QStringLiteral("stored as \"list\" (L2, id %1)").arg(stored.captured(1))),
+                 qPrintable(again.out));
         QCOMPARE(storedLists(), 1);
         QVERIFY(!QFileInfo::exists(listsFolder() + QStringLiteral("/L1")));
     }

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QtTest>
 #include <memory>
 
@@ -221,7 +222,9 @@ private slots:
         QVERIFY(listAction);
         const QStringList lines = listAction->toolTip().split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 2);
-        QCOMPARE(lines[0], QStringLiteral("記録 L1 %1").arg(modeOption(option)->modeCode));
+        // The record knows the list by its id.
+        QCOMPARE(lines[0],
+                 QStringLiteral("記録 %1 %2").arg(own->store().lists().front().id).arg(modeOption(option)->modeCode));
         QVERIFY2(lines[1].startsWith(QStringLiteral("unit3.csv、")), qPrintable(lines[1]));
     }
 
@@ -242,8 +245,10 @@ private slots:
         for (const char *made : {"no.mp3", "OK.mp3", "Book.mp3"})
             QVERIFY2(QFileInfo(folder + QString::fromLatin1(made)).size() > 1000, made);
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("dog.mp3")));
-        // The list taken in is the chosen lesson.
-        QCOMPARE(world->lesson.LessonKey, QStringLiteral("L1"));
+        // The list taken in is the chosen lesson, by its id.
+        const QString id = own->store().lists().front().id;
+        QVERIFY(!QUuid::fromString(id).isNull());
+        QCOMPARE(world->lesson.LessonKey, id);
         QCOMPARE(world->lesson.ListSoundDirs, QStringList{folder});
 
         // A restart: a new program over the same data folder.
@@ -261,7 +266,7 @@ private slots:
         QVERIFY(exercise);
         QCOMPARE(exercise->mode, 1);
         QCOMPARE(world->lesson.WordCount, 4);
-        QCOMPARE(world->lesson.LessonKey, QStringLiteral("L1"));
+        QCOMPARE(world->lesson.LessonKey, id);
         QCOMPARE(world->lesson.LessonTitle, QStringLiteral("Unit 3"));
         QCOMPARE(world->lesson.Words(2).Spelling, QStringLiteral("no"));
 
@@ -388,6 +393,7 @@ private slots:
         QFETCH(int, stored);
         // Words with shipped recordings only, so nothing is recorded here.
         QVERIFY(importList(writeList(QStringLiteral("first.csv"), "dog,犬\nbook,本\n")));
+        const QString firstId = own->store().lists().front().id;
         const QString second = clash ? writeList(QStringLiteral("second.csv"), "dog,犬\nbook,犬、本\n")
                                      : writeList(QStringLiteral("first.csv"), "book,本\n");
         world->alerts.answers = {answer};
@@ -398,9 +404,12 @@ private slots:
         QCOMPARE(static_cast<int>(own->store().lists().size()), stored);
         if (!clash)
             QCOMPARE(own->store().lists().front().wordCount, answer ? 1 : 2);
-        // A key is never given twice; the replaced list's folder is gone.
+        // A slot is never given twice; the replaced list's folder is gone,
+        // its id stays the list's key, so its record goes on.
         if (!clash && answer) {
-            QCOMPARE(own->store().lists().front().key, QStringLiteral("L2"));
+            QCOMPARE(own->store().lists().front().slot, QStringLiteral("L2"));
+            QCOMPARE(own->store().lists().front().id, firstId);
+            QCOMPARE(world->lesson.LessonKey, firstId);
             QVERIFY(!QFileInfo::exists(storeFolder() + QStringLiteral("/L1")));
         }
     }
@@ -443,7 +452,7 @@ private slots:
     void removingTheChosenListClearsTheChoice()
     {
         QVERIFY(importList(writeList(QStringLiteral("mine.csv"), "dog,犬\nbook,本\n")));
-        QCOMPARE(world->lesson.LessonKey, QStringLiteral("L1"));
+        QCOMPARE(world->lesson.LessonKey, own->store().lists().front().id);
         QVERIFY(findAction(listsMenu()->actions(), QStringLiteral("削除…")));
         world->alerts.answers = {false, true};
         for (int round = 0; round < 2; ++round) {
@@ -502,13 +511,21 @@ private slots:
             QVERIFY2(name.endsWith(QStringLiteral(".mp3")) && maker.made().contains(name.chopped(4)), qPrintable(name));
     }
 
-    // キャンセル on the progress answers at once, whatever the steps do: the
-    // list is stored with its new words silent, the steps that ignore
+    // キャンセル on the progress stops the steps at once and asks whether to
+    // keep the list with its new words silent: yes keeps it and names them,
+    // no keeps nothing and gives its folder up. The steps that ignore
     // SIGTERM are killed after the grace, and no temporary file is left.
-    void cancellingTheSpokenWordsAnswersAtOnce()
+    void cancellingTheSpokenWordsAsksWhetherToKeepTheList_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("kept without sound") << true;
+        QTest::newRow("not taken in") << false;
+    }
+    void cancellingTheSpokenWordsAsksWhetherToKeepTheList()
     {
         if (!canRecord)
             QSKIP("flite, sox or lame is not installed");
+        QFETCH(bool, keep);
         own->setVoiceScript(slowVoiceStep());
         QSignalSpy ended(own.get(), &OwnLists::importEnded);
         QVERIFY(own->importFile(
@@ -521,20 +538,33 @@ private slots:
         const QString folder = storeFolder() + QStringLiteral("/L1/");
         QTRY_VERIFY(QFileInfo::exists(folder + QStringLiteral("kettle.mp3.part")));
 
+        world->alerts.answers = {keep};
         QElapsedTimer sinceClick;
         sinceClick.start();
         QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(ended.count() == 1 && (!watched || !watched->isVisible()), 1000);
         QVERIFY2(sinceClick.elapsed() < 100, qPrintable(QString::number(sinceClick.elapsed())));
 
-        QCOMPARE(ended.first().first().toBool(), true);
-        QCOMPARE(static_cast<int>(own->store().lists().size()), 1);
-        QCOMPARE(world->alerts.messages.size(), 1);
-        QVERIFY2(world->alerts.messages[0].contains(QStringLiteral("途中でやめた")),
-                 qPrintable(world->alerts.messages[0]));
-        QVERIFY(world->alerts.messages[0].contains(QStringLiteral("walrus、kettle、lantern")));
+        QCOMPARE(world->alerts.questions.size(), 1);
+        const QString question = world->alerts.questions[0];
+        QVERIFY2(question.contains(QStringLiteral("次の 3 語は音が出ません")), qPrintable(question));
+        QVERIFY(question.contains(QStringLiteral("walrus、kettle、lantern")));
+        QVERIFY(question.contains(QStringLiteral("読み込み直す")));
+        QCOMPARE(ended.first().first().toBool(), keep);
         QTRY_VERIFY_WITH_TIMEOUT(!own->busy(), VoiceMaker::kGraceMs + 2000);
-        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+        if (keep) {
+            QCOMPARE(static_cast<int>(own->store().lists().size()), 1);
+            QCOMPARE(world->alerts.messages.size(), 1);
+            QVERIFY2(world->alerts.messages[0].contains(QStringLiteral("途中でやめた")),
+                     qPrintable(world->alerts.messages[0]));
+            QVERIFY(world->alerts.messages[0].contains(QStringLiteral("walrus、kettle、lantern")));
+            // No half-made recording, and the import's hold on the folder is gone.
+            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+        } else {
+            QCOMPARE(world->alerts.messages, QStringList());
+            QVERIFY(world->lesson.LessonKey.isEmpty());
+            expectEmptyStore();
+        }
     }
 
     // A list that was not stored leaves nothing: an import ended while its

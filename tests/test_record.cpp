@@ -31,6 +31,7 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QtTest>
 #include <unistd.h>
 
@@ -163,6 +164,67 @@ QJsonArray readCsv(const QString &path)
     return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
 }
 
+// A record as the first schema wrote it, with one run and one answer for
+// each (lesson_key, lesson_title); the answers of the weak-words run are
+// kept under the lesson given as its title's origin.
+struct V1Run {
+    QString key;
+    QString title;
+    int score = 0;
+    QString answerKey;  // empty: the run's own key
+};
+
+bool writeVersionOneRecord(const QString &path, const std::vector<V1Run> &runs)
+{
+    bool written = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v1"));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        db.setDatabaseName(path);
+        written = db.open();
+        QSqlQuery query(db);
+        const char *const schema[] = {
+            "CREATE TABLE runs(id INTEGER PRIMARY KEY, mode INTEGER NOT NULL, lesson_key TEXT NOT NULL,"
+            " lesson_title TEXT NOT NULL, started_at INTEGER NOT NULL, ended_at INTEGER,"
+            " asked INTEGER NOT NULL DEFAULT 0, right_count INTEGER NOT NULL DEFAULT 0, score INTEGER,"
+            " outcome INTEGER NOT NULL DEFAULT 0)",
+            "CREATE INDEX runs_by_lesson ON runs(lesson_key, mode, started_at)",
+            "CREATE TABLE answers(id INTEGER PRIMARY KEY,"
+            " run_id INTEGER NOT NULL REFERENCES runs(id) ON DELETE CASCADE, lesson_key TEXT NOT NULL,"
+            " spelling TEXT NOT NULL, kind INTEGER NOT NULL, answered_at INTEGER NOT NULL)",
+            "CREATE INDEX answers_by_word ON answers(lesson_key, spelling)",
+            "CREATE INDEX answers_by_run ON answers(run_id)",
+            "PRAGMA user_version=1",
+        };
+        for (const char *statement : schema)
+            written = written && query.exec(QString::fromLatin1(statement));
+        int day = 1;
+        for (const V1Run &run : runs) {
+            query.prepare(
+                QStringLiteral("INSERT INTO runs(mode, lesson_key, lesson_title, started_at, ended_at, asked, "
+                               "right_count, score, outcome) VALUES(?, ?, ?, ?, ?, 1, 1, ?, 1)"));
+            query.addBindValue(ModeCode::Test);
+            query.addBindValue(run.key);
+            query.addBindValue(run.title);
+            query.addBindValue(at(day).toMSecsSinceEpoch());
+            query.addBindValue(at(day, 13).toMSecsSinceEpoch());
+            query.addBindValue(run.score);
+            written = written && query.exec();
+            const qint64 id = query.lastInsertId().toLongLong();
+            query.prepare(QStringLiteral("INSERT INTO answers(run_id, lesson_key, spelling, kind, answered_at) "
+                                         "VALUES(?, ?, 'word', 0, ?)"));
+            query.addBindValue(id);
+            query.addBindValue(run.answerKey.isEmpty() ? run.key : run.answerKey);
+            query.addBindValue(at(day).toMSecsSinceEpoch());
+            written = written && query.exec();
+            ++day;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("v1"));
+    return written;
+}
+
 }  // namespace
 
 class TestRecord : public QObject {
@@ -217,6 +279,167 @@ private slots:
         QCOMPARE(store.open(), RecordStore::Opened::Ready);
         QCOMPARE(count(store, QStringLiteral("runs")), 0);
         QCOMPARE(count(store, QStringLiteral("unrelated")), 0);
+    }
+
+    // A record of the first schema kept own lists under their slots' names
+    // ("L2"), and a list read in again under its title under a new one, so
+    // its history was split. Opened now, every list's rows go over to its
+    // id and the split ones join it; nothing else moves, nothing is lost,
+    // and foreign keys are on again after the migration.
+    void aVersionOneRecordMovesOwnListsToTheirIds_data()
+    {
+        QTest::addColumn<QString>("key");    // in the version 1 record
+        QTest::addColumn<QString>("after");  // "#title": the id of the list of that title
+        QTest::newRow("a list's own runs") << "L2"
+                                           << "#unit3";
+        QTest::newRow("split by reading it in again") << "L1"
+                                                      << "#unit3";
+        QTest::newRow("another list") << "L3"
+                                      << "#words";
+        QTest::newRow("a title two lists share: left") << "L4"
+                                                       << "L4";
+        QTest::newRow("a list since removed: left") << "L7"
+                                                    << "L7";
+        QTest::newRow("a lesson of the menu with a list's title") << "N1"
+                                                                  << "N1";
+        QTest::newRow("the weak words with a list's title") << WeakWords::lessonKey() << WeakWords::lessonKey();
+        QTest::newRow("a weak word's answer from a split list") << "weak:L1"
+                                                                << "#unit3";
+    }
+    void aVersionOneRecordMovesOwnListsToTheirIds()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, after);
+        const std::vector<OwnListKey> lists{
+            {QUuid::createUuid().toString(QUuid::WithoutBraces), QStringLiteral("unit3"), QStringLiteral("L2")},
+            {QUuid::createUuid().toString(QUuid::WithoutBraces), QStringLiteral("words"), QStringLiteral("L3")},
+            {QUuid::createUuid().toString(QUuid::WithoutBraces), QStringLiteral("dup"), QStringLiteral("L5")},
+            {QUuid::createUuid().toString(QUuid::WithoutBraces), QStringLiteral("dup"), QStringLiteral("L6")},
+            {QUuid::createUuid().toString(QUuid::WithoutBraces), QStringLiteral("Lesson 1"), QStringLiteral("L8")},
+            {QUuid::createUuid().toString(QUuid::WithoutBraces), WeakWords::lessonTitle(), QStringLiteral("L9")},
+        };
+        const std::vector<V1Run> runs{
+            {QStringLiteral("L1"), QStringLiteral("unit3"), 60, {}},
+            {QStringLiteral("L2"), QStringLiteral("unit3"), 80, {}},
+            {QStringLiteral("L3"), QStringLiteral("words"), 70, {}},
+            {QStringLiteral("L4"), QStringLiteral("dup"), 50, {}},
+            {QStringLiteral("L7"), QStringLiteral("gone"), 40, {}},
+            {QStringLiteral("N1"), QStringLiteral("Lesson 1"), 90, {}},
+            {WeakWords::lessonKey(), WeakWords::lessonTitle(), 30, QStringLiteral("L1")},
+        };
+        QVERIFY(writeVersionOneRecord(path(), runs));
+
+        RecordStore store(path(), QStringLiteral("moved"));
+        store.setOwnLists(lists);
+        QCOMPARE(store.open(), RecordStore::Opened::Ready);
+        QSqlQuery query(store.database());
+        QVERIFY(query.exec(QStringLiteral("PRAGMA user_version")) && query.next());
+        QCOMPARE(query.value(0).toInt(), 2);
+        QVERIFY(query.exec(QStringLiteral("PRAGMA foreign_keys")) && query.next());
+        QCOMPARE(query.value(0).toInt(), 1);
+        query.finish();
+        QCOMPARE(count(store, QStringLiteral("runs")), static_cast<int>(runs.size()));
+        QCOMPARE(count(store, QStringLiteral("answers")), static_cast<int>(runs.size()));
+
+        const auto resolved = [&](const QString &name) {
+            if (!name.startsWith(u'#'))
+                return name;
+            for (const OwnListKey &list : lists) {
+                if (list.title == name.mid(1))
+                    return list.key;
+            }
+            return QString();
+        };
+        // Each row of the table is one run, or the weak-words run's answer.
+        const bool weakAnswer = key.startsWith(QStringLiteral("weak:"));
+        const QString original = weakAnswer ? key.mid(5) : key;
+        const auto index = std::find_if(runs.begin(), runs.end(), [&](const V1Run &run) {
+            return weakAnswer ? run.answerKey == original : run.key == original;
+        });
+        QVERIFY(index != runs.end());
+        const qint64 runId = std::distance(runs.begin(), index) + 1;
+        const std::vector<RunRow> kept = store.runs();
+        const auto run = std::find_if(kept.begin(), kept.end(), [&](const RunRow &row) { return row.id == runId; });
+        QVERIFY(run != kept.end());
+        if (!weakAnswer) {
+            QCOMPARE(run->lessonKey, resolved(after));
+            QCOMPARE(run->lessonTitle, index->title);
+            QCOMPARE(run->score, std::optional<int>(index->score));
+        }
+        const std::vector<AnswerRow> answers = store.answers();
+        const auto answer =
+            std::find_if(answers.begin(), answers.end(), [&](const AnswerRow &row) { return row.runId == runId; });
+        QVERIFY(answer != answers.end());
+        if (weakAnswer || index->answerKey.isEmpty())
+            QCOMPARE(answer->lessonKey, resolved(after));
+        // What moved is remembered.
+        QVERIFY(query.exec(QStringLiteral("SELECT to_key FROM key_moves WHERE from_key = '%1'").arg(original)));
+        QCOMPARE(query.next(), resolved(after) != original);
+        if (resolved(after) != original)
+            QCOMPARE(query.value(0).toString(), resolved(after));
+        // Deleting a run still takes its answers along.
+        QVERIFY(query.exec(QStringLiteral("DELETE FROM runs WHERE id = %1").arg(runId)));
+        QVERIFY(query.exec(QStringLiteral("SELECT COUNT(*) FROM answers WHERE run_id = %1").arg(runId))
+                && query.next());
+        QCOMPARE(query.value(0).toInt(), 0);
+    }
+
+    // The joining happens once, when the record is brought up to date: a
+    // list stored later under a title a removed list had does not take its
+    // history over.
+    void splitHistoriesAreJoinedOnce()
+    {
+        QVERIFY(writeVersionOneRecord(path(), {{QStringLiteral("L7"), QStringLiteral("gone"), 40, {}}}));
+        {
+            RecordStore store(path(), QStringLiteral("first"));
+            QCOMPARE(store.open(), RecordStore::Opened::Ready);
+        }
+        RecordStore store(path(), QStringLiteral("again"));
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        store.setOwnLists({{id, QStringLiteral("gone"), QStringLiteral("L8")}});
+        QCOMPARE(store.open(), RecordStore::Opened::Ready);
+        QCOMPARE(store.runs().front().lessonKey, QStringLiteral("L7"));
+    }
+
+    // The teacher's case end to end: a list replaced before lists had ids
+    // ("unit3" in L1, then in L2) showed as two "unit3" rows, each with its
+    // own best and last. With the index and the record of then, the program
+    // now shows one history under the list's id, and a replace goes on with it.
+    void aListReadInAgainKeepsOneHistory()
+    {
+        const QString lists = ListStore::defaultFolder();
+        QVERIFY(QDir().mkpath(lists + QStringLiteral("/L2")));
+        QFile index(lists + QStringLiteral("/index.json"));
+        QVERIFY(index.open(QIODevice::WriteOnly));
+        index.write(R"({"next": 3, "lists": [{"key": "L2", "title": "unit3", "source": "unit3.xlsx",
+                        "date": "2026-11-02T10:00:00", "words": 1}]})");
+        index.close();
+        QVERIFY(writeVersionOneRecord(path(), {{QStringLiteral("L1"), QStringLiteral("unit3"), 60, {}},
+                                               {QStringLiteral("L2"), QStringLiteral("unit3"), 80, {}}}));
+
+        RecordWorld world;
+        QVERIFY(world.open());
+        QCOMPARE(world.keeper.stage(), RunKeeper::Stage::Recording);
+        const QString id = world.lists.findByTitle(QStringLiteral("unit3"))->id;
+        QVERIFY(!QUuid::fromString(id).isNull());
+        QCOMPARE(world.keeper.summaries().size(), 1u);
+        const LessonSummary &summary = world.keeper.summaries().at({id, ModeCode::Test});
+        QCOMPARE(summary.runs, 2);
+        QCOMPARE(summary.best->score, 80);
+
+        // Read in again under the same title: the same key, one more run.
+        const auto replaced =
+            world.lists.store(world.lists.reserveSlot().name, QStringLiteral("unit3"), QStringLiteral("unit3.xlsx"),
+                              {{QStringLiteral("犬"), QStringLiteral("dog")}});
+        QVERIFY(replaced);
+        QCOMPARE(replaced->id, id);
+        world.keeper.runStarted(ModeCode::Test, lessonNamed(id, QStringLiteral("unit3")));
+        world.keeper.runFinished(90);
+        world.keeper.flush();
+        QCOMPARE(world.keeper.summaries().size(), 1u);
+        QCOMPARE(world.keeper.summaries().at({id, ModeCode::Test}).runs, 3);
+        QVERIFY2(world.keeper.toolTip(id, ModeCode::Test).contains(QStringLiteral("90")),
+                 qPrintable(world.keeper.toolTip(id, ModeCode::Test)));
     }
 
     void faults_data()
@@ -650,11 +873,12 @@ private slots:
     {
         RecordWorld world;
         QVERIFY(world.open());
-        const QString key = world.lists.reserveKey();
-        QVERIFY(!key.isEmpty());
-        QVERIFY(world.lists.store(key, QStringLiteral("Unit 7"), QStringLiteral("unit7.csv"),
-                                  {{QStringLiteral("教科書"), QStringLiteral("textbook")},
-                                   {QStringLiteral("黒板"), QStringLiteral("blackboard")}}));
+        const auto stored =
+            world.lists.store(world.lists.reserveSlot().name, QStringLiteral("Unit 7"), QStringLiteral("unit7.csv"),
+                              {{QStringLiteral("教科書"), QStringLiteral("textbook")},
+                               {QStringLiteral("黒板"), QStringLiteral("blackboard")}});
+        QVERIFY(stored);
+        const QString key = stored->id;
         world.keeper.runStarted(ModeCode::Quiz, lessonNamed(key, QStringLiteral("Unit 7")));
         world.keeper.answered(QStringLiteral("blackboard"), RunLog::Answer::Wrong);
         world.keeper.runFinished(0);
@@ -1045,6 +1269,8 @@ private slots:
 
         const QJsonArray answers = readCsv(home_->filePath(QStringLiteral("記録_答え.csv")));
         QCOMPARE(answers.size(), 5);
+        // An answer names its lesson by the title, not the key.
+        QCOMPARE(answers[1].toArray()[3].toString(), QStringLiteral("'=HYPERLINK(\"x\")"));
         QCOMPARE(answers[1].toArray()[4].toString(), QStringLiteral("'-ish"));
         QCOMPARE(answers[1].toArray()[6].toString(), QStringLiteral("×"));
         QCOMPARE(answers[2].toArray()[4].toString(), QStringLiteral("desk, chair"));

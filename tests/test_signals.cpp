@@ -33,7 +33,18 @@
 
 namespace {
 
-enum class State { Menu, LessonPanel, MessageBox, Quiz, FileDialog, Preview, Voices, Question, RecordWindow };
+enum class State {
+    Menu,
+    LessonPanel,
+    MessageBox,
+    Quiz,
+    FileDialog,
+    Preview,
+    Voices,
+    Question,
+    KeepSilent,
+    RecordWindow
+};
 
 QAction *findAction(const QList<QAction *> &actions, const QString &text)
 {
@@ -95,6 +106,7 @@ private slots:
                                                          {"list preview open", State::Preview},
                                                          {"spoken words being made", State::Voices},
                                                          {"question open", State::Question},
+                                                         {"keep-silent question open", State::KeepSilent},
                                                          {"record window open", State::RecordWindow}};
         for (const auto &[signalName, signal] : signalsSent) {
             for (const auto &[stateName, state] : states)
@@ -162,7 +174,8 @@ private slots:
         }
         case State::Preview:
         case State::Voices:
-        case State::Question: {
+        case State::Question:
+        case State::KeepSilent: {
             // New words, so spoken words are to be made; a clash for the question.
             const QByteArray words = State(state) == State::Question ? "walrus,セイウチ\nkettle,セイウチ\n"
                                                                      : "walrus,セイウチ\nkettle,やかん\n";
@@ -180,6 +193,13 @@ private slots:
             }
             QVERIFY(app.ownLists().progress() && app.ownLists().progress()->isVisible());
             QTRY_VERIFY(QFileInfo::exists(app.ownLists().store().folder() + QStringLiteral("/L1/kettle.mp3.part")));
+            if (State(state) == State::KeepSilent) {
+                // キャンセル: the recordings stop and the question whether to
+                // keep the list without them stays open until the signal.
+                QTest::mouseClick(app.ownLists().progress()->findChild<QPushButton *>(), Qt::LeftButton);
+                QTRY_VERIFY(visibleWindow<QMessageBox>());
+                QVERIFY(visibleWindow<QMessageBox>()->text().contains(QStringLiteral("音が出ないまま")));
+            }
             break;
         }
         case State::RecordWindow: {

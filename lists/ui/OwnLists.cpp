@@ -1,6 +1,7 @@
 #include "lists/ui/OwnLists.h"
 
 #include "lists/ui/ListPreview.h"
+#include "lists/ListImport.h"
 #include "frame/Alerts.h"
 
 #include <QAction>
@@ -97,15 +98,15 @@ void OwnLists::fillMenu()
         for (const StoredList &list : lists) {
             QAction *action = menu_->addAction(QStringLiteral("%1 (%2)").arg(list.title).arg(list.wordCount));
             action->setCheckable(true);
-            action->setChecked(lesson_.LessonKey == list.key);
+            action->setChecked(lesson_.LessonKey == list.id);
             action->setActionGroup(group);
             // The record's lines for the chosen mode, as a lesson button
             // shows them, then where the list came from and when.
-            QStringList tip{host_->lessonToolTip(list.key)};
+            QStringList tip{host_->lessonToolTip(list.id)};
             tip << QStringLiteral("%1、%2").arg(list.source, list.date.toString(QStringLiteral("yyyy/MM/dd")));
             tip.removeAll(QString());
             action->setToolTip(tip.join(QLatin1Char('\n')));
-            const QString key = list.key;
+            const QString key = list.id;
             connect(action, &QAction::triggered, menu_, [this, key] { startList(key); });
         }
     }
@@ -178,8 +179,8 @@ void OwnLists::voicesProgress(int done, int total)
         progress->setMinimumDuration(0);
         progress->setAutoClose(false);
         progress->setAutoReset(false);
-        // キャンセル stops the steps at once; the list is stored with the
-        // words not made yet left silent.
+        // キャンセル stops the steps at once, then asks whether to keep the
+        // list with the words not made yet left silent.
         connect(progress, &QProgressDialog::canceled, this, [this] { importer_.cancelVoices(); });
         progress_ = progress;
         progress->open();
@@ -187,6 +188,12 @@ void OwnLists::voicesProgress(int done, int total)
     progress_->setMaximum(total);
     progress_->setValue(done);
     progress_->setLabelText(QStringLiteral("音声を作っています… %1 / %2 語").arg(done).arg(total));
+}
+
+void OwnLists::confirmKeepSilent(const QStringList &silent, std::function<void(bool)> answer)
+{
+    closeDialog(progress_);
+    alerts_.ask(keepSilentQuestion(silent), std::move(answer));
 }
 
 void OwnLists::importFinished(const ImportResult &result)
@@ -238,9 +245,9 @@ void OwnLists::chooseAndRemove()
     connect(chooser, &QInputDialog::textValueSelected, this, [this, lists](const QString &title) {
         const auto chosen =
             std::find_if(lists.cbegin(), lists.cend(), [&](const StoredList &list) { return list.title == title; });
-        if (chosen == lists.cend() || !store().find(chosen->key))
+        if (chosen == lists.cend() || !store().find(chosen->id))
             return;
-        const QString key = chosen->key;
+        const QString key = chosen->id;
         alerts_.ask(QStringLiteral("単語リスト「%1」と、その音声を削除しますか？").arg(chosen->title),
                     [self = QPointer<OwnLists>(this), key](bool yes) {
                         if (self && yes)

@@ -76,6 +76,7 @@ private:
     void confirmClashes(const ReadList &list, std::function<void(bool)> answer) override;
     void confirmReplace(const QString &title, std::function<void(bool)> answer) override;
     void voicesProgress(int done, int total) override;
+    void confirmKeepSilent(const QStringList &silent, std::function<void(bool)> answer) override;
 
     void importFinished(const ImportResult &result);
     void fillMenu();

@@ -405,8 +405,11 @@ bool RecordWindow::exportTo(const QString &runsFile, bool withAnswers)
                                    QStringLiteral("練習"), QStringLiteral("レッスン"), QStringLiteral("出題数"),
                                    QStringLiteral("正解数"), QStringLiteral("得点"), QStringLiteral("終わり方")}};
     std::map<qint64, const RunRow *> byId;
+    // An answer names its lesson by key only: an own list's title comes from its runs.
+    std::map<QString, QString> titles;
     for (const RunRow &run : runs_) {
         byId[run.id] = &run;
+        titles[run.lessonKey] = run.lessonTitle;
         rows.push_back({QString::number(run.id), recordDateTime(run.startedAt),
                         run.endedAt.isValid() ? recordDateTime(run.endedAt) : QString(), recordModeName(run.mode),
                         lessonDisplayName(run.lessonKey, run.lessonTitle), QString::number(run.asked), rightCell(run),
@@ -436,7 +439,7 @@ bool RecordWindow::exportTo(const QString &runsFile, bool withAnswers)
             const int kind = std::clamp(static_cast<int>(answer.kind), 0, 3);
             answerRows.push_back({QString::number(answer.runId), recordDateTime(answer.at),
                                   run == byId.end() ? QString() : recordModeName(run->second->mode),
-                                  lessonDisplayName(answer.lessonKey, QString()), answer.spelling,
+                                  lessonDisplayName(answer.lessonKey, titles[answer.lessonKey]), answer.spelling,
                                   meaningOf(answer.lessonKey, answer.spelling).value_or(QString()), kinds[kind]});
         }
         const QFileInfo info(runsFile);

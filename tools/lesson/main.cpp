@@ -172,6 +172,8 @@ public:
         if (done > 0)
             say(stdout, QStringLiteral("recording %1 of %2").arg(done).arg(total));
     }
+    // The terminal never stops the recordings half way.
+    void confirmKeepSilent(const QStringList &, std::function<void(bool)> answer) override { answer(true); }
 
     static QString rowText(const ListRemark &remark)
     {
@@ -206,8 +208,8 @@ int importEnded(const ImportResult &result, const QString &storeFolder)
             say(stderr, QStringLiteral("install the Debian package(s) %1 to give new words a voice")
                             .arg(result.missingPackages.join(QStringLiteral(", "))));
     }
-    say(stdout, QStringLiteral("stored as \"%1\" (%2) in %3, %4 new recording(s)")
-                    .arg(result.title, result.key, storeFolder)
+    say(stdout, QStringLiteral("stored as \"%1\" (%2, id %3) in %4, %5 new recording(s)")
+                    .arg(result.title, result.slot, result.key, storeFolder)
                     .arg(result.made()));
     return 0;
 }
