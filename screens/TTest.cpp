@@ -163,9 +163,11 @@ bool TTest::takeByEar()
     const ListenRules::Refusal refusal =
         ListenRules::refusal(services_.player.canBeHeard(), ownRecordings, lesson.WordCount, silent);
     if (refusal != ListenRules::Refusal::None) {
-        qCWarning(lcScreens).noquote() << "the word test by ear cannot be taken on" << lesson.LessonKey << "(refusal"
-                                       << static_cast<int>(refusal) << "):" << silent
-                                       << "words without a recording, the first" << firstSilent;
+        static const char *const reasons[] = {"", "no sound reaches a listener", "a recording is missing",
+                                              "no word has a recording"};
+        qCWarning(lcScreens).noquote() << "the word test by ear cannot be taken on" << lesson.LessonKey << ":"
+                                       << reasons[static_cast<int>(refusal)] << "(" << silent
+                                       << "words without a recording, the first" << firstSilent << ")";
         services_.alerts.tell(ListenRules::refusalMessage(refusal, firstSilent));
         return false;
     }
