@@ -41,6 +41,7 @@ public:
     // Runs ended, on the thread that makes the calls (through its event
     // loop), each time the sound the last vbmp3_play started has run to its
     // end. A sound stopped by close, open or free, or replaced by a later
-    // play, is never reported. An empty function tells nothing.
+    // play, is never reported, nor one whose end has not reached that thread
+    // before such a call. An empty function tells nothing.
     virtual void setPlaybackEnded(std::function<void()> ended) = 0;
 };

@@ -203,7 +203,7 @@ void SdlMp3Player::vbmp3_play()
     }
     // Marked before it starts: a sound shorter than one buffer may end
     // before Mix_PlayMusic returns.
-    sounding_.store(++plays_);
+    sounding_.store(++generation_);
     if (sdl_->Mix_PlayMusic(music_, 0) != 0) {
         sounding_.store(0);
         reportOnce(openPath_, sdl_->SDL_GetError());
@@ -227,7 +227,7 @@ void SdlMp3Player::musicFinished()
 
 void SdlMp3Player::reportEnd(quint64 play)
 {
-    if (play == plays_ && ended_)
+    if (play == generation_ && ended_)
         ended_();
 }
 
@@ -256,6 +256,8 @@ bool SdlMp3Player::canBeHeard()
 
 void SdlMp3Player::vbmp3_close()
 {
+    // An end already on its way to this thread is no longer told.
+    ++generation_;
     finishOpening();
     if (!music_)
         return;

@@ -84,7 +84,7 @@ private:
     void unhook();
 
     std::function<void()> ended_;
-    quint64 plays_ = 0;                 // every vbmp3_play that started a sound
+    quint64 generation_ = 0;            // counts every play and every close
     std::atomic<quint64> sounding_{0};  // the play sounding now; 0 once stopped
     bool hooked_ = false;               // SDL_mixer calls musicFinished
     QObject reportTurn_;                // carries an end to this thread; goes with the player

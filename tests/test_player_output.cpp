@@ -77,6 +77,7 @@ private slots:
         QTest::newRow("closed before its end") << "close" << 0;
         QTest::newRow("played again before its end") << "again" << 1;
         QTest::newRow("player released") << "free" << 0;
+        QTest::newRow("closed after its end, before the report arrives") << "late close" << 0;
         QTest::newRow("player gone before the report arrives") << "destroy" << 0;
     }
 
@@ -111,6 +112,13 @@ private slots:
             play();
         } else if (how == QLatin1String("free")) {
             player->vbmp3_free();
+        } else if (how == QLatin1String("late close")) {
+            // The screen was left while the end was on its way: the word
+            // that would follow the cue must not start.
+            while (player->isPlaying())
+                QThread::msleep(5);
+            QThread::msleep(50);
+            player->vbmp3_close();
         } else if (how == QLatin1String("destroy")) {
             // The sound runs out and its report is queued, then the player
             // goes before the event loop hands it on.
