@@ -27,7 +27,8 @@ QString refusalMessage(Refusal refusal, const QString &missingWord)
     case Refusal::None:
         break;
     case Refusal::NoSound:
-        return QStringLiteral("音が出ないため（音声の部品か、音を出す装置がありません）、聞き取りテストはできません。")
+        return QStringLiteral("音が出ないため、聞き取りテストはできません。\r"
+                              "（音声の部品か、音を出す装置がありません）")
                + instead;
     case Refusal::MissingRecording:
         return QStringLiteral("「%1」の音声ファイルがないため、聞き取りテストはできません。").arg(missingWord)

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -168,13 +169,20 @@ bool TTest::takeByEar()
         qCWarning(lcScreens).noquote() << "the word test by ear cannot be taken on" << lesson.LessonKey << ":"
                                        << reasons[static_cast<int>(refusal)] << "(" << silent
                                        << "words without a recording, the first" << firstSilent << ")";
-        services_.alerts.tell(ListenRules::refusalMessage(refusal, firstSilent));
+        tellOnShow(ListenRules::refusalMessage(refusal, firstSilent));
         return false;
     }
     leftOut_ = silent;
     if (leftOut_ > 0)
-        services_.alerts.tell(ListenRules::leftOutMessage(leftOut_, lesson.WordCount - leftOut_));
+        tellOnShow(ListenRules::leftOutMessage(leftOut_, lesson.WordCount - leftOut_));
     return true;
+}
+
+void TTest::tellOnShow(const QString &text)
+{
+    // The screen is being made and is shown right after: a box opened now
+    // would lie under it.
+    QTimer::singleShot(0, this, [this, text] { services_.alerts.tell(text); });
 }
 
 void TTest::orderForEar()

@@ -80,6 +80,8 @@ private:
     // Whether the run can be taken by ear; tells the learner when it cannot,
     // or when words are left out.
     bool takeByEar();
+    // Tells the learner once the screen is on show, without waiting.
+    void tellOnShow(const QString &text);
     // Puts the words to be heard first, after a shuffle.
     void orderForEar();
     void hearWord();

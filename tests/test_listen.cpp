@@ -397,7 +397,9 @@ private slots:
         QFETCH(bool, ownList);
         QFETCH(QString, says);
         EarRun run(kThreeWords, silent, ownList, audible);
-        QCOMPARE(run.world.alerts.messages.size(), 1);
+        // Told once the screen is on show, not under it as it is made.
+        QVERIFY(run.world.alerts.messages.isEmpty());
+        QTRY_COMPARE(run.world.alerts.messages.size(), 1);
         QVERIFY2(run.world.alerts.messages[0].contains(says), qPrintable(run.world.alerts.messages[0]));
         QVERIFY(!run.t().byEar());
         QCOMPARE(run.t().Label4->text(), QStringLiteral("犬"));
@@ -417,7 +419,7 @@ private slots:
         EarRun run(kThreeWords, {"cat"}, true);
         QVERIFY(run.t().byEar());
         QCOMPARE(run.t().questionCount(), 2);
-        QCOMPARE(run.world.alerts.messages, QStringList{ListenRules::leftOutMessage(1, 2)});
+        QTRY_COMPARE(run.world.alerts.messages, QStringList{ListenRules::leftOutMessage(1, 2)});
         run.answer("dog");
         run.player().endSound();
         QCOMPARE(run.player().played.last(), QStringLiteral("book.mp3"));
