@@ -75,11 +75,12 @@ App::App(const QString &appDir)
       catalogue_(appDir, ownLists_.store()),
       runKeeper_(catalogue_),
       recordMenu_(runKeeper_, alerts_, appDir),
+      listenChoice_(lesson_, ListenChoice::defaultSettingsFile()),
       services_{lesson_, player_, alerts_, random_, switcher_, appDir, runKeeper_},
       endSignals_([this](int) { endFromOutside(); })
 {
     player_.allowOwnRecordingsBelow(ownLists_.store().folder());
-    registerScreens(switcher_, services_, menuMemory_, {&recordMenu_, &ownLists_});
+    registerScreens(switcher_, services_, menuMemory_, {&recordMenu_, &ownLists_, &listenChoice_});
     // Before any window: every screen and box made from now on gets it.
     installHeldKeyFilter();
 }

@@ -4,6 +4,7 @@
 // and the filter that keeps held keys from acting more than once.
 
 #include "app/Catalogue.h"
+#include "app/ListenChoice.h"
 #include "audio/SdlMp3Player.h"
 #include "lists/ui/OwnLists.h"
 #include "record/RunKeeper.h"
@@ -43,6 +44,7 @@ public:
     RunKeeper &runKeeper() { return runKeeper_; }
     RecordMenu &recordMenu() { return recordMenu_; }
     OwnLists &ownLists() { return ownLists_; }
+    ListenChoice &listenChoice() { return listenChoice_; }
 
 private:
     LessonState lesson_;
@@ -57,6 +59,7 @@ private:
     RunKeeper runKeeper_;
     // After the keeper: its window goes before the keeper it reads.
     RecordMenu recordMenu_;
+    ListenChoice listenChoice_;
     Services services_;
     EndSignals endSignals_;
     QElapsedTimer endingSince_;

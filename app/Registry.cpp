@@ -20,6 +20,9 @@ void registerScreens(ScreenSwitcher &switcher, Services &services, MenuMemory &m
                             [&services]() -> std::unique_ptr<QWidget> { return std::make_unique<TStudy>(services); });
     switcher.setModeFactory(ModeCode::Test,
                             [&services]() -> std::unique_ptr<QWidget> { return std::make_unique<TTest>(services); });
+    switcher.setModeFactory(ModeCode::Listen, [&services]() -> std::unique_ptr<QWidget> {
+        return std::make_unique<TTest>(services, true);
+    });
     switcher.setModeFactory(ModeCode::Flash,
                             [&services]() -> std::unique_ptr<QWidget> { return std::make_unique<Flash>(services); });
     switcher.setModeFactory(ModeCode::Quiz,

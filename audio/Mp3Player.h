@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 // Handed to vbmp3_open zero-filled and never read back.
 struct Mp3Info {
@@ -33,4 +34,14 @@ public:
     // Stops and releases the player. May come twice; open, play and close
     // still work afterwards without a new init.
     virtual void vbmp3_free() = 0;
+
+    // Whether what plays reaches a listener: false without the sound
+    // libraries or without a device (SDL's silent driver).
+    virtual bool canBeHeard() = 0;
+    // Runs ended, on the thread that makes the calls (through its event
+    // loop), each time the sound the last vbmp3_play started has run to its
+    // end. A sound stopped by close, open or free, or replaced by a later
+    // play, is never reported, nor one whose end has not reached that thread
+    // before such a call. An empty function tells nothing.
+    virtual void setPlaybackEnded(std::function<void()> ended) = 0;
 };

@@ -66,6 +66,7 @@ bool SdlMixerLibrary::resolveAll()
     all &= WORDMILL_FIND(mixer_, Mix_PlayMusic);
     all &= WORDMILL_FIND(mixer_, Mix_HaltMusic);
     all &= WORDMILL_FIND(mixer_, Mix_PlayingMusic);
+    all &= WORDMILL_FIND(mixer_, Mix_HookMusicFinished);
     all &= WORDMILL_FIND(mixer_, Mix_LoadWAV);
     all &= WORDMILL_FIND(mixer_, Mix_FreeChunk);
     return all;

@@ -53,6 +53,7 @@ public:
     decltype(&::Mix_PlayMusic) Mix_PlayMusic = nullptr;
     decltype(&::Mix_HaltMusic) Mix_HaltMusic = nullptr;
     decltype(&::Mix_PlayingMusic) Mix_PlayingMusic = nullptr;
+    decltype(&::Mix_HookMusicFinished) Mix_HookMusicFinished = nullptr;
     decltype(&::Mix_LoadWAV) Mix_LoadWAV = nullptr;
     decltype(&::Mix_FreeChunk) Mix_FreeChunk = nullptr;
 

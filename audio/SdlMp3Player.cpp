@@ -44,6 +44,9 @@ sigset_t asynchronousSignals()
     return set;
 }
 
+// The player SDL_mixer's hook reports to: the hook takes no argument.
+std::atomic<SdlMp3Player *> hookedPlayer{nullptr};
+
 }  // namespace
 
 SdlMp3Player::SdlMp3Player(QString soundFolder, SdlLibraryNames libraries)
@@ -173,6 +176,7 @@ std::int16_t SdlMp3Player::vbmp3_open(const QString &path, Mp3Info &info)
     if (!ensureAudio())
         return 0;
     music_ = sdl_->Mix_LoadMUS(QFile::encodeName(path).constData());
+    openPath_ = path;
     if (!music_)
         reportOnce(path, sdl_->SDL_GetError());
     return music_ ? 1 : 0;
@@ -190,15 +194,74 @@ void SdlMp3Player::reportOnce(const QString &path, const char *reason)
 void SdlMp3Player::vbmp3_play()
 {
     finishOpening();
-    if (music_)
-        sdl_->Mix_PlayMusic(music_, 0);
+    if (!music_)
+        return;
+    if (!hooked_) {
+        hookedPlayer.store(this);
+        sdl_->Mix_HookMusicFinished(&SdlMp3Player::musicFinished);
+        hooked_ = true;
+    }
+    // Marked before it starts: a sound shorter than one buffer may end
+    // before Mix_PlayMusic returns.
+    sounding_.store(++generation_);
+    if (sdl_->Mix_PlayMusic(music_, 0) != 0) {
+        sounding_.store(0);
+        reportOnce(openPath_, sdl_->SDL_GetError());
+    }
+}
+
+void SdlMp3Player::musicFinished()
+{
+    SdlMp3Player *player = hookedPlayer.load();
+    if (!player)
+        return;
+    // Zero when the player stopped it itself: that is no end to report.
+    const quint64 play = player->sounding_.exchange(0);
+    if (play == 0)
+        return;
+    // Runs with SDL's audio lock held; unhook() takes that lock, so the
+    // player cannot be going while this runs.
+    QMetaObject::invokeMethod(
+        &player->reportTurn_, [player, play] { player->reportEnd(play); }, Qt::QueuedConnection);
+}
+
+void SdlMp3Player::reportEnd(quint64 play)
+{
+    if (play == generation_ && ended_)
+        ended_();
+}
+
+void SdlMp3Player::setPlaybackEnded(std::function<void()> ended)
+{
+    ended_ = std::move(ended);
+}
+
+void SdlMp3Player::unhook()
+{
+    if (!hooked_)
+        return;
+    sdl_->Mix_HookMusicFinished(nullptr);
+    hooked_ = false;
+    SdlMp3Player *self = this;
+    hookedPlayer.compare_exchange_strong(self, nullptr);
+}
+
+bool SdlMp3Player::canBeHeard()
+{
+    if (!ensureAudio())
+        return false;
+    const QString driver = driverName();
+    return !driver.isEmpty() && driver != QLatin1String("dummy");
 }
 
 void SdlMp3Player::vbmp3_close()
 {
+    // An end already on its way to this thread is no longer told.
+    ++generation_;
     finishOpening();
     if (!music_)
         return;
+    sounding_.store(0);
     sdl_->Mix_HaltMusic();
     sdl_->Mix_FreeMusic(music_);
     music_ = nullptr;
@@ -208,6 +271,7 @@ void SdlMp3Player::vbmp3_free()
 {
     openingAsked_ = false;  // released before the thread started: nothing to open
     vbmp3_close();
+    unhook();
     if (!audioOpen_)
         return;
     sdl_->Mix_CloseAudio();

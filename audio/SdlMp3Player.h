@@ -19,6 +19,8 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -36,6 +38,12 @@ public:
     void vbmp3_play() override;
     void vbmp3_close() override;
     void vbmp3_free() override;
+    // Opens the device first if it is not open yet: the driver decides.
+    bool canBeHeard() override;
+    // SDL_mixer tells the end of a music on its audio thread; the report is
+    // handed to this player's thread through its event loop, and dropped if
+    // the player is gone or has played something else meanwhile.
+    void setPlaybackEnded(std::function<void()> ended) override;
 
     bool isPlaying() const;
     // The SDL audio driver in use ("dummy" when no device could be opened),
@@ -69,6 +77,18 @@ private:
     // Waits for an opening under way, then opens here if still closed.
     bool ensureAudio();
 
+    // SDL_mixer's hook for a music that stopped: on the audio thread when it
+    // ran out, inside Mix_HaltMusic when the player stopped it.
+    static void musicFinished();
+    void reportEnd(quint64 play);
+    void unhook();
+
+    std::function<void()> ended_;
+    quint64 generation_ = 0;            // counts every play and every close
+    std::atomic<quint64> sounding_{0};  // the play sounding now; 0 once stopped
+    bool hooked_ = false;               // SDL_mixer calls musicFinished
+    QObject reportTurn_;                // carries an end to this thread; goes with the player
+
     bool openingAsked_ = false;  // vbmp3_init called, thread not started yet
     QObject openingTurn_;        // cancels the event loop's start with the player
 
@@ -81,6 +101,7 @@ private:
     bool audioOpen_ = false;
     mutable std::thread opener_;
     Mix_Music *music_ = nullptr;
+    QString openPath_;  // the file music_ was loaded from
 
     // Below which own lists keep their recordings; empty for none.
     QString ownRoot_;

@@ -13,6 +13,11 @@
 //   play right after init  open and play straight after vbmp3_init, while
 //                       SDL is still being loaded and the device opened on
 //                       the player's own thread (the worst case)
+//   test: speaker click the word test's speaker button (its real click)
+//   by ear: word shown  the word test by ear opens: its first word comes up
+//                       and is spoken (from making the screen)
+//   by ear: cue's end   an answer's cue ran out; from its end being told on
+//                       the program's thread to the next word at the driver
 // Usage: bench_cue SOUND_FOLDER [RUNS]
 
 #include "Median.h"
@@ -20,6 +25,7 @@
 #include "audio/SdlMp3Player.h"
 #include "screens/QuizRules.h"
 #include "screens/TQuiz.h"
+#include "screens/TTest.h"
 #include "frame/Alerts.h"
 #include "core/LessonState.h"
 #include "core/Navigator.h"
@@ -29,6 +35,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QTemporaryDir>
@@ -77,6 +84,40 @@ public:
     void quit() override {}
 };
 
+// Hands every call on to the real player; when the player tells the end of
+// a sound, arms the measuring and notes the moment before the screen hears
+// of it.
+class EndTimingPlayer final : public Mp3Player {
+public:
+    explicit EndTimingPlayer(SdlMp3Player &real) : real_(real) {}
+    void vbmp3_init() override { real_.vbmp3_init(); }
+    std::int16_t vbmp3_open(const QString &path, Mp3Info &info) override { return real_.vbmp3_open(path, info); }
+    void vbmp3_play() override { real_.vbmp3_play(); }
+    void vbmp3_close() override { real_.vbmp3_close(); }
+    void vbmp3_free() override { real_.vbmp3_free(); }
+    bool canBeHeard() override { return real_.canBeHeard(); }
+    void setPlaybackEnded(std::function<void()> ended) override
+    {
+        if (!ended) {
+            real_.setPlaybackEnded({});
+            return;
+        }
+        real_.setPlaybackEnded([this, ended] {
+            heardAt.store(0);
+            armed.store(true);
+            toldAt = Clock::now();
+            told = true;
+            ended();
+        });
+    }
+
+    Clock::time_point toldAt;
+    bool told = false;
+
+private:
+    SdlMp3Player &real_;
+};
+
 // The program opens the device from its event loop once the menu is up;
 // here the loop runs for as long as a learner needs at least to reach Start.
 void runEventLoop(int ms)
@@ -94,6 +135,17 @@ struct Timing {
 double msSince(Clock::time_point start, Clock::rep end)
 {
     return std::chrono::duration<double, std::milli>(Clock::duration(end) - start.time_since_epoch()).count();
+}
+
+// Runs the event loop (the end of a sound is told through it) until the
+// end was told and the next sound heard.
+bool waitToldAndHeard(const EndTimingPlayer &player)
+{
+    for (int i = 0; i < 4000 && (!player.told || armed.load()); ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    return player.told && !armed.load();
 }
 
 bool waitHeard()
@@ -219,6 +271,44 @@ int main(int argc, char *argv[])
         player.vbmp3_free();
     }
 
+    // The word test, and the same by ear, over the same two words.
+    std::vector<double> speakerCall, speakerHeard, shownCall, shownHeard, nextHeard;
+    for (int run = 0; run < runs; ++run) {
+        SdlMp3Player real(folder);
+        EndTimingPlayer player(real);
+        Services services{lesson, player, alerts, random, nav, folder};
+        real.vbmp3_init();
+        runEventLoop(200);  // the menu opened the device before this
+        {
+            TTest test(services);
+            arm(real);
+            const auto start = Clock::now();
+            test.Command4->click();
+            speakerCall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            if (!waitHeard())
+                return 1;
+            speakerHeard.push_back(msSince(start, heardAt.load()));
+        }
+        QThread::msleep(100);
+        real.vbmp3_close();
+        arm(real);
+        const auto start = Clock::now();
+        auto byEar = std::make_unique<TTest>(services, true);
+        shownCall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        if (!byEar->byEar() || !waitHeard())
+            return 1;
+        shownHeard.push_back(msSince(start, heardAt.load()));
+        QThread::msleep(100);
+        byEar->Text1->setText(QStringLiteral("x"));
+        byEar->Command1->click();
+        if (!waitToldAndHeard(player))
+            return 1;
+        nextHeard.push_back(msSince(player.toldAt, heardAt.load()));
+        byEar.reset();
+        Mix_SetPostMix(nullptr, nullptr);
+        real.vbmp3_free();
+    }
+
     const double bufferMs = 1000.0 * SdlMp3Player::kBufferFrames / MIX_DEFAULT_FREQUENCY;
     std::printf("Click to sound through the player, SDL disk driver, median of %d runs (a fresh player each)\n"
                 "device buffer %d frames = %.1f ms; to the speaker = to the driver + one buffer\n",
@@ -232,5 +322,9 @@ int main(int argc, char *argv[])
     row("play right after init", coldCall, coldHeard);
     row("quiz: Start, first word", startCall, startHeard);
     row("quiz: letter judged, cue", letterCall, letterHeard);
+    row("test: speaker click", speakerCall, speakerHeard);
+    row("by ear: word shown", shownCall, shownHeard);
+    std::printf("%-26s %12s %12.2fms %12.2fms\n", "by ear: cue's end, word", "-", median(nextHeard),
+                median(nextHeard) + bufferMs);
     return 0;
 }

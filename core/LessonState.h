@@ -46,6 +46,7 @@ struct LessonState {
     QStringList
         ListSoundDirs;  // own lists' recording folders ("…/"), looked in before SoundDir; none for a shipped lesson
     QString SoundFile;  // full path of the next sound
+    bool Listening = false;  // the word test is taken by ear (聞き取り on the menu bar)
 };
 
 // Takes a whole lesson into the word table: its words into entries 1..n

@@ -9,6 +9,7 @@ constexpr int Test = 1;      // TTest
 constexpr int Flash = 2;     // Flash
 constexpr int Quiz = 3;      // TQuiz
 constexpr int Game = 4;      // TMACHI
+constexpr int Listen = 5;    // TTest taken by ear: the word is heard, not read
 }  // namespace ModeCode
 
 class Navigator {

@@ -14,7 +14,8 @@ bool dropsPress(int key, const QString &text, bool autoRepeat, Target target)
 {
     if (!autoRepeat)
         return false;
-    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+    // F5 hears a word again: a held F5 would spend every replay at once.
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F5)
         return true;
     switch (target) {
     case Target::Button:

@@ -17,7 +17,7 @@ enum class Target {
 };
 
 // Whether a key press is dropped. First presses always pass. A repeated
-// Return or Enter is dropped wherever it goes; a repeated Space on a button;
+// Return, Enter or F5 is dropped wherever it goes; a repeated Space on a button;
 // in a word box every repeat that would type printable characters. Editing
 // keys (Backspace, Delete, the arrows) repeat as ever.
 bool dropsPress(int key, const QString &text, bool autoRepeat, Target target);

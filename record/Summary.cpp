@@ -60,11 +60,25 @@ QString recordDateTime(const QDateTime &at)
 
 QString recordModeName(int mode)
 {
+    if (mode == ModeCode::Listen)
+        return QStringLiteral("聞き取り");
     for (int i = 0; i < kModeOptionCount; ++i) {
         if (modeOption(i)->modeCode == mode)
             return modeOption(i)->caption.remove(QChar(0x3000));
     }
     return {};
+}
+
+const std::vector<int> &recordModes()
+{
+    static const std::vector<int> modes = [] {
+        std::vector<int> all;
+        for (int i = 0; i < kModeOptionCount; ++i)
+            all.push_back(modeOption(i)->modeCode);
+        all.push_back(ModeCode::Listen);
+        return all;
+    }();
+    return modes;
 }
 
 QString outcomeName(RunOutcome outcome)
@@ -113,8 +127,7 @@ QString lessonToolTipText(const Summaries &summaries, const QString &key, int mo
     const auto chosen = summaries.find({key, mode});
     QString text = toolTipText(chosen == summaries.end() ? nullptr : &chosen->second, mode);
     QStringList others;
-    for (int i = 0; i < kModeOptionCount; ++i) {
-        const int other = modeOption(i)->modeCode;
+    for (const int other : recordModes()) {
         const auto it = summaries.find({key, other});
         if (other != mode && it != summaries.end() && it->second.runs > 0)
             others << recordModeName(other);

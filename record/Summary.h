@@ -77,7 +77,11 @@ QString lessonToolTipText(const Summaries &summaries, const QString &key, int mo
 QString recordDate(const QDateTime &at);
 // "2026/12/13 06:30"
 QString recordDateTime(const QDateTime &at);
-// The Japanese name of a mode, as the menu shows it.
+// The Japanese name of a mode, as the menu shows it; the word test by ear
+// is "聞き取り".
 QString recordModeName(int mode);
+// Every mode the record keeps: the menu's in its order, then the word test
+// by ear.
+const std::vector<int> &recordModes();
 // How a run ended, in Japanese.
 QString outcomeName(RunOutcome outcome);

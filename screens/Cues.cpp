@@ -4,13 +4,15 @@
 #include "core/LessonState.h"
 #include "frame/Alerts.h"
 
-void PlayCue(Cue cue, Mp3Player &player, Alerts &alerts, LessonState &state)
+bool PlayCue(Cue cue, Mp3Player &player, Alerts &alerts, LessonState &state)
 {
     player.vbmp3_close();
     state.SoundFile = state.SoundDir + cueFileName(cue);
     Mp3Info info{};
-    if (player.vbmp3_open(state.SoundFile, info) == 0)
+    if (player.vbmp3_open(state.SoundFile, info) == 0) {
         alerts.beep();
-    else
-        player.vbmp3_play();
+        return false;
+    }
+    player.vbmp3_play();
+    return true;
 }

@@ -256,7 +256,10 @@ void FileDlg1::End_Click()
 
 int FileDlg1::modeToOpen() const
 {
-    return memory_.SelectedMode.value_or(ModeCode::Practice);
+    const int mode = memory_.SelectedMode.value_or(ModeCode::Practice);
+    // The word test by ear is a mode of its own for the record and the
+    // screens, chosen by the word test and 聞き取り together.
+    return mode == ModeCode::Test && services_.lesson.Listening ? ModeCode::Listen : mode;
 }
 
 void FileDlg1::FTload()

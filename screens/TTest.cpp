@@ -3,6 +3,8 @@
 #include "audio/Mp3Player.h"
 #include "screens/Cues.h"
 #include "screens/Leaving.h"
+#include "screens/ListenRules.h"
+#include "screens/ScreensLog.h"
 #include "screens/TestRules.h"
 #include "frame/Alerts.h"
 #include "frame/Controls.h"
@@ -11,10 +13,12 @@
 #include "core/Navigator.h"
 #include "screens/Services.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -40,10 +44,11 @@ QPushButton *makeTextButton(QWidget *form, const QString &caption, const QRect &
 
 }  // namespace
 
-TTest::TTest(Services &services)
+TTest::TTest(Services &services, bool byEar)
     : FormWindow({QStringLiteral("Wordmill"), QSize(9132, 7260), rgb(192, 255, 255),
                   QStringLiteral(":/assets/test_background.jpg"), QStringLiteral("終了(&E)")}),
-      services_(services)
+      services_(services),
+      byEarChosen_(byEar)
 {
     QWidget *form = surface();
 
@@ -92,6 +97,16 @@ TTest::TTest(Services &services)
                               layoutFont(Face::Mincho, 18));
     Command5->hide();
 
+    meaningFont_ = Label4->font();
+    if (byEarChosen_) {
+        // Beside the speaker button, in space no control of the layout uses.
+        ReplayHint = makeFilledLabel(form, QString(), twipsRect(1860, 2190, 2880, 660), rgb(255, 255, 192),
+                                     layoutFont(Face::Mincho, 10.8));
+        ReplayHint->setWordWrap(true);
+        Command4->setAccessibleDescription(QStringLiteral("F5キーでも聞けます"));
+        services_.player.setPlaybackEnded([this] { onSoundEnded(); });
+    }
+
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
@@ -109,6 +124,12 @@ TTest::TTest(Services &services)
     Form_Load();
 }
 
+TTest::~TTest()
+{
+    if (byEarChosen_)
+        services_.player.setPlaybackEnded({});
+}
+
 void TTest::Form_Load()
 {
     Command1->show();
@@ -119,36 +140,143 @@ void TTest::Form_Load()
     CorrectCount = 0;
     hideResults();
     ShuffleWords(services_.lesson, services_.random);
-    services_.runLog.runStarted(ModeCode::Test, services_.lesson);
+    byEar_ = byEarChosen_ && takeByEar();
+    if (ReplayHint)
+        ReplayHint->setVisible(byEar_);
+    orderForEar();
+    services_.runLog.runStarted(byEar_ ? ModeCode::Listen : ModeCode::Test, services_.lesson);
     ShowQuestion();
+}
+
+bool TTest::takeByEar()
+{
+    const LessonState &lesson = services_.lesson;
+    int silent = 0;
+    QString firstSilent;
+    for (int i = 1; i <= lesson.WordCount; ++i) {
+        const QString &spelling = lesson.Words(i).Spelling;
+        if (!ListenRules::recordingExists(lesson, spelling)) {
+            if (silent++ == 0)
+                firstSilent = spelling;
+        }
+    }
+    const bool ownRecordings = !lesson.ListSoundDirs.isEmpty();
+    const ListenRules::Refusal refusal =
+        ListenRules::refusal(services_.player.canBeHeard(), ownRecordings, lesson.WordCount, silent);
+    if (refusal != ListenRules::Refusal::None) {
+        static const char *const reasons[] = {"", "no sound reaches a listener", "a recording is missing",
+                                              "no word has a recording"};
+        qCWarning(lcScreens).noquote() << "the word test by ear cannot be taken on" << lesson.LessonKey << ":"
+                                       << reasons[static_cast<int>(refusal)] << "(" << silent
+                                       << "words without a recording, the first" << firstSilent << ")";
+        tellOnShow(ListenRules::refusalMessage(refusal, firstSilent));
+        return false;
+    }
+    leftOut_ = silent;
+    if (leftOut_ > 0)
+        tellOnShow(ListenRules::leftOutMessage(leftOut_, lesson.WordCount - leftOut_));
+    return true;
+}
+
+void TTest::tellOnShow(const QString &text)
+{
+    // The screen is being made and is shown right after: a box opened now
+    // would lie under it.
+    QTimer::singleShot(0, this, [this, text] { services_.alerts.tell(text); });
+}
+
+void TTest::orderForEar()
+{
+    heard_ = 0;
+    cuePlays_ = false;
+    if (!byEar_)
+        return;
+    LessonState &lesson = services_.lesson;
+    heardWords_ = ListenRules::putHeardWordsFirst(
+        lesson, [&lesson](const QString &spelling) { return ListenRules::recordingExists(lesson, spelling); });
+    Label4->setFont(meaningFont_);
+    Label4->setText(ListenRules::meaningPlaceText());
+}
+
+int TTest::questionCount() const
+{
+    return byEar_ ? heardWords_ : services_.lesson.WordCount;
 }
 
 void TTest::ShowQuestion()
 {
     LessonState &lesson = services_.lesson;
-    if (WordIndex > lesson.WordCount) {
+    if (WordIndex > questionCount()) {
         ShowTestScore();
     } else {
         const WordEntry &entry = lesson.Words(WordIndex);
         Label3->setText(TestRules::questionNumber(WordIndex));
-        Label4->setText(entry.Meaning);
+        // By ear the meaning's place keeps what the last answer put there.
+        if (!byEar_)
+            Label4->setText(entry.Meaning);
         lesson.SoundFile = wordSoundPath(lesson, entry.Spelling);
+        if (byEar_) {
+            heard_ = 0;
+            // After an answer the word waits for its cue to end.
+            if (!cuePlays_)
+                hearWord();
+            showReplaysLeft();
+        }
     }
     ClearInput();
 }
 
+void TTest::hearWord()
+{
+    cuePlays_ = false;
+    ++heard_;
+    PlaySound(services_.player, services_.lesson);
+    showReplaysLeft();
+}
+
+void TTest::onSoundEnded()
+{
+    if (!cuePlays_)
+        return;
+    cuePlays_ = false;
+    if (WordIndex <= questionCount())
+        hearWord();
+}
+
+void TTest::showReplaysLeft()
+{
+    if (ReplayHint)
+        ReplayHint->setText(ListenRules::replayHint(ListenRules::replaysLeft(heard_)));
+}
+
+void TTest::fitMeaningPlace()
+{
+    QFont font = meaningFont_;
+    const int room = Label4->contentsRect().width();
+    while (font.pointSizeF() > 8 && QFontMetrics(font).horizontalAdvance(Label4->text()) > room)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    Label4->setFont(font);
+}
+
 void TTest::ShowTestScore()
 {
-    Score = static_cast<qint16>(TestRules::testScore(CorrectCount, services_.lesson.WordCount));
+    Score = static_cast<qint16>(TestRules::testScore(CorrectCount, questionCount()));
     services_.runLog.runFinished(Score);
+    cuePlays_ = false;
+    QString message = TestRules::scoreMessage(Score);
+    if (byEar_ && leftOut_ > 0)
+        message += QChar(u'\r') + ListenRules::scoreNote(leftOut_, heardWords_);
     // The box comes while the answering controls are still on show.
-    services_.alerts.message(TestRules::scoreMessage(Score));
+    services_.alerts.message(message);
+    if (ReplayHint)
+        ReplayHint->hide();
     Command5->show();
     Command1->hide();
     Command2->hide();
     Command4->hide();
     Text1->hide();
     Label4->clear();
+    Label4->setFont(meaningFont_);
     // The answer box gave up the focus; the fresh run is the one thing left
     // to start from the keyboard.
     Command5->setFocus();
@@ -161,8 +289,10 @@ void TTest::ClearInput()
 
 void TTest::hideResults()
 {
-    for (QLabel *slot : Label6)
+    for (QLabel *slot : Label6) {
         slot->hide();
+        slot->setToolTip(QString());
+    }
 }
 
 bool TTest::eventFilter(QObject *watched, QEvent *event)
@@ -181,9 +311,22 @@ bool TTest::eventFilter(QObject *watched, QEvent *event)
     return code == 0;
 }
 
+void TTest::keyPressEvent(QKeyEvent *event)
+{
+    // F5 hears the word again wherever the focus is; a held F5 reaches here
+    // once (the held-keys filter).
+    if (byEar_ && event->key() == Qt::Key_F5 && event->modifiers() == Qt::NoModifier) {
+        if (WordIndex <= questionCount())
+            Command4_Click();
+        event->accept();
+        return;
+    }
+    FormWindow::keyPressEvent(event);
+}
+
 void TTest::Text1_KeyPress(int &KeyAscii)
 {
-    if (KeyAscii == kEnterCode && WordIndex <= services_.lesson.WordCount) {
+    if (KeyAscii == kEnterCode && WordIndex <= questionCount()) {
         KeyAscii = 0;
         Command1_Click();
     }
@@ -197,11 +340,12 @@ void TTest::Command1_Click()
 {
     LessonState &lesson = services_.lesson;
     // Once every word is asked there is no question left to answer.
-    if (WordIndex > lesson.WordCount)
+    if (WordIndex > questionCount())
         return;
-    const QString spelling = lesson.Words(WordIndex).Spelling;
+    const WordEntry entry = lesson.Words(WordIndex);
+    const QString &spelling = entry.Spelling;
     const bool right = TestRules::isRightAnswer(Text1->text(), spelling);
-    PlayCue(right ? Cue::Right : Cue::Wrong, services_.player, services_.alerts, lesson);
+    const bool cuePlays = PlayCue(right ? Cue::Right : Cue::Wrong, services_.player, services_.alerts, lesson);
     services_.runLog.answered(spelling, right ? RunLog::Answer::Right : RunLog::Answer::Wrong);
     if (right)
         ++CorrectCount;
@@ -211,6 +355,16 @@ void TTest::Command1_Click()
     if (slot < Label6.size()) {
         Label6[slot]->setText(TestRules::resultCaption(right, spelling));
         Label6[slot]->show();
+        if (byEar_)
+            Label6[slot]->setToolTip(entry.Meaning);
+    }
+    if (byEar_) {
+        // The slots have no room for the meaning: it shows here until the
+        // next answer. The next word waits for the cue; without one it
+        // comes at once.
+        Label4->setText(ListenRules::answeredText(entry.Meaning, spelling));
+        fitMeaningPlace();
+        cuePlays_ = cuePlays;
     }
     ++WordIndex;
     Text1->clear();
@@ -231,7 +385,20 @@ void TTest::Command3_Click()
 
 void TTest::Command4_Click()
 {
-    PlaySound(services_.player, services_.lesson);
+    if (!byEar_) {
+        PlaySound(services_.player, services_.lesson);
+    } else if (WordIndex <= questionCount()) {
+        switch (ListenRules::pressToHear(heard_)) {
+        case ListenRules::Hearing::First:
+        case ListenRules::Hearing::Replay:
+            hearWord();
+            break;
+        case ListenRules::Hearing::Refused:
+            Label4->setFont(meaningFont_);
+            Label4->setText(ListenRules::refusedText());
+            break;
+        }
+    }
     Text1->setFocus();
 }
 
@@ -247,7 +414,10 @@ void TTest::Command5_Click()
     Command2->show();
     Command5->hide();
     ShuffleWords(services_.lesson, services_.random);
-    services_.runLog.runStarted(ModeCode::Test, services_.lesson);
+    if (ReplayHint)
+        ReplayHint->setVisible(byEar_);
+    orderForEar();
+    services_.runLog.runStarted(byEar_ ? ModeCode::Listen : ModeCode::Test, services_.lesson);
     ShowQuestion();
     Text1->setFocus();
 }

@@ -136,6 +136,9 @@ private slots:
         QTest::newRow("Return in a box") << int(Qt::Key_Return) << "\r" << true << box << true;
         QTest::newRow("Return on a button") << int(Qt::Key_Return) << "\r" << true << button << true;
         QTest::newRow("Enter anywhere") << int(Qt::Key_Enter) << "\r" << true << other << true;
+        QTest::newRow("F5 in a box") << int(Qt::Key_F5) << "" << true << box << true;
+        QTest::newRow("F5 elsewhere") << int(Qt::Key_F5) << "" << true << other << true;
+        QTest::newRow("first F5") << int(Qt::Key_F5) << "" << false << box << false;
         QTest::newRow("Space on a button") << int(Qt::Key_Space) << " " << true << button << true;
         QTest::newRow("Space in a box") << int(Qt::Key_Space) << " " << true << box << true;
         QTest::newRow("Space elsewhere") << int(Qt::Key_Space) << " " << true << other << false;

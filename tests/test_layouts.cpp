@@ -109,6 +109,8 @@ void TestLayouts::screens_data()
         resultColumn << QStringLiteral("Label6[%1]").arg(slot);
     QTest::newRow("test") << ScreenMaker([](FakeWorld &w) { return std::make_unique<TTest>(w.services); })
                           << &testLayout() << resultColumn;
+    QTest::newRow("test by ear") << ScreenMaker([](FakeWorld &w) { return std::make_unique<TTest>(w.services, true); })
+                                 << &testByEarLayout() << resultColumn;
     QTest::newRow("flash") << ScreenMaker([](FakeWorld &w) { return std::make_unique<Flash>(w.services); })
                            << &flashLayout() << QStringList();
     QTest::newRow("quiz") << ScreenMaker([](FakeWorld &w) { return std::make_unique<TQuiz>(w.services); })

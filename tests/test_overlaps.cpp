@@ -18,6 +18,7 @@
 #include <QFrame>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -145,6 +146,17 @@ void TestOverlaps::everyButtonIsOnTopInEveryState_data()
         });
     });
 
+    // By ear, with every word's recording in a folder of its own: the hint
+    // beside the speaker button shows.
+    QTest::newRow("test by ear") << StateMaker([](FakeWorld &w) {
+        static QTemporaryDir recordings;
+        for (const auto &[meaning, spelling] : threeWords()) {
+            QFile file(recordings.filePath(spelling + QStringLiteral(".mp3")));
+            file.open(QIODevice::WriteOnly);
+        }
+        w.lesson.SoundDir = recordings.path() + QLatin1Char('/');
+        return stateOf(std::make_unique<TTest>(w.services, true));
+    });
     QTest::newRow("flash, start panel") << StateMaker(
         [](FakeWorld &w) { return stateOf(std::make_unique<Flash>(w.services)); });
     QTest::newRow("flash, cards") << StateMaker([](FakeWorld &w) {

@@ -692,6 +692,8 @@ private slots:
             << int(ModeCode::Practice) << "-@3,-@5" << QStringLiteral("前回 %1　思い出せた単語 7語").arg(d5);
         QTest::newRow("flash cards: last date, cards seen")
             << int(ModeCode::Flash) << "-@9,-@3" << QStringLiteral("前回 %1　見た語 10語").arg(d9);
+        QTest::newRow("by ear: scores as the test's")
+            << int(ModeCode::Listen) << "40@3,60@5" << QStringLiteral("最高 60点（%1）\n前回 60点（%1）").arg(d5);
     }
 
     void toolTips()
@@ -730,6 +732,13 @@ private slots:
             << QStringLiteral("前回 %1　見た語 10語\nほかのモードで学習済み：単語の練習").arg(d9);
         QTest::newRow("only the chosen mode") << quiz << QStringLiteral("N1:%1@3").arg(quiz)
                                               << QStringLiteral("最高 50点（%1）\n前回 50点（%1）").arg(d3);
+        // Spelling and listening are kept apart: each names the other.
+        QTest::newRow("the test chosen, only heard")
+            << int(ModeCode::Test) << QStringLiteral("N1:%1@3").arg(ModeCode::Listen)
+            << QStringLiteral("未学習\nほかのモードで学習済み：聞き取り");
+        QTest::newRow("by ear chosen, only spelt")
+            << int(ModeCode::Listen) << QStringLiteral("N1:%1@3").arg(ModeCode::Test)
+            << QStringLiteral("未学習\nほかのモードで学習済み：単語のテスト");
         QTest::newRow("another lesson's runs")
             << quiz << QStringLiteral("N2:%1@3,N12:%2@3").arg(game).arg(quiz) << QStringLiteral("未学習");
     }
@@ -863,6 +872,56 @@ private slots:
         // The weak-words run is no game run of N1, which was studied as a test only.
         QCOMPARE(world.records.lessonToolTip(QStringLiteral("N1"), ModeCode::Game),
                  QStringLiteral("未学習\nほかのモードで学習済み：単語のテスト"));
+    }
+
+    // A run by ear is a mode of its own beside the word test: its own
+    // columns, chart and CSV name, and its wrong answers feed the weak words.
+    void aRunByEarIsKeptApartFromTheTest()
+    {
+        RecordWorld world;
+        QVERIFY(world.open());
+        const std::vector<WordEntry> n1 =
+            world.catalogue.words(QStringLiteral("N1")).value_or(std::vector<WordEntry>());
+        QVERIFY(n1.size() >= 2);
+        world.keeper.runStarted(ModeCode::Test, lessonNamed(QStringLiteral("N1.dat")));
+        world.keeper.answered(n1[0].Spelling, RunLog::Answer::Right);
+        world.keeper.answered(n1[1].Spelling, RunLog::Answer::Right);
+        world.keeper.runFinished(100);
+        world.keeper.runStarted(ModeCode::Listen, lessonNamed(QStringLiteral("N1.dat")));
+        world.keeper.answered(n1[0].Spelling, RunLog::Answer::Right);
+        world.keeper.answered(n1[1].Spelling, RunLog::Answer::Wrong);
+        world.keeper.runFinished(50);
+        world.keeper.flush();
+
+        const auto window = world.window();
+        // Columns: lesson, then best, last, runs per mode; by ear last.
+        const int testColumn = 1 + 3 * 4, byEarColumn = 1 + 3 * 5;
+        QCOMPARE(window->lessonTable->columnCount(), byEarColumn + 3);
+        QCOMPARE(window->lessonTable->item(0, testColumn)->data(Qt::DisplayRole).toInt(), 100);
+        QCOMPARE(window->lessonTable->item(0, byEarColumn)->data(Qt::DisplayRole).toInt(), 50);
+        QCOMPARE(window->lessonTable->item(0, byEarColumn + 2)->data(Qt::DisplayRole).toInt(), 1);
+        QVERIFY(window->lessonTable->horizontalHeaderItem(byEarColumn)->text().startsWith(QStringLiteral("聞き取り")));
+        window->lessonChoice->setCurrentIndex(window->lessonChoice->findData(QStringLiteral("N1")));
+        window->modeChoice->setCurrentIndex(window->modeChoice->findData(int(ModeCode::Listen)));
+        QCOMPARE(window->modeChoice->currentText(), QStringLiteral("聞き取り"));
+        const QString description = window->chartDescription();
+        QVERIFY2(description.contains(QStringLiteral("、聞き取り：1回。")), qPrintable(description));
+        QVERIFY(description.endsWith(QStringLiteral(" 50点")));
+
+        const QString file = home_->filePath(QStringLiteral("聞き取り.csv"));
+        QVERIFY(window->exportTo(file, false));
+        const QJsonArray runs = readCsv(file);
+        QCOMPARE(runs.size(), 3);
+        QCOMPARE(runs[2].toArray()[3].toString(), QStringLiteral("聞き取り"));
+
+        // The word missed by ear is the one weak word.
+        window->practise();
+        QCOMPARE(world.host.started.size(), 1u);
+        QCOMPARE(world.host.started[0].words.size(), 1u);
+        QCOMPARE(world.host.started[0].words[0].Spelling, n1[1].Spelling);
+        QCOMPARE(world.records.lessonToolTip(QStringLiteral("N1"), ModeCode::Listen),
+                 QStringLiteral("最高 50点（%1）\n前回 50点（%1）\nほかのモードで学習済み：単語のテスト")
+                     .arg(recordDate(QDateTime::currentDateTime())));
     }
 
     // An own list's words are read from where the program keeps lists: its

@@ -3,7 +3,8 @@
 // does: the player released, the last screen gone, the event loop ending
 // with 0 within a second, whatever is open (a message box, the own lists'
 // file dialog, preview, question or progress of spoken words being made by
-// real processes, the record window). The record stays whole and an import
+// real processes, the record window, the word test by ear waiting for an
+// answer cue's end on SDL's disk driver). The record stays whole and an import
 // cut short leaves nothing in the lists' store. The same on the real binary
 // is tests/scripts/ends_on_signal.sh.
 
@@ -12,6 +13,7 @@
 #include "record/RecordStore.h"
 #include "record/ui/RecordWindow.h"
 #include "screens/TQuiz.h"
+#include "screens/TTest.h"
 #include "app/App.h"
 #include "screens/FileDlg1.h"
 #include "frame/FormWindow.h"
@@ -43,7 +45,8 @@ enum class State {
     Voices,
     Question,
     KeepSilent,
-    RecordWindow
+    RecordWindow,
+    ByEar
 };
 
 QAction *findAction(const QList<QAction *> &actions, const QString &text)
@@ -90,6 +93,8 @@ private slots:
         // The program's record goes into a folder of this test's own.
         dataHome_ = std::make_unique<QTemporaryDir>();
         qputenv("XDG_DATA_HOME", dataHome_->path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", dataHome_->filePath(QStringLiteral("config")).toLocal8Bit());
+        qputenv("SDL_AUDIODRIVER", "dummy");
     }
 
     void aSignalEndsTheProgramFromAnyState_data()
@@ -107,7 +112,8 @@ private slots:
                                                          {"spoken words being made", State::Voices},
                                                          {"question open", State::Question},
                                                          {"keep-silent question open", State::KeepSilent},
-                                                         {"record window open", State::RecordWindow}};
+                                                         {"record window open", State::RecordWindow},
+                                                         {"word test by ear", State::ByEar}};
         for (const auto &[signalName, signal] : signalsSent) {
             for (const auto &[stateName, state] : states)
                 QTest::addRow("%s, %s", signalName, stateName) << signal << int(state);
@@ -118,11 +124,15 @@ private slots:
     {
         QFETCH(int, signal);
         QFETCH(int, state);
+        // The test by ear needs a sound that is heard: the disk driver's.
+        const QString driver = State(state) == State::ByEar ? QStringLiteral("disk") : QStringLiteral("dummy");
+        qputenv("SDL_AUDIODRIVER", driver.toLatin1());
+        qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(dataHome_->filePath(QStringLiteral("speaker.raw"))));
         App app(QStringLiteral(WORDMILL_BUILD_DIR));
         app.start();
         auto *menu = dynamic_cast<FileDlg1 *>(app.switcher().current());
         QVERIFY(menu);
-        QTRY_COMPARE(app.player().driverName(), QStringLiteral("dummy"));  // opened once the menu is up
+        QTRY_COMPARE(app.player().driverName(), driver);  // opened once the menu is up
 
         bool boxWasOpen = false;
         QElapsedTimer sinceSignal;
@@ -210,6 +220,21 @@ private slots:
             QVERIFY(visibleWindow<RecordWindow>());
             break;
         }
+        case State::ByEar: {
+            QAction *byEar = findAction(menu->menuBar()->actions(), QStringLiteral("聞き取り(&K)"));
+            QVERIFY(byEar);
+            byEar->trigger();
+            menu->Option2_Click(3);
+            menu->Command4_Click();
+            menu->Option1_Click(0);
+            menu->Command5_Click();
+            app.switcher().settle();
+            auto *test = dynamic_cast<TTest *>(app.switcher().current());
+            QVERIFY(test && test->byEar());
+            // Answered: the next word waits for the cue's end.
+            test->Command1_Click();
+            break;
+        }
         }
         if (setUpFirst)
             raiseSoon();
@@ -240,13 +265,14 @@ private slots:
             QVERIFY(check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next());
             QCOMPARE(check.value(0).toString(), QStringLiteral("ok"));
         }
-        if (State(state) == State::Quiz) {
+        if (State(state) == State::Quiz || State(state) == State::ByEar) {
             // The run under way was kept, ended by the signal, before the program went.
             RecordStore store(defaultRecordPath(), QStringLiteral("check"), StoreOptions{std::nullopt, 2000, true});
             QCOMPARE(store.open(), RecordStore::Opened::Ready);
             const std::vector<RunRow> runs = store.runs();
             QCOMPARE(runs.size(), 1u);
             QCOMPARE(runs[0].outcome, RunOutcome::Signal);
+            QCOMPARE(runs[0].mode, State(state) == State::ByEar ? ModeCode::Listen : ModeCode::Quiz);
         }
     }
 };

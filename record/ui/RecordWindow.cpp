@@ -28,11 +28,12 @@
 namespace {
 
 // The modes in the order the menu lists them.
-constexpr int kModes[] = {ModeCode::Flash, ModeCode::Quiz, ModeCode::Game, ModeCode::Practice, ModeCode::Test};
+constexpr int kModes[] = {ModeCode::Flash,    ModeCode::Quiz, ModeCode::Game,
+                          ModeCode::Practice, ModeCode::Test, ModeCode::Listen};
 
 bool hasScore(int mode)
 {
-    return mode == ModeCode::Test || mode == ModeCode::Quiz || mode == ModeCode::Game;
+    return mode == ModeCode::Test || mode == ModeCode::Quiz || mode == ModeCode::Game || mode == ModeCode::Listen;
 }
 
 // A run's 正解数 in the export: a flash card is only seen, never answered, so

@@ -19,6 +19,7 @@ import traceback
 
 from learner import Failure, Program, copy_program, wait_until
 import sounds
+import pyatspi
 
 CR = "\n"  # message boxes show the CR line breaks as lines
 
@@ -56,8 +57,9 @@ class Road:
     def __init__(self, build_dir, workdir, env=None, sounds_list=SOUNDS, lessons=LESSONS):
         self.folder = tempfile.mkdtemp(dir=workdir)
         copy_program(build_dir, self.folder, lessons, sounds_list)
-        # The learner's record goes into a data folder of this copy's own.
-        base_env = {"SDL_AUDIODRIVER": "dummy", "XDG_DATA_HOME": os.path.join(self.folder, "data-home")}
+        # The learner's record and settings go into folders of this copy's own.
+        base_env = {"SDL_AUDIODRIVER": "dummy", "XDG_DATA_HOME": os.path.join(self.folder, "data-home"),
+                    "XDG_CONFIG_HOME": os.path.join(self.folder, "config-home")}
         base_env.update(env or {})
         for name, value in list(base_env.items()):
             if value is None:
@@ -451,6 +453,75 @@ def scenario_own_list(build_dir, workdir):
         road.end_from_menu()
 
 
+def scenario_listen(build_dir, workdir):
+    """The word test by ear through SDL's disk driver: 聞き取り checked on the
+    menu bar, the meaning hidden, the word heard before the first key, three
+    replays with F5 each heard, a fourth refused on screen and unheard, the
+    answered word's meaning and spelling shown, the next word heard after
+    the cue, the score box."""
+    raw = os.path.join(workdir, "listen.raw")
+    words = LESSONS["N2"]
+    with Road(build_dir, workdir, env={"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": raw}) as road:
+        p = road.p
+
+        def now():
+            return os.path.getsize(raw) / (sounds.RATE * sounds.CHANNELS * 2)
+
+        def heard_after(t, what, timeout=10.0):
+            """Waits until the driver's file holds a sounding stretch that
+            begins at t or later and has ended (silence after it); returns
+            its (start, end)."""
+            def probe():
+                written = now()
+                return next(((a, b) for a, b in sounds.sounding_stretches(raw)
+                             if a >= t - 0.02 and b < written - 0.2), None)
+            return wait_until(what, probe, timeout)
+
+        wait_until("the device open", lambda: os.path.exists(raw) and now() > 0)
+        # A checkable item on the menu bar, by its access key's name.
+        role = wait_until("聞き取り on the menu bar", lambda: next(
+            (r for r in ("check menu item", "menu item") if p.find_all(r, "聞き取り(K)")), None))
+        p.click_named(role, "聞き取り(K)")
+        wait_until("聞き取り checked", lambda: p.find(role, "聞き取り(K)").getState().contains(pyatspi.STATE_CHECKED))
+        opened = now()
+        road.open_mode("test", "N2")
+        road.expect_screen("Wordmill", TEST_MARK)
+        label_with(p, lambda t: t == "聞き取りテスト", "the meaning's place saying it is the test by ear")
+        if any(t in dict(words) for t in p.texts()):
+            raise Failure(f"a meaning is on show: {p.texts()}")
+        label_with(p, lambda t: t.startswith("F5キー"), "the F5 hint beside the speaker")
+        heard_after(opened, "the first word heard before any key")
+        for n in range(1, 4):
+            pressed = now()
+            p.key("F5")
+            heard_after(pressed, f"replay {n} heard")
+            label_with(p, lambda t: t.endswith(f"あと{3 - n}回"), f"{3 - n} replays left")
+        time.sleep(0.1)
+        refused = now()
+        p.key("F5")
+        label_with(p, lambda t: t == "もう聞けません", "the fourth replay refused on screen")
+        if p.find_all("alert"):
+            raise Failure("a message box came for the refused replay")
+        p.type("x")
+        answered = now()
+        late = [a for a, _ in sounds.sounding_stretches(raw) if refused - 0.02 <= a < answered]
+        if late:
+            raise Failure(f"the refused replay was heard at {late}")
+        p.key("Return")
+        result = label_with(p, lambda t: t.startswith("×  "), "the first answer's result")
+        spelling = result[len("×  "):]
+        meaning = next(m for m, s in words if s == spelling)
+        label_with(p, lambda t: t == f"{meaning}　{spelling}", "the answered word's meaning and spelling")
+        heard_after(answered, "the cue and then the second word")
+        # The second word is the other one.
+        other = next(s for _, s in words if s != spelling)
+        p.type(other)
+        p.key("Return")
+        expect_equal(p.dismiss_message(), f"あなたの点数は {CR} 50 点です", "the score")
+        p.click_twips(*TEST_DOOR)
+        road.end_from_menu()
+
+
 def scenario_no_device(build_dir, workdir):
     """Started as a learner starts it on a machine without a sound device:
     the drills go on, silently."""
@@ -794,6 +865,7 @@ SCENARIOS = {
     "signals": scenario_signals,
     "record": scenario_record,
     "own-list": scenario_own_list,
+    "listen": scenario_listen,
 }
 
 

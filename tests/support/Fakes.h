@@ -15,34 +15,56 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 
 // Records every call as a line ("open /x/MDA/OK.mp3", "play", "close",
-// "init", "free"). Files listed as missing fail to open.
+// "init", "free"). Files listed as missing fail to open. A sound plays until
+// the test ends it with endSound(), which tells its end as the real player
+// does; close, open and free stop it untold.
 class FakePlayer final : public Mp3Player {
 public:
     void vbmp3_init() override { calls << QStringLiteral("init"); }
     std::int16_t vbmp3_open(const QString &path, Mp3Info &) override
     {
         calls << QStringLiteral("open ") + path;
+        sounding.clear();
         openFile = missing.contains(QFileInfo(path).fileName()) ? QString() : path;
         return openFile.isEmpty() ? 0 : 1;
     }
     void vbmp3_play() override
     {
         calls << QStringLiteral("play");
-        if (!openFile.isEmpty())
+        if (!openFile.isEmpty()) {
             played << QFileInfo(openFile).fileName();
+            sounding = played.last();
+        }
     }
     void vbmp3_close() override
     {
         calls << QStringLiteral("close");
         openFile.clear();
+        sounding.clear();
     }
     void vbmp3_free() override
     {
         calls << QStringLiteral("free");
         openFile.clear();
+        sounding.clear();
     }
+    bool canBeHeard() override { return audible; }
+    void setPlaybackEnded(std::function<void()> ended) override { ended_ = std::move(ended); }
+
+    // The sound playing now runs to its end; false when none plays.
+    bool endSound()
+    {
+        if (sounding.isEmpty())
+            return false;
+        sounding.clear();
+        if (ended_)
+            ended_();
+        return true;
+    }
+    bool hearsEnds() const { return static_cast<bool>(ended_); }
 
     int count(const QString &call) const { return static_cast<int>(calls.count(call)); }
 
@@ -50,6 +72,11 @@ public:
     QStringList played;  // file names that really started
     QSet<QString> missing;
     QString openFile;
+    QString sounding;     // the file name playing now, until it ends or is stopped
+    bool audible = true;  // false: no libraries or only the silent driver
+
+private:
+    std::function<void()> ended_;
 };
 
 // Records boxes and beeps; questions are answered from `answers` in turn,

@@ -248,6 +248,18 @@ inline const ScreenLayout &testLayout()
     return layout;
 }
 
+// The word test by ear: the word test's layout, every control where it was,
+// and the hint beside the speaker button in space none of them uses.
+inline const ScreenLayout &testByEarLayout()
+{
+    static const ScreenLayout layout = [] {
+        ScreenLayout byEar = testLayout();
+        byEar.controls.append({"ReplayHint", "", {124, 146, 192, 44}, kSetByTheRun, "", {"ＭＳ 明朝", 14, false}});
+        return byEar;
+    }();
+    return layout;
+}
+
 inline const ScreenLayout &flashLayout()
 {
     static const ScreenLayout layout{

@@ -61,6 +61,8 @@ inline NamedControls controlsOf(TTest &s)
                     {"Command1", s.Command1}, {"Command2", s.Command2}, {"Command3", s.Command3},
                     {"Command4", s.Command4}, {"Command5", s.Command5}};
     screencontrols::addArray(c, "Label6", s.Label6);
+    if (s.ReplayHint)  // only in the test by ear
+        c.append({"ReplayHint", s.ReplayHint});
     return c;
 }
 
