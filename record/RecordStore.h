@@ -4,6 +4,7 @@
 // and brings its schema up to date; a damaged file is moved aside, a file of
 // a newer program is left alone.
 
+#include "record/Learner.h"
 #include "record/Summary.h"
 #include "record/WeakWords.h"
 #include "core/LessonCatalogue.h"
@@ -18,7 +19,7 @@
 
 namespace RecordSchema {
 // PRAGMA user_version of a record this program writes.
-constexpr int kVersion = 2;
+constexpr int kVersion = 3;
 }  // namespace RecordSchema
 
 // How an answer is kept.
@@ -67,15 +68,27 @@ public:
     QString journalMode() const { return journalMode_; }
 
     // Each write is one short transaction; false when it could not be kept.
+    // A run is kept under its learner (the default learner when it names
+    // none), an answer under its run's learner; each gets a UUID.
     std::optional<qint64> startRun(const RunRow &run);
     bool addAnswer(const AnswerRow &answer);
     bool endRun(const RunRow &run);
-    bool clear();
 
-    std::vector<RunRow> runs();
+    // The reads and the clearing are one learner's: learnerId, or the default
+    // learner when it is empty.
+    bool clear(const QString &learnerId = {});
+    std::vector<RunRow> runs(const QString &learnerId = {});
     // Right and wrong answers of every word that was ever answered wrong.
-    std::vector<WeakWords::History> histories();
-    std::vector<AnswerRow> answers();
+    std::vector<WeakWords::History> histories(const QString &learnerId = {});
+    std::vector<AnswerRow> answers(const QString &learnerId = {});
+
+    // The account's default learner, known once the record is open.
+    QString defaultLearnerId() const { return defaultLearner_; }
+    // Every learner kept, hidden ones too, the default learner first.
+    std::vector<Learner> learners();
+    // Adds a learner, given a fresh UUID when it has none; false when it
+    // could not be kept.
+    bool addLearner(Learner &learner);
 
     QSqlDatabase database() const;
     // Why the last step that failed did (the database's or the folder's own
@@ -98,6 +111,7 @@ private:
     bool exec(const QString &sql);
     void setup(const QString &sql, QStringList &failures);
     void readFailed(const char *what, const QSqlQuery &query);
+    QString learnerOrDefault(const QString &learnerId) const;
 
     QString path_;
     QString name_;
@@ -106,6 +120,7 @@ private:
     QString journalMode_;
     QString lastError_;
     std::vector<OwnListKey> ownLists_;
+    QString defaultLearner_;
 };
 
 // The record's file in the user's data folder.

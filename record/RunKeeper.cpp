@@ -68,12 +68,12 @@ void RunKeeper::open()
     writer_ = std::make_unique<RecordWriter>(path_, options_);
     QPointer<RunKeeper> self(this);
     // A record from before lists had ids is moved over to them as it opens.
-    writer_->post([self, lists = catalogue_.ownLists()](RecordStore &store) {
+    writer_->post([self, lists = catalogue_.ownLists(), learner = learnerId_](RecordStore &store) {
         store.setOwnLists(lists);
         const RecordStore::Opened result = store.open();
         Summaries summaries;
         if (result == RecordStore::Opened::Ready || result == RecordStore::Opened::Renewed)
-            summaries = summarise(store.runs());
+            summaries = summarise(store.runs(learner));
         const QString movedTo = store.movedTo();
         const QString error = reasonOf(store);
         QMetaObject::invokeMethod(
@@ -172,6 +172,7 @@ void RunKeeper::runStarted(int modeCode, const LessonState &lesson)
     run.row.lessonKey = recordKey(lesson.LessonKey);
     run.row.lessonTitle = lessonDisplayName(run.row.lessonKey, lesson.LessonTitle);
     run.row.startedAt = QDateTime::currentDateTimeUtc();
+    run.row.learnerId = learnerId_;
     run.weak = run.row.lessonKey == WeakWords::lessonKey();
     run_ = run;
 
@@ -245,6 +246,30 @@ void RunKeeper::endRun(RunOutcome outcome, std::optional<int> score)
     });
 }
 
+void RunKeeper::setLearner(const QString &learnerId)
+{
+    if (learnerId == learnerId_)
+        return;
+    learnerId_ = learnerId;
+    // Before the record opens, opening reads the new learner's summaries.
+    if (stage_ == Stage::Closed || !writing())
+        return;
+    QPointer<RunKeeper> self(this);
+    writer_->post([self, learnerId](RecordStore &store) {
+        if (!store.isOpen())
+            return;
+        Summaries summaries = summarise(store.runs(learnerId));
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, learnerId, summaries = std::move(summaries)] {
+                // Another learner may have been chosen meanwhile.
+                if (self && self->learnerId_ == learnerId && self->stage_ == Stage::Recording)
+                    self->summaries_ = summaries;
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 QString RunKeeper::toolTip(const QString &lessonKey, int modeCode) const
 {
     if (stage_ != Stage::Recording)
@@ -309,10 +334,11 @@ bool RunKeeper::rankWeakWords(QObject *context, std::function<void(std::vector<W
     if (stage_ != Stage::Recording)
         return false;
     QPointer<QObject> receiver(context);
-    writer_->post([receiver, done = std::move(done)](RecordStore &store) {
+    writer_->post([receiver, done = std::move(done), learner = learnerId_](RecordStore &store) {
         if (!store.isOpen())
             return;
-        std::vector<WeakWords::Ranked> ranked = WeakWords::rank(store.histories(), QDateTime::currentDateTimeUtc());
+        std::vector<WeakWords::Ranked> ranked =
+            WeakWords::rank(store.histories(learner), QDateTime::currentDateTimeUtc());
         QMetaObject::invokeMethod(
             receiver.data(),
             [receiver, done, ranked = std::move(ranked)] {
@@ -330,8 +356,8 @@ bool RunKeeper::clearRecord(QObject *context, std::function<void(bool)> done)
         return false;
     QPointer<RunKeeper> self(this);
     QPointer<QObject> receiver(context);
-    writer_->post([self, receiver, done = std::move(done)](RecordStore &store) {
-        const bool cleared = store.isOpen() && store.clear();
+    writer_->post([self, receiver, done = std::move(done), learner = learnerId_](RecordStore &store) {
+        const bool cleared = store.isOpen() && store.clear(learner);
         const QString reason = cleared ? QString() : reasonOf(store);
         QMetaObject::invokeMethod(
             self.data(),

@@ -61,6 +61,12 @@ public:
     void runFinished(std::optional<int> score) override;
     void runLeft(Leave how) override;
 
+    // The learner whose runs are kept and read from now on (empty: the
+    // default learner, as without a roster). The summaries become theirs
+    // once the writer has read them; a run under way stays its learner's.
+    void setLearner(const QString &learnerId);
+    QString learnerId() const { return learnerId_; }
+
     QString path() const { return path_; }
     const Summaries &summaries() const { return summaries_; }
     // A lesson button's tooltip line for the mode; empty until the record is open.
@@ -131,4 +137,5 @@ private:
     QHash<QString, QString> weakOrigins_;
     QString writeProblem_;
     QString lastLoggedWriteError_;
+    QString learnerId_;
 };

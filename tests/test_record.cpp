@@ -334,7 +334,7 @@ private slots:
         QCOMPARE(store.open(), RecordStore::Opened::Ready);
         QSqlQuery query(store.database());
         QVERIFY(query.exec(QStringLiteral("PRAGMA user_version")) && query.next());
-        QCOMPARE(query.value(0).toInt(), 2);
+        QCOMPARE(query.value(0).toInt(), RecordSchema::kVersion);
         QVERIFY(query.exec(QStringLiteral("PRAGMA foreign_keys")) && query.next());
         QCOMPARE(query.value(0).toInt(), 1);
         query.finish();

@@ -192,7 +192,7 @@ void RecordWindow::load()
         qCWarning(lcRecord) << "the record window cannot read" << keeper_.path() << ":" << readProblem_;
     }
     showProblem();
-    runs_ = opened == RecordStore::Opened::Ready ? store_->runs() : std::vector<RunRow>{};
+    runs_ = opened == RecordStore::Opened::Ready ? store_->runs(keeper_.learnerId()) : std::vector<RunRow>{};
     summaries_ = summarise(runs_);
     fillLessonTable();
 
@@ -357,8 +357,9 @@ QString RecordWindow::chartDescription() const
 
 void RecordWindow::fillWeakWords()
 {
-    showWeakWords(WeakWords::rank(store_->isOpen() ? store_->histories() : std::vector<WeakWords::History>{},
-                                  QDateTime::currentDateTimeUtc()));
+    showWeakWords(
+        WeakWords::rank(store_->isOpen() ? store_->histories(keeper_.learnerId()) : std::vector<WeakWords::History>{},
+                        QDateTime::currentDateTimeUtc()));
 }
 
 void RecordWindow::showWeakWords(std::vector<WeakWords::Ranked> ranked)
@@ -435,7 +436,7 @@ bool RecordWindow::exportTo(const QString &runsFile, bool withAnswers)
                                              QStringLiteral("レッスン"), QStringLiteral("単語"), QStringLiteral("意味"),
                                              QStringLiteral("判定")}};
         const WeakWords::MeaningOf meaningOf = keeper_.meaningLookup();
-        for (const AnswerRow &answer : store_->answers()) {
+        for (const AnswerRow &answer : store_->answers(keeper_.learnerId())) {
             const auto run = byId.find(answer.runId);
             const int kind = std::clamp(static_cast<int>(answer.kind), 0, 3);
             answerRows.push_back({QString::number(answer.runId), recordDateTime(answer.at),
