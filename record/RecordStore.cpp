@@ -627,3 +627,58 @@ bool RecordStore::addLearner(Learner &learner)
     }
     return true;
 }
+
+bool RecordStore::applyRoster(const RosterPreview &preview)
+{
+    QSqlDatabase db = database();
+    if (!db.transaction()) {
+        lastError_ = db.lastError().text();
+        return false;
+    }
+    const auto failed = [&](const QSqlQuery &query) {
+        lastError_ = query.lastError().text();
+        db.rollback();
+        return false;
+    };
+    QSqlQuery query(db);
+    for (const RosterPreview::Match &match : preview.matched) {
+        query.prepare(QStringLiteral("UPDATE learners SET roster_id = ?, class_name = ?, grade = ?, number = ?, "
+                                     "name = ?, kana = ?, hidden = 0 WHERE id = ?"));
+        query.addBindValue(match.read.rosterId.isEmpty()
+                               ? QVariant(match.kept.rosterId.isEmpty() ? QVariant(QMetaType(QMetaType::QString))
+                                                                        : QVariant(match.kept.rosterId))
+                               : QVariant(match.read.rosterId));
+        query.addBindValue(match.read.className.isNull() ? QStringLiteral("") : match.read.className);
+        query.addBindValue(match.read.grade.isNull() ? QStringLiteral("") : match.read.grade);
+        query.addBindValue(match.read.number);
+        query.addBindValue(match.read.name);
+        query.addBindValue(match.read.kana.isNull() ? QStringLiteral("") : match.read.kana);
+        query.addBindValue(match.kept.id);
+        if (!query.exec())
+            return failed(query);
+        if (query.numRowsAffected() != 1) {
+            db.rollback();
+            lastError_ = QStringLiteral("a learner of the preview is no longer in the record");
+            return false;
+        }
+    }
+    for (const RosterLearner &read : preview.added) {
+        Learner learner{{}, read.rosterId, read.className, read.grade, read.number, read.name, read.kana, false, false};
+        if (!addLearner(learner)) {
+            db.rollback();
+            return false;
+        }
+    }
+    for (const Learner &learner : preview.missing) {
+        query.prepare(QStringLiteral("UPDATE learners SET hidden = 1 WHERE id = ? AND is_default = 0"));
+        query.addBindValue(learner.id);
+        if (!query.exec())
+            return failed(query);
+    }
+    if (!db.commit()) {
+        lastError_ = db.lastError().text();
+        db.rollback();
+        return false;
+    }
+    return true;
+}

@@ -5,6 +5,7 @@
 // a newer program is left alone.
 
 #include "record/Learner.h"
+#include "record/RosterMatch.h"
 #include "record/Summary.h"
 #include "record/WeakWords.h"
 #include "core/LessonCatalogue.h"
@@ -89,6 +90,11 @@ public:
     // Adds a learner, given a fresh UUID when it has none; false when it
     // could not be kept.
     bool addLearner(Learner &learner);
+    // Applies a roster's preview in one transaction: the matched learners
+    // take what the roster says of them (and are shown again), the new ones
+    // are added, the missing ones hidden; no run or answer changes hands.
+    // False, with nothing changed, when it could not be kept.
+    bool applyRoster(const RosterPreview &preview);
 
     QSqlDatabase database() const;
     // Why the last step that failed did (the database's or the folder's own

@@ -6,6 +6,7 @@
 #include "app/Catalogue.h"
 #include "lists/ListStore.h"
 #include "record/RecordStore.h"
+#include "record/RosterMatch.h"
 #include "record/RunKeeper.h"
 #include "core/MenuTables.h"
 #include "core/Navigator.h"
@@ -100,6 +101,82 @@ LessonState lessonN1()
     lesson.LessonKey = QStringLiteral("N1.dat");
     lesson.LessonTitle = QStringLiteral("Ｌｅｓｓｏｎ １");
     return lesson;
+}
+
+// The learners a record keeps, for the matching: two of class 1, three of
+// class 2 (two of them of one name), one of class 3, and the default.
+std::vector<Learner> keptLearners()
+{
+    return {
+        {QStringLiteral("d"), {}, {}, {}, 0, QStringLiteral("名簿外"), {}, false, true},
+        {QStringLiteral("k1"),
+         QStringLiteral("u1"),
+         QStringLiteral("1"),
+         {},
+         1,
+         QStringLiteral("髙橋　太郎"),
+         QStringLiteral("たかはし　たろう"),
+         false,
+         false},
+        {QStringLiteral("k2"),
+         {},
+         QStringLiteral("1"),
+         {},
+         2,
+         QStringLiteral("𠮷田　花子"),
+         QStringLiteral("よしだ　はなこ"),
+         false,
+         false},
+        {QStringLiteral("k3"),
+         {},
+         QStringLiteral("2"),
+         {},
+         1,
+         QStringLiteral("齋藤　學"),
+         QStringLiteral("さいとう"),
+         false,
+         false},
+        {QStringLiteral("k4"),
+         {},
+         QStringLiteral("2"),
+         {},
+         2,
+         QStringLiteral("佐藤　一"),
+         QStringLiteral("さとう　はじめ"),
+         false,
+         false},
+        {QStringLiteral("k5"),
+         {},
+         QStringLiteral("2"),
+         {},
+         3,
+         QStringLiteral("佐藤　一"),
+         QStringLiteral("さとう　はじめ"),
+         false,
+         false},
+        {QStringLiteral("k6"),
+         {},
+         QStringLiteral("3"),
+         {},
+         1,
+         QStringLiteral("森"),
+         QStringLiteral("もり"),
+         false,
+         false},
+    };
+}
+
+// "class|number|name|kana|roster id" rows, ';' between them.
+std::vector<RosterLearner> rosterOf(const QString &rows)
+{
+    std::vector<RosterLearner> roster;
+    int row = 1;
+    for (const QString &line : rows.split(u';')) {
+        const QStringList cells = line.split(u'|');
+        roster.push_back(
+            {cells.value(4), cells.value(0), {}, cells.value(1).toInt(), cells.value(2), cells.value(3), ++row});
+    }
+    return roster;
 }
 
 }  // namespace
@@ -287,6 +364,113 @@ private slots:
         QCOMPARE(store.answers(taro).size(), 2u);
         QCOMPARE(store.runs().size(), 1u);
         QCOMPARE(store.runs().front().score, std::optional<int>(40));
+    }
+
+    void rosterReadAgainIsMatched_data()
+    {
+        QTest::addColumn<QString>("roster");
+        QTest::addColumn<QString>("matched");  // kept ids, in the roster's order
+        QTest::addColumn<QString>("added");    // names
+        QTest::addColumn<QString>("missing");  // kept ids
+        QTest::newRow("April: by roster id into another class, by name with other blanks, a new pupil")
+            << "2|5|髙橋　太郎|たかはし　たろう|u1;1|1|𠮷田 花子|よしだ はなこ|;1|3|新入　生|しんにゅう　せい|"
+            << "k1,k2"
+            << "新入　生"
+            << "k3,k4,k5";
+        QTest::newRow("the roster id wins over another name") << "1|1|高橋　太郎|たかはし　たろう|u1"
+                                                              << "k1"
+                                                              << ""
+                                                              << "k2";
+        QTest::newRow("two kept learners of one name: new") << "2|2|佐藤　一|さとう　はじめ|"
+                                                            << ""
+                                                            << "佐藤　一"
+                                                            << "k3,k4,k5";
+        QTest::newRow("one name twice in the roster: both new")
+            << "1|1|𠮷田　花子|よしだ　はなこ|;1|3|𠮷田　花子|よしだ　はなこ|"
+            << ""
+            << "𠮷田　花子,𠮷田　花子"
+            << "k1,k2";
+        QTest::newRow("a learner of another roster id is not taken by name") << "1|1|髙橋　太郎|たかはし　たろう|u9"
+                                                                             << ""
+                                                                             << "髙橋　太郎"
+                                                                             << "k1,k2";
+        QTest::newRow("same name, other kana: new") << "1|2|𠮷田　花子|よしだ　かこ|"
+                                                    << ""
+                                                    << "𠮷田　花子"
+                                                    << "k1,k2";
+        QTest::newRow("never the default learner") << "|0|名簿外||"
+                                                   << ""
+                                                   << "名簿外"
+                                                   << "";
+    }
+
+    void rosterReadAgainIsMatched()
+    {
+        QFETCH(QString, roster);
+        QFETCH(QString, matched);
+        QFETCH(QString, added);
+        QFETCH(QString, missing);
+        const RosterPreview preview = previewRoster(rosterOf(roster), keptLearners());
+        QStringList ids, names, gone;
+        for (const RosterPreview::Match &match : preview.matched)
+            ids << match.kept.id;
+        for (const RosterLearner &learner : preview.added)
+            names << learner.name;
+        for (const Learner &learner : preview.missing)
+            gone << learner.id;
+        QCOMPARE(ids.join(u','), matched);
+        QCOMPARE(names.join(u','), added);
+        QCOMPARE(gone.join(u','), missing);
+    }
+
+    // Applied, the preview changes the learners in one step and leaves
+    // every run with its learner and other classes as they were; the same
+    // roster read once more changes nothing.
+    void aPreviewIsApplied()
+    {
+        RecordStore store(path(), QStringLiteral("apply"));
+        QCOMPARE(store.open(), RecordStore::Opened::Ready);
+        std::map<QString, QString> ids;  // name → id
+        for (Learner learner : keptLearners()) {
+            if (learner.isDefault)
+                continue;
+            learner.id.clear();
+            QVERIFY(store.addLearner(learner));
+            ids[learner.name + QString::number(learner.number)] = learner.id;
+        }
+        const QString taro = ids.at(QStringLiteral("髙橋　太郎1"));
+        QVERIFY(store.startRun(runOf(taro, 1)));
+        const std::vector<RosterLearner> roster =
+            rosterOf(QStringLiteral("2|5|髙橋　太郎|たかはし　たろう|u1;1|1|𠮷田 花子|よしだ はなこ|;"
+                                    "1|3|新入　生|しんにゅう　せい|"));
+        QVERIFY(store.applyRoster(previewRoster(roster, store.learners())));
+
+        QStringList learners;
+        for (const Learner &l : store.learners())
+            learners << QStringLiteral("%1/%2/%3%4").arg(l.className).arg(l.number).arg(l.name, l.hidden ? "*" : "");
+        QCOMPARE(learners.join(u';'), QStringLiteral("/0/名簿外;1/1/𠮷田 花子;1/3/新入　生;2/1/齋藤　學*;"
+                                                     "2/2/佐藤　一*;2/3/佐藤　一*;2/5/髙橋　太郎;3/1/森"));
+        QCOMPARE(store.runs(taro).size(), 1u);
+
+        const RosterPreview again = previewRoster(roster, store.learners());
+        QCOMPARE(again.matched.size(), 3u);
+        QVERIFY(std::none_of(again.matched.begin(), again.matched.end(),
+                             [](const RosterPreview::Match &m) { return m.changes(); }));
+        QVERIFY(again.added.empty());
+        QVERIFY(again.missing.empty());
+    }
+
+    // A preview that no longer fits the record changes nothing at all.
+    void aStalePreviewChangesNothing()
+    {
+        RecordStore store(path(), QStringLiteral("stale"));
+        QCOMPARE(store.open(), RecordStore::Opened::Ready);
+        const RosterPreview preview =
+            previewRoster(rosterOf(QStringLiteral("1|1|新入　生|しんにゅう|;1|2|髙橋　太郎|たかはし　たろう|u1")),
+                          keptLearners());  // k1 is not in this record
+        QCOMPARE(preview.matched.size(), 1u);
+        QVERIFY(!store.applyRoster(preview));
+        QCOMPARE(store.learners().size(), 1u);
     }
 
     // Two programs, each with its own learner, writing at once: every run
