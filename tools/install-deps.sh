@@ -12,7 +12,7 @@ packages=(
   desktop-file-utils appstream dpkg-dev lintian
   clang libclang-rt-14-dev
   python3 python3-pyatspi python3-xlib at-spi2-core dbus
-  libquazip1-qt6-dev flite sox libsox-fmt-mp3 lame python3-openpyxl
+  libquazip1-qt6-dev libsodium-dev flite sox libsox-fmt-mp3 lame python3-openpyxl
 )
 
 missing=()

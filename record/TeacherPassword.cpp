@@ -1,0 +1,184 @@
+#include "record/TeacherPassword.h"
+
+#include "record/RecordLog.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QPointer>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QThreadPool>
+
+#include <sodium.h>
+
+namespace {
+
+// A hash file holds the hash and a line break, never more.
+constexpr qint64 kLargestHashFile = 1024;
+
+}  // namespace
+
+TeacherPassword::Limits TeacherPassword::Limits::interactive()
+{
+    return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+}
+
+TeacherPassword::Paths TeacherPassword::Paths::standard()
+{
+    return {QStringLiteral("/etc/wordmill/teacher-password"),
+            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/teacher-password")};
+}
+
+TeacherPassword::TeacherPassword(Paths paths, Limits limits, Clock clock)
+    : paths_(std::move(paths)),
+      limits_(limits),
+      clock_(clock ? std::move(clock) : Clock([] { return QDateTime::currentMSecsSinceEpoch(); }))
+{
+    if (sodium_init() < 0)
+        qCWarning(lcRecord) << "libsodium could not be initialised: the teacher's password cannot be checked";
+}
+
+TeacherPassword::Where TeacherPassword::where() const
+{
+    if (!paths_.system.isEmpty() && QFileInfo::exists(paths_.system))
+        return Where::System;
+    if (!paths_.account.isEmpty() && QFileInfo::exists(paths_.account))
+        return Where::Account;
+    return Where::None;
+}
+
+QByteArray TeacherPassword::storedHash(Where where, bool *readable) const
+{
+    QFile file(where == Where::System ? paths_.system : paths_.account);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcRecord) << "the teacher's password file" << file.fileName()
+                            << "cannot be read:" << file.errorString();
+        *readable = false;
+        return {};
+    }
+    const QByteArray stored = file.read(kLargestHashFile).trimmed();
+    *readable = stored.startsWith("$argon2");
+    if (!*readable)
+        qCWarning(lcRecord) << "the teacher's password file" << file.fileName() << "holds no password hash";
+    return stored;
+}
+
+QByteArray TeacherPassword::hash(const QByteArray &password, Limits limits)
+{
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, password.constData(), static_cast<unsigned long long>(password.size()),
+                          limits.operations, limits.memory)
+        != 0)
+        return {};
+    return QByteArray(out);
+}
+
+bool TeacherPassword::verify(const QByteArray &stored, const QByteArray &password)
+{
+    const QByteArray terminated = stored + '\0';
+    return crypto_pwhash_str_verify(terminated.constData(), password.constData(),
+                                    static_cast<unsigned long long>(password.size()))
+           == 0;
+}
+
+qint64 TeacherPassword::waitLeftMs() const
+{
+    return std::max<qint64>(0, waitUntil_ - clock_());
+}
+
+void TeacherPassword::counted(bool right)
+{
+    if (right) {
+        wrongInRow_ = 0;
+        return;
+    }
+    if (++wrongInRow_ >= kTries) {
+        wrongInRow_ = 0;
+        waitUntil_ = clock_() + kWaitMs;
+    }
+}
+
+TeacherPassword::Check TeacherPassword::check(const QByteArray &password)
+{
+    if (waitLeftMs() > 0)
+        return Check::Waiting;
+    const Where at = where();
+    if (at == Where::None)
+        return Check::NotSet;
+    bool readable = false;
+    const QByteArray stored = storedHash(at, &readable);
+    if (!readable)
+        return Check::Unreadable;
+    const bool right = verify(stored, password);
+    counted(right);
+    return right ? Check::Right : Check::Wrong;
+}
+
+void TeacherPassword::checkOffThread(const QByteArray &password, QObject *context, std::function<void(Check)> done)
+{
+    // The file and the counting stay on the caller's thread; only the slow
+    // hashing goes to the pool.
+    if (waitLeftMs() > 0) {
+        done(Check::Waiting);
+        return;
+    }
+    const Where at = where();
+    if (at == Where::None) {
+        done(Check::NotSet);
+        return;
+    }
+    bool readable = false;
+    const QByteArray stored = storedHash(at, &readable);
+    if (!readable) {
+        done(Check::Unreadable);
+        return;
+    }
+    QPointer<QObject> receiver(context);
+    QThreadPool::globalInstance()->start([this, receiver, stored, password, done = std::move(done)] {
+        const bool right = verify(stored, password);
+        QMetaObject::invokeMethod(
+            receiver.data(),
+            [this, receiver, right, done] {
+                if (!receiver)
+                    return;
+                counted(right);
+                done(right ? Check::Right : Check::Wrong);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+bool TeacherPassword::set(const QByteArray &password, bool system, QString *error)
+{
+    const auto fail = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (password.isEmpty())
+        return fail(QStringLiteral("the password is empty"));
+    if (!system && where() == Where::System)
+        return fail(
+            QStringLiteral("the system's password file %1 rules; it is changed with --system").arg(paths_.system));
+    const QByteArray hashed = hash(password, limits_);
+    if (hashed.isEmpty())
+        return fail(QStringLiteral("the password could not be hashed (out of memory)"));
+    const QString path = system ? paths_.system : paths_.account;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return fail(QStringLiteral("cannot create the folder %1").arg(QFileInfo(path).absolutePath()));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    // The system file is read by every account; the account's by its owner.
+    file.setPermissions(system ? (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther)
+                               : (QFile::ReadOwner | QFile::WriteOwner));
+    file.write(hashed + '\n');
+    if (!file.commit())
+        return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    wrongInRow_ = 0;
+    waitUntil_ = 0;
+    return true;
+}
