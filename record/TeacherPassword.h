@@ -5,8 +5,8 @@
 // else in the account's data folder. Five wrong tries in a row make the next
 // wait 30 seconds. The password and its hash are never logged.
 //
-// Hashing is slow on purpose: the interface calls checkOffThread and
-// setOffThread, the terminal tool the plain calls.
+// Hashing is slow on purpose: the interface checks through checkOffThread,
+// the terminal tool through check.
 
 #include <QByteArray>
 #include <QObject>
