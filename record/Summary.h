@@ -79,5 +79,17 @@ QString recordDate(const QDateTime &at);
 QString recordDateTime(const QDateTime &at);
 // The Japanese name of a mode, as the menu shows it.
 QString recordModeName(int mode);
+// The modes (ModeCodes) in the order the menu's panel lists them, top first.
+std::vector<int> recordModes();
+// Whether the mode's runs end in a score (test, quiz, game).
+bool modeHasScore(int mode);
+// The text with its full-width digits written half-width, so that every
+// number in the record window reads in one style.
+QString halfWidthDigits(QString text);
+// The lesson and mode of the run started last (of runs started at the same
+// moment, the one kept last); nothing without runs.
+std::optional<SummaryKey> latestRun(const std::vector<RunRow> &runs);
+// Whether the lesson has a run in any mode.
+bool studied(const Summaries &summaries, const QString &key);
 // How a run ended, in Japanese.
 QString outcomeName(RunOutcome outcome);

@@ -760,9 +760,9 @@ def scenario_record(build_dir, workdir):
         road.expect_menu()
 
         window = open_record(road)
-        # Lessons beyond the 22 follow them, below the table's fold: go to its end.
+        # The lessons studied only, the weak words' row after the lessons: go to its end.
         table = p.find("table", "レッスンごとの成績", within=window)
-        p.click(p.find("table cell", LESSON_OPTION["N1"], within=table))
+        p.click(p.find("table cell", LESSON_OPTION["N2"], within=table))
         p.key("ctrl+End")
         row = wait_until("the weak words' row", lambda: "苦手な単語" in [
             acc.name for acc in p.find_all("table cell", within=table)] and lesson_row(p, window, "苦手な単語"))
