@@ -128,6 +128,14 @@ ReadList checkSheet(const Sheet &sheet, const QString &fileName)
             continue;
         }
         refusedRow[index] = true;
+        if (fault.kind == WordFault::Kind::Repeated) {
+            // Both rows, so the teacher finds the pair without searching.
+            const int firstRow = rowOfWord[static_cast<std::size_t>(fault.other) - 1];
+            list.problems.push_back(
+                {row, QStringLiteral("「%1」が %2 行目と %3 行目にあります。").arg(fault.text).arg(firstRow).arg(row),
+                 QStringLiteral("\"%1\" appears in rows %2 and %3").arg(fault.text).arg(firstRow).arg(row)});
+            continue;
+        }
         list.problems.push_back({row, fault.japanese(), fault.english()});
     }
     std::stable_sort(list.problems.begin(), list.problems.end(),

@@ -122,6 +122,9 @@ private slots:
             << "bad-rows.csv"
             << "3,4"
             << "3 行目: 「and/or」は音声ファイルの名前にできません";
+        QTest::newRow("a spelling twice") << "repeated.csv"
+                                          << "12"
+                                          << "12 行目: 「apple」が 3 行目と 12 行目にあります。";
         QTest::newRow("no Japanese column") << "no-japanese.csv"
                                             << "0"
                                             << "A 列（english）、B 列（german）";

@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -571,6 +572,38 @@ private slots:
                  qPrintable(world->alerts.messages[0]));
         QVERIFY(own->store().lists().empty());
         QVERIFY(!QFileInfo::exists(storeFolder() + QStringLiteral("/L2")));
+    }
+
+    // The file dialog opens in Documents, or in the home folder when there
+    // is none, and never offers a folder's name as the file to read.
+    void theFileDialogOffersNoFolderAsAFile_data()
+    {
+        QTest::addColumn<bool>("documents");  // the home folder holds Documents
+        QTest::newRow("Documents") << true;
+        QTest::newRow("no Documents") << false;
+    }
+    void theFileDialogOffersNoFolderAsAFile()
+    {
+        QFETCH(bool, documents);
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", home.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toLocal8Bit());
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+        });
+        if (documents)
+            QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+        own->chooseAndImport();
+        QFileDialog *dialog = own->fileDialog();
+        QVERIFY(dialog && dialog->isVisible());
+        const QString expected = documents ? home.filePath(QStringLiteral("Documents")) : home.path();
+        QCOMPARE(QFileInfo(dialog->directory().path()).canonicalFilePath(), QFileInfo(expected).canonicalFilePath());
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        QCOMPARE(name->text(), QString());
+        dialog->reject();
     }
 
     // The menu's file dialog is the toolkit's own, on the heap: choosing a

@@ -2,6 +2,7 @@
 
 #include "lists/ui/ListPreview.h"
 #include "frame/Alerts.h"
+#include "frame/Folders.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -10,7 +11,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressDialog>
-#include <QStandardPaths>
 
 namespace {
 
@@ -121,8 +121,7 @@ void OwnLists::chooseAndImport()
         return;
     // The toolkit's own dialog, not the desktop's: it is a window of this
     // program, which closes with it whatever happens.
-    auto *dialog = new QFileDialog(window(), QStringLiteral("単語リストを読み込む"),
-                                   QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+    auto *dialog = new QFileDialog(window(), QStringLiteral("単語リストを読み込む"), learnersFolder(),
                                    QStringLiteral("単語リスト (*.xlsx *.csv *.txt *.tsv *.xls);;すべてのファイル (*)"));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setFileMode(QFileDialog::ExistingFile);

@@ -5,6 +5,7 @@
 #include "record/RunKeeper.h"
 #include "record/ui/ScoreChart.h"
 #include "frame/Alerts.h"
+#include "frame/Folders.h"
 #include "core/MenuTables.h"
 #include "core/Navigator.h"
 
@@ -21,7 +22,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOptionHeader>
-#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -577,11 +577,7 @@ void RecordWindow::exportRecord()
         exportDialog_->raise();
         return;
     }
-    // The learner's Documents, else the home folder: a folder that is not
-    // there would leave the dialog in the working directory, the program's.
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QDir::homePath();
+    const QString folder = learnersFolder();
     // The toolkit's own dialog, a child of the window: it goes with the
     // window, and asks nothing in a box of its own.
     auto *dialog = new QFileDialog(this, QStringLiteral("記録を書き出す"), folder + QStringLiteral("/学習の記録.csv"),
