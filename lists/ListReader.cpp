@@ -63,6 +63,19 @@ ReadList checkSheet(const Sheet &sheet, const QString &fileName)
     list.meaningColumn = columnName(columns.meaning);
     list.spellingColumn = columnName(columns.spelling);
     list.skippedRows = columns.skippedRows;
+    // A title row above the words: one cell of text, not a number, alone.
+    for (std::size_t i = 0; i < static_cast<std::size_t>(columns.firstWordRow) && list.sheetTitle.isEmpty(); ++i) {
+        QStringList filled;
+        for (const QString &cell : sheet[i].cells) {
+            if (!cell.trimmed().isEmpty())
+                filled << cell.simplified();
+        }
+        bool number = false;
+        if (filled.size() == 1)
+            filled.front().toDouble(&number);
+        if (filled.size() == 1 && !number)
+            list.sheetTitle = filled.front();
+    }
 
     // Rows that are no words stay out; a row is checked by the rules as a
     // word of the list, and faults are reported by the sheet's row number.

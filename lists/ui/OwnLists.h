@@ -91,4 +91,6 @@ private:
     QPointer<ListPreview> preview_;
     QPointer<QProgressDialog> progress_;
     QPointer<QInputDialog> removeChooser_;
+    // The title the preview said is replaced, taken in all the same.
+    QString replaceAgreed_;
 };
