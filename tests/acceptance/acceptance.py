@@ -418,10 +418,11 @@ def scenario_own_list(build_dir, workdir):
         wait_until("the recordings of lantern and no",
                    lambda: all(os.path.exists(os.path.join(recordings, f"{s}.mp3")) for s in ("lantern", "no"))
                    and os.path.exists(os.path.join(data, "Wordmill", "lists", "L1.dat")), 120.0)
-        road.expect_menu()
+        # The menu says the list is ready, in a box of the program's name.
         ready = p.dismiss_message()
         if "単語リスト「unit5」を取り込みました。" not in ready:
             raise Failure(f"the message after taking the list in reads {ready!r}")
+        road.expect_menu()
         p.click_named("menu item", "単語リスト(L)")
         # A stored list is a checkable item: the chosen one is checked.
         wait_until("the list in the menu", lambda: any(
