@@ -2,6 +2,7 @@
 
 #include "lists/ui/ListPreview.h"
 #include "lists/ListImport.h"
+#include "lists/ListsLog.h"
 #include "frame/Alerts.h"
 #include "frame/Folders.h"
 
@@ -155,7 +156,16 @@ void OwnLists::chooseTitle(const ReadList &list, const QString &offered, int voi
         const std::optional<StoredList> stored = store().findByTitle(title);
         if (!stored)
             return std::nullopt;
-        return store().words(stored->key).value_or(std::vector<WordEntry>());
+        std::optional<std::vector<WordEntry>> words = store().words(stored->key);
+        if (!words) {
+            // Still replaced: the preview says so, naming no words.
+            if (!unreadableLogged_.contains(stored->key)) {
+                unreadableLogged_.insert(stored->key);
+                qCWarning(lcLists) << "the stored list" << stored->key << "of the title" << title << "cannot be read";
+            }
+            return std::vector<WordEntry>();
+        }
+        return words;
     };
     auto *preview = new ListPreview(list, offered, voicesToMake, alerts_, window(), storedWords);
     preview->setAttribute(Qt::WA_DeleteOnClose);
