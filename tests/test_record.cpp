@@ -10,13 +10,16 @@
 #include "record/RunKeeper.h"
 #include "record/ui/RecordMenu.h"
 #include "record/ui/RecordWindow.h"
+#include "record/ui/ScoreChart.h"
 #include "record/Summary.h"
 #include "record/WeakWords.h"
 #include "core/MenuTables.h"
 #include "core/Navigator.h"
 #include "support/Fakes.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QFileDialog>
 #include <QLabel>
 #include <QJsonArray>
@@ -45,9 +48,9 @@ public:
     // The record is the only addition here: its own lessonToolTip is read.
     QString lessonToolTip(const QString &) const override { return {}; }
     bool startLesson(const QString &key, const QString &title, std::vector<WordEntry> words,
-                     const QStringList &soundDirs) override
+                     const QStringList &soundDirs, std::optional<int> opened) override
     {
-        started.push_back({key, title, std::move(words), soundDirs});
+        started.push_back({key, title, std::move(words), soundDirs, opened.value_or(mode)});
         return true;
     }
 
@@ -56,6 +59,7 @@ public:
         QString title;
         std::vector<WordEntry> words;
         QStringList soundDirs;
+        int mode = 0;  // the screen opened
     };
     int mode = ModeCode::Game;
     std::vector<Started> started;
@@ -958,6 +962,217 @@ private slots:
         QVERIFY(!world.keeper.meaningOf(key, QStringLiteral("blackboard")));
     }
 
+    // The trial's road: an own list in flash cards, then the weak words in
+    // a mode chosen beside 苦手な単語で練習. Each time the window opens on
+    // the run played last, and a flash-card chart says what its points count.
+    void theChartOpensOnTheLatestRun()
+    {
+        RecordWorld world;
+        QVERIFY(world.open());
+        const QString key = world.lists.reserveKey();
+        QVERIFY(world.lists.store(key, QStringLiteral("Unit 7"), QStringLiteral("unit7.csv"),
+                                  {{QStringLiteral("教科書"), QStringLiteral("textbook")},
+                                   {QStringLiteral("黒板"), QStringLiteral("blackboard")}}));
+        world.keeper.runStarted(ModeCode::Quiz, lessonNamed(key, QStringLiteral("Unit 7")));
+        world.keeper.answered(QStringLiteral("blackboard"), RunLog::Answer::Wrong);
+        world.keeper.runFinished(50);
+        world.keeper.runStarted(ModeCode::Flash, lessonNamed(key, QStringLiteral("Unit 7")));
+        world.keeper.answered(QStringLiteral("textbook"), RunLog::Answer::Seen);
+        world.keeper.answered(QStringLiteral("blackboard"), RunLog::Answer::Seen);
+        world.keeper.runFinished(std::nullopt);
+        world.keeper.flush();
+        {
+            const auto window = world.window();
+            QCOMPARE(window->lessonChoice->currentData().toString(), key);
+            QCOMPARE(window->modeChoice->currentData().toInt(), int(ModeCode::Flash));
+            QCOMPARE(window->chartData().valueTitle, QStringLiteral("見たカードの数"));
+            QCOMPARE(window->chartData().note, QStringLiteral("点は、1回に見たカードの数です"));
+            QCOMPARE(window->chartData().values, QVector<int>{2});
+            QTRY_VERIFY(window->weakWordsShown());
+            window->practiseModeChoice->setCurrentIndex(window->practiseModeChoice->findData(int(ModeCode::Test)));
+            window->practise();
+        }
+        QCOMPARE(world.host.started.size(), 1u);
+        world.keeper.runStarted(world.host.started[0].mode,
+                                lessonNamed(WeakWords::lessonKey(), WeakWords::lessonTitle()));
+        world.keeper.answered(QStringLiteral("blackboard"), RunLog::Answer::Right);
+        world.keeper.runFinished(100);
+        world.keeper.flush();
+        const auto window = world.window();
+        QCOMPARE(window->lessonChoice->currentData().toString(), WeakWords::lessonKey());
+        QCOMPARE(window->modeChoice->currentData().toInt(), int(ModeCode::Test));
+        QCOMPARE(window->chartData().values, QVector<int>{100});
+        QVERIFY2(window->chartDescription().endsWith(QStringLiteral(" 100点")), qPrintable(window->chartDescription()));
+    }
+
+    // 苦手な単語で練習 opens the mode chosen on the menu unless another is
+    // chosen beside it; the menu's choice itself stays.
+    void weakWordsOpenInTheModeChosenBesideTheButton_data()
+    {
+        QTest::addColumn<int>("menuMode");
+        QTest::addColumn<int>("chosen");  // -1: left as offered
+        QTest::addColumn<int>("opened");
+        QTest::newRow("as the menu") << int(ModeCode::Game) << -1 << int(ModeCode::Game);
+        QTest::newRow("another") << int(ModeCode::Game) << int(ModeCode::Flash) << int(ModeCode::Flash);
+        QTest::newRow("the menu's default") << int(ModeCode::Practice) << -1 << int(ModeCode::Practice);
+    }
+    void weakWordsOpenInTheModeChosenBesideTheButton()
+    {
+        QFETCH(int, menuMode);
+        QFETCH(int, chosen);
+        QFETCH(int, opened);
+        RecordWorld world;
+        world.host.mode = menuMode;
+        QVERIFY(world.open());
+        const std::vector<WordEntry> n1 =
+            world.catalogue.words(QStringLiteral("N1")).value_or(std::vector<WordEntry>());
+        QVERIFY(!n1.empty());
+        world.keeper.runStarted(ModeCode::Test, lessonNamed(QStringLiteral("N1.dat")));
+        world.keeper.answered(n1[0].Spelling, RunLog::Answer::Wrong);
+        world.keeper.runFinished(0);
+        world.keeper.flush();
+        const auto window = world.window();
+        QCOMPARE(window->practiseModeChoice->currentText(), recordModeName(menuMode));
+        QCOMPARE(window->practiseModeChoice->count(), kModeOptionCount);
+        if (chosen >= 0)
+            window->practiseModeChoice->setCurrentIndex(window->practiseModeChoice->findData(chosen));
+        window->practise();
+        QCOMPARE(world.host.started.size(), 1u);
+        QCOMPARE(world.host.started[0].mode, opened);
+        QCOMPARE(world.host.chosenMode(), menuMode);
+    }
+
+    // Every label of the time axis reads differently, and every point lies
+    // on the axis, however far apart the runs are.
+    void timeAxisLabelsNeverRepeat_data()
+    {
+        QTest::addColumn<QList<qint64>>("hoursFromFirst");  // the runs' starts
+        QTest::newRow("no runs") << QList<qint64>{};
+        QTest::newRow("one run") << QList<qint64>{0};
+        QTest::newRow("within an hour") << QList<qint64>{0, 0, 1};
+        QTest::newRow("just under two days") << QList<qint64>{0, 47};
+        QTest::newRow("two days") << QList<qint64>{0, 48};
+        QTest::newRow("three and a half days") << QList<qint64>{0, 20, 84};
+        QTest::newRow("nine days") << QList<qint64>{0, 216};
+        QTest::newRow("forty days") << QList<qint64>{0, 100, 960};
+        QTest::newRow("across new year") << QList<qint64>{0, 24 * 20};
+        QTest::newRow("three years") << QList<qint64>{0, 24 * 365 * 3};
+    }
+    void timeAxisLabelsNeverRepeat()
+    {
+        QFETCH(QList<qint64>, hoursFromFirst);
+        const QDateTime first(QDate(2026, 12, 20), QTime(15, 40));
+        ScoreChartData data;
+        for (qint64 hours : hoursFromFirst) {
+            data.times << first.addSecs(hours * 3600).toMSecsSinceEpoch();
+            data.values << 50;
+        }
+        const QDateTime now = data.times.isEmpty() ? first : QDateTime::fromMSecsSinceEpoch(data.times.back());
+        ScoreChart::fitTimeAxis(data, now);
+        QVERIFY(data.tickCount >= 2 && data.tickCount <= 8);
+        for (qint64 time : std::as_const(data.times))
+            QVERIFY(data.axisFrom <= time && time <= data.axisTo);
+        QStringList labels;
+        for (int tick = 0; tick < data.tickCount; ++tick) {
+            const qint64 at = data.axisFrom + (data.axisTo - data.axisFrom) * tick / (data.tickCount - 1);
+            labels << QDateTime::fromMSecsSinceEpoch(at).toString(data.timeFormat);
+        }
+        QCOMPARE(QSet<QString>(labels.begin(), labels.end()).size(), labels.size());
+    }
+
+    // The record window's numbers read in one style, half-width, whatever
+    // the lesson captions, list titles and meanings hold.
+    void everyNumberReadsHalfWidth()
+    {
+        RecordWorld world;
+        QVERIFY(world.open());
+        const QString key = world.lists.reserveKey();
+        QVERIFY(world.lists.store(key, QStringLiteral("第３課"), QStringLiteral("unit3.csv"),
+                                  {{QStringLiteral("目が覚める（１語で）"), QStringLiteral("wake")},
+                                   {QStringLiteral("黒板"), QStringLiteral("blackboard")}}));
+        for (const char *lesson : {"N11.dat", "N21.dat"}) {
+            world.keeper.runStarted(ModeCode::Quiz, lessonNamed(QString::fromLatin1(lesson)));
+            world.keeper.runFinished(60);
+        }
+        world.keeper.runStarted(ModeCode::Test, lessonNamed(key, QStringLiteral("第３課")));
+        world.keeper.answered(QStringLiteral("wake"), RunLog::Answer::Wrong);
+        world.keeper.runFinished(0);
+        world.keeper.flush();
+        const auto window = world.window();
+        QTRY_VERIFY(window->weakWordsShown());
+        window->studiedOnly->setChecked(false);
+        QStringList shown;
+        for (QTableWidget *table : {window->lessonTable, window->weakTable}) {
+            for (int row = 0; row < table->rowCount(); ++row) {
+                for (int column = 0; column < table->columnCount(); ++column) {
+                    if (table->item(row, column))
+                        shown << table->item(row, column)->text();
+                }
+            }
+        }
+        for (QComboBox *choice : {window->lessonChoice, window->modeChoice, window->practiseModeChoice}) {
+            for (int i = 0; i < choice->count(); ++i)
+                shown << choice->itemText(i);
+        }
+        shown << window->chartData().title << window->chartData().note << window->chartDescription();
+        QVERIFY(shown.contains(QStringLiteral("第3課")));
+        QVERIFY(shown.contains(QStringLiteral("目が覚める（1語で）")));
+        const QRegularExpression fullWidthDigit(QStringLiteral("[０-９]"));
+        for (const QString &text : std::as_const(shown))
+            QVERIFY2(!text.contains(fullWidthDigit), qPrintable(text));
+    }
+
+    // At the window's default size every column shows whole: the longest
+    // list title and meaning, three-digit counts, nothing cut off at the
+    // side or at the end of a cell.
+    void noColumnIsCutAtTheDefaultSize()
+    {
+        RecordWorld world;
+        QVERIFY(world.open());
+        const QString key = world.lists.reserveKey();
+        const QString title = QStringLiteral("理科の単語 Unit 12");  // as wide as a title may be
+        QVERIFY(world.lists.store(key, title, QStringLiteral("science.csv"),
+                                  {{QStringLiteral("光合成をする緑色の小さな葉"), QStringLiteral("photosynthesizing")},
+                                   {QStringLiteral("黒板"), QStringLiteral("blackboard")}}));
+        for (int run = 0; run < 105; ++run) {
+            world.keeper.runStarted(ModeCode::Game, lessonNamed(key, title));
+            for (int answer = 0; answer < 2; ++answer)
+                world.keeper.answered(QStringLiteral("photosynthesizing"), RunLog::Answer::Wrong);
+            world.keeper.runFinished(100);
+            world.keeper.runStarted(ModeCode::Flash, lessonNamed(QStringLiteral("N15.dat")));
+            world.keeper.answered(QStringLiteral("x"), RunLog::Answer::Seen);
+            world.keeper.runFinished(std::nullopt);
+        }
+        world.keeper.flush();
+        const auto window = world.window();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_VERIFY(window->weakWordsShown());
+        QCOMPARE(window->weakTable->item(0, 3)->text(), QStringLiteral("210"));
+        QCoreApplication::processEvents();
+        for (QTableWidget *table : {window->lessonTable, window->weakTable}) {
+            QVERIFY2(table->horizontalHeader()->length() <= table->viewport()->width(),
+                     qPrintable(QStringLiteral("%1: %2 > %3")
+                                    .arg(table->accessibleName())
+                                    .arg(table->horizontalHeader()->length())
+                                    .arg(table->viewport()->width())));
+            const QFontMetrics metrics(table->font());
+            for (int row = 0; row < table->rowCount(); ++row) {
+                for (int column = 0; column < table->columnCount(); ++column) {
+                    const QTableWidgetItem *item = table->item(row, column);
+                    if (!item || item->text().isEmpty())
+                        continue;
+                    // The text as the cell lays it out, with the style's margins.
+                    const int room = table->columnWidth(column) - 6;
+                    const QRect needed = metrics.boundingRect(QRect(0, 0, room, 10000), Qt::TextWordWrap, item->text());
+                    QVERIFY2(needed.width() <= room && needed.height() <= table->rowHeight(row),
+                             qPrintable(
+                                 QStringLiteral("%1 in %2×%3").arg(item->text()).arg(room).arg(table->rowHeight(row))));
+                }
+            }
+        }
+    }
+
     void noWeakWordsSaysSo()
     {
         RecordWorld world;
@@ -982,19 +1197,21 @@ private slots:
         world.keeper.flush();
 
         const auto window = world.window();
-        QCOMPARE(window->lessonTable->rowCount(), kLessonOptionCount + 1);
+        // The lessons studied only, until the box is cleared: then every
+        // lesson, the studied ones still first.
         const QString n7 = lessonByKey(QStringLiteral("N7"))->caption;
-        int n7Row = -1;
-        for (int row = 0; row < window->lessonTable->rowCount(); ++row) {
-            if (window->lessonTable->item(row, 0)->text() == n7)
-                n7Row = row;
-        }
-        QVERIFY(n7Row >= 0);
+        QVERIFY(window->studiedOnly->isChecked());
+        QCOMPARE(window->lessonTable->rowCount(), 2);
+        window->studiedOnly->setChecked(false);
+        QCOMPARE(window->lessonTable->rowCount(), kLessonOptionCount + 1);
+        QCOMPARE(window->lessonTable->item(0, 0)->text(), n7);
+        QCOMPARE(window->lessonTable->item(1, 0)->text(), QStringLiteral("Unit 3"));
+        QCOMPARE(window->lessonTable->item(2, 0)->text(), lessonByKey(QStringLiteral("N1"))->caption);
+        const int n7Row = 0;
         // Columns: lesson, then best, last, runs for each mode in the menu's order (flash, quiz, ...).
         QCOMPARE(window->lessonTable->item(n7Row, 4)->data(Qt::DisplayRole).toInt(), 85);
         QCOMPARE(window->lessonTable->item(n7Row, 5)->data(Qt::DisplayRole).toInt(), 85);
         QCOMPARE(window->lessonTable->item(n7Row, 6)->data(Qt::DisplayRole).toInt(), 2);
-        QCOMPARE(window->lessonTable->item(kLessonOptionCount, 0)->text(), QStringLiteral("Unit 3"));
 
         window->lessonChoice->setCurrentIndex(window->lessonChoice->findData(QStringLiteral("N7")));
         window->modeChoice->setCurrentIndex(window->modeChoice->findData(int(ModeCode::Quiz)));
@@ -1005,7 +1222,12 @@ private slots:
 
         world.alerts.answers = {true};
         window->clearRecord();
-        QTRY_COMPARE(window->lessonTable->item(n7Row, 6)->data(Qt::DisplayRole).toInt(), 0);
+        QTRY_COMPARE(window->lessonTable->rowCount(), kLessonOptionCount);
+        QCOMPARE(window->lessonTable->item(6, 0)->text(), n7);
+        QCOMPARE(window->lessonTable->item(6, 6)->data(Qt::DisplayRole).toInt(), 0);
+        window->studiedOnly->setChecked(true);
+        QCOMPARE(window->lessonTable->rowCount(), 0);
+        QVERIFY(!window->nothingStudied->isHidden());
         QCOMPARE(world.records.lessonToolTip(QStringLiteral("N7"), ModeCode::Quiz), QStringLiteral("未学習"));
     }
 
