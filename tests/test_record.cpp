@@ -904,7 +904,10 @@ private slots:
         QCOMPARE(window->lessonTable->item(0, testColumn)->data(Qt::DisplayRole).toInt(), 100);
         QCOMPARE(window->lessonTable->item(0, byEarColumn)->data(Qt::DisplayRole).toInt(), 50);
         QCOMPARE(window->lessonTable->item(0, byEarColumn + 2)->data(Qt::DisplayRole).toInt(), 1);
-        QVERIFY(window->lessonTable->horizontalHeaderItem(byEarColumn)->text().startsWith(QStringLiteral("聞き取り")));
+        QVERIFY(window->lessonTable->horizontalHeaderItem(byEarColumn)
+                    ->data(Qt::AccessibleTextRole)
+                    .toString()
+                    .startsWith(QStringLiteral("聞き取り")));
         window->lessonChoice->setCurrentIndex(window->lessonChoice->findData(QStringLiteral("N1")));
         window->modeChoice->setCurrentIndex(window->modeChoice->findData(int(ModeCode::Listen)));
         QCOMPARE(window->modeChoice->currentText(), QStringLiteral("聞き取り"));
@@ -969,10 +972,12 @@ private slots:
     {
         RecordWorld world;
         QVERIFY(world.open());
-        const QString key = world.lists.reserveKey();
-        QVERIFY(world.lists.store(key, QStringLiteral("Unit 7"), QStringLiteral("unit7.csv"),
-                                  {{QStringLiteral("教科書"), QStringLiteral("textbook")},
-                                   {QStringLiteral("黒板"), QStringLiteral("blackboard")}}));
+        const auto stored =
+            world.lists.store(world.lists.reserveSlot().name, QStringLiteral("Unit 7"), QStringLiteral("unit7.csv"),
+                              {{QStringLiteral("教科書"), QStringLiteral("textbook")},
+                               {QStringLiteral("黒板"), QStringLiteral("blackboard")}});
+        QVERIFY(stored);
+        const QString key = stored->id;
         world.keeper.runStarted(ModeCode::Quiz, lessonNamed(key, QStringLiteral("Unit 7")));
         world.keeper.answered(QStringLiteral("blackboard"), RunLog::Answer::Wrong);
         world.keeper.runFinished(50);
@@ -1015,6 +1020,7 @@ private slots:
         QTest::newRow("as the menu") << int(ModeCode::Game) << -1 << int(ModeCode::Game);
         QTest::newRow("another") << int(ModeCode::Game) << int(ModeCode::Flash) << int(ModeCode::Flash);
         QTest::newRow("the menu's default") << int(ModeCode::Practice) << -1 << int(ModeCode::Practice);
+        QTest::newRow("by ear") << int(ModeCode::Test) << int(ModeCode::Listen) << int(ModeCode::Listen);
     }
     void weakWordsOpenInTheModeChosenBesideTheButton()
     {
@@ -1033,7 +1039,7 @@ private slots:
         world.keeper.flush();
         const auto window = world.window();
         QCOMPARE(window->practiseModeChoice->currentText(), recordModeName(menuMode));
-        QCOMPARE(window->practiseModeChoice->count(), kModeOptionCount);
+        QCOMPARE(window->practiseModeChoice->count(), static_cast<int>(recordModes().size()));
         if (chosen >= 0)
             window->practiseModeChoice->setCurrentIndex(window->practiseModeChoice->findData(chosen));
         window->practise();
@@ -1086,10 +1092,12 @@ private slots:
     {
         RecordWorld world;
         QVERIFY(world.open());
-        const QString key = world.lists.reserveKey();
-        QVERIFY(world.lists.store(key, QStringLiteral("第３課"), QStringLiteral("unit3.csv"),
-                                  {{QStringLiteral("目が覚める（１語で）"), QStringLiteral("wake")},
-                                   {QStringLiteral("黒板"), QStringLiteral("blackboard")}}));
+        const auto stored =
+            world.lists.store(world.lists.reserveSlot().name, QStringLiteral("第３課"), QStringLiteral("unit3.csv"),
+                              {{QStringLiteral("目が覚める（１語で）"), QStringLiteral("wake")},
+                               {QStringLiteral("黒板"), QStringLiteral("blackboard")}});
+        QVERIFY(stored);
+        const QString key = stored->id;
         for (const char *lesson : {"N11.dat", "N21.dat"}) {
             world.keeper.runStarted(ModeCode::Quiz, lessonNamed(QString::fromLatin1(lesson)));
             world.keeper.runFinished(60);
@@ -1129,11 +1137,13 @@ private slots:
     {
         RecordWorld world;
         QVERIFY(world.open());
-        const QString key = world.lists.reserveKey();
         const QString title = QStringLiteral("理科の単語 Unit 12");  // as wide as a title may be
-        QVERIFY(world.lists.store(key, title, QStringLiteral("science.csv"),
-                                  {{QStringLiteral("光合成をする緑色の小さな葉"), QStringLiteral("photosynthesizing")},
-                                   {QStringLiteral("黒板"), QStringLiteral("blackboard")}}));
+        const auto stored =
+            world.lists.store(world.lists.reserveSlot().name, title, QStringLiteral("science.csv"),
+                              {{QStringLiteral("光合成をする緑色の小さな葉"), QStringLiteral("photosynthesizing")},
+                               {QStringLiteral("黒板"), QStringLiteral("blackboard")}});
+        QVERIFY(stored);
+        const QString key = stored->id;
         for (int run = 0; run < 105; ++run) {
             world.keeper.runStarted(ModeCode::Game, lessonNamed(key, title));
             for (int answer = 0; answer < 2; ++answer)

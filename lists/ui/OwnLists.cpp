@@ -156,12 +156,12 @@ void OwnLists::chooseTitle(const ReadList &list, const QString &offered, int voi
         const std::optional<StoredList> stored = store().findByTitle(title);
         if (!stored)
             return std::nullopt;
-        std::optional<std::vector<WordEntry>> words = store().words(stored->key);
+        std::optional<std::vector<WordEntry>> words = store().words(stored->id);
         if (!words) {
             // Still replaced: the preview says so, naming no words.
-            if (!unreadableLogged_.contains(stored->key)) {
-                unreadableLogged_.insert(stored->key);
-                qCWarning(lcLists) << "the stored list" << stored->key << "of the title" << title << "cannot be read";
+            if (!unreadableLogged_.contains(stored->id)) {
+                unreadableLogged_.insert(stored->id);
+                qCWarning(lcLists) << "the stored list" << stored->id << "of the title" << title << "cannot be read";
             }
             return std::vector<WordEntry>();
         }

@@ -59,7 +59,8 @@ void wrapColumns(QTableWidget *table, std::initializer_list<int> wrapping)
     table->setWordWrap(true);
     table->setTextElideMode(Qt::ElideNone);
     QHeaderView *header = table->horizontalHeader();
-    header->setMinimumSectionSize(table->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 6);
+    // Scores and most counts have three digits; a longer count widens its own column.
+    header->setMinimumSectionSize(table->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 8);
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
     for (int column : wrapping)
         header->setSectionResizeMode(column, QHeaderView::Stretch);
@@ -94,6 +95,10 @@ protected:
     QSize sectionSizeFromContents(int logicalIndex) const override
     {
         QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+        // Room for the sort arrow only where it is drawn: reserved in every
+        // section, it would take the width of a lesson's name from the table.
+        if (isSortIndicatorShown() && logicalIndex != sortIndicatorSection())
+            size.setWidth(size.width() - size.height() - style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this));
         size.setHeight(size.height() + band());
         return size;
     }
