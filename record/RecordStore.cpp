@@ -425,9 +425,11 @@ bool RecordStore::clear()
     return true;
 }
 
-std::vector<RunRow> RecordStore::runs()
+std::vector<RunRow> RecordStore::runs(bool *ok)
 {
     std::vector<RunRow> rows;
+    if (ok)
+        *ok = false;
     QSqlQuery query(database());
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT id, mode, lesson_key, lesson_title, started_at, ended_at, asked, "
@@ -435,6 +437,8 @@ std::vector<RunRow> RecordStore::runs()
         readFailed("runs", query);
         return rows;
     }
+    if (ok)
+        *ok = true;
     while (query.next()) {
         RunRow row;
         row.id = query.value(0).toLongLong();

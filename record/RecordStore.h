@@ -72,7 +72,9 @@ public:
     bool endRun(const RunRow &run);
     bool clear();
 
-    std::vector<RunRow> runs();
+    // ok, when given, is set false where the runs could not be read (the
+    // reason in lastError()); an empty record reads as true.
+    std::vector<RunRow> runs(bool *ok = nullptr);
     // Right and wrong answers of every word that was ever answered wrong.
     std::vector<WeakWords::History> histories();
     std::vector<AnswerRow> answers();

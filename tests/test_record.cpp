@@ -30,6 +30,7 @@
 #include <QRegularExpression>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -1309,6 +1310,26 @@ private slots:
         QVERIFY2(line.contains(shown) && line.contains(logged, Qt::CaseInsensitive), qPrintable(line));
         QVERIFY2(line.contains(path), qPrintable(line));
         QCOMPARE(RecordWarnings::count(logged), 1);
+    }
+
+    // A record that opens but whose runs cannot be read is said in the
+    // window, not shown as an empty record opening on the first lesson.
+    void runsThatCannotBeReadAreSaid()
+    {
+        const QString path = defaultRecordPath();
+        {
+            RecordStore store(path, QStringLiteral("unreadable"));
+            QCOMPARE(store.open(), RecordStore::Opened::Ready);
+            QSqlQuery drop(store.database());
+            QVERIFY2(drop.exec(QStringLiteral("DROP TABLE runs")), qPrintable(drop.lastError().text()));
+        }
+        RecordWorld world;
+        QVERIFY(world.open());
+        const auto window = world.window();
+        const QString line = window->problemLine->text();
+        QVERIFY(!window->problemLine->isHidden());
+        QVERIFY2(line.startsWith(QStringLiteral("学習の記録を読めません。")), qPrintable(line));
+        QVERIFY2(line.contains(QStringLiteral("no such table")), qPrintable(line));
     }
 
     // The window waits in no event loop of its own: it goes whenever it is

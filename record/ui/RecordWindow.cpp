@@ -291,8 +291,17 @@ void RecordWindow::load()
         readProblem_ = store_->lastError();
         qCWarning(lcRecord) << "the record window cannot read" << keeper_.path() << ":" << readProblem_;
     }
+    runs_.clear();
+    if (opened == RecordStore::Opened::Ready) {
+        // A file that opens but whose runs cannot be read (locked by another
+        // program, damaged beyond the first pages) is said, not shown as an
+        // empty record opening on the first lesson.
+        bool read = false;
+        runs_ = store_->runs(&read);
+        if (!read)
+            readProblem_ = store_->lastError();
+    }
     showProblem();
-    runs_ = opened == RecordStore::Opened::Ready ? store_->runs() : std::vector<RunRow>{};
     summaries_ = summarise(runs_);
     titles_.clear();
     for (const RunRow &run : runs_)
