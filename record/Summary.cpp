@@ -165,6 +165,10 @@ QString lessonToolTipText(const Summaries &summaries, const QString &key, int mo
 {
     const auto chosen = summaries.find({key, mode});
     QString text = toolTipText(chosen == summaries.end() ? nullptr : &chosen->second, mode);
+    // The menu shows the word test chosen either way: the record by ear says
+    // whose it is.
+    if (mode == ModeCode::Listen)
+        text.prepend(QStringLiteral("聞き取り："));
     QStringList others;
     for (const int other : recordModes()) {
         const auto it = summaries.find({key, other});

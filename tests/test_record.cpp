@@ -743,7 +743,7 @@ private slots:
             << QStringLiteral("未学習\nほかのモードで学習済み：聞き取り");
         QTest::newRow("by ear chosen, only spelt")
             << int(ModeCode::Listen) << QStringLiteral("N1:%1@3").arg(ModeCode::Test)
-            << QStringLiteral("未学習\nほかのモードで学習済み：単語のテスト");
+            << QStringLiteral("聞き取り：未学習\nほかのモードで学習済み：単語のテスト");
         QTest::newRow("another lesson's runs")
             << quiz << QStringLiteral("N2:%1@3,N12:%2@3").arg(game).arg(quiz) << QStringLiteral("未学習");
     }
@@ -928,7 +928,7 @@ private slots:
         QCOMPARE(world.host.started[0].words.size(), 1u);
         QCOMPARE(world.host.started[0].words[0].Spelling, n1[1].Spelling);
         QCOMPARE(world.records.lessonToolTip(QStringLiteral("N1"), ModeCode::Listen),
-                 QStringLiteral("最高 50点（%1）\n前回 50点（%1）\nほかのモードで学習済み：単語のテスト")
+                 QStringLiteral("聞き取り：最高 50点（%1）\n前回 50点（%1）\nほかのモードで学習済み：単語のテスト")
                      .arg(recordDate(QDateTime::currentDateTime())));
     }
 
