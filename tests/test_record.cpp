@@ -100,6 +100,20 @@ struct RecordWorld {
         QCoreApplication::processEvents();
         return opened;
     }
+    // The words of a lesson the build made in Data/.
+    std::vector<WordEntry> words(const QString &key) const
+    {
+        return catalogue.words(key).value_or(std::vector<WordEntry>());
+    }
+    // A whole run kept: started, its answers in order, finished with the score.
+    void play(int mode, const LessonState &lesson, const std::vector<std::pair<QString, RunLog::Answer>> &answers,
+              std::optional<int> score)
+    {
+        keeper.runStarted(mode, lesson);
+        for (const auto &[spelling, answer] : answers)
+            keeper.answered(spelling, answer);
+        keeper.runFinished(score);
+    }
     // The record window as 記録(&R) makes it, owned by the test.
     std::unique_ptr<RecordWindow> window() { return std::unique_ptr<RecordWindow>(records.makeWindow(host)); }
 };
@@ -847,13 +861,10 @@ private slots:
     {
         RecordWorld world;  // meanings from the built lessons in Data/
         QVERIFY(world.open());
-        const std::vector<WordEntry> n1 =
-            world.catalogue.words(QStringLiteral("N1")).value_or(std::vector<WordEntry>());
+        const std::vector<WordEntry> n1 = world.words(QStringLiteral("N1"));
         QVERIFY(n1.size() >= 2);
-        world.keeper.runStarted(ModeCode::Test, lessonNamed(QStringLiteral("N1.dat")));
-        world.keeper.answered(n1[0].Spelling, RunLog::Answer::Wrong);
-        world.keeper.answered(n1[1].Spelling, RunLog::Answer::Right);
-        world.keeper.runFinished(50);
+        world.play(ModeCode::Test, lessonNamed(QStringLiteral("N1.dat")),
+                   {{n1[0].Spelling, RunLog::Answer::Wrong}, {n1[1].Spelling, RunLog::Answer::Right}}, 50);
         world.keeper.flush();
 
         const auto window = world.window();
@@ -866,9 +877,8 @@ private slots:
         QCOMPARE(world.host.started[0].words[0].Meaning, n1[0].Meaning);
 
         // Its run is its own; its answers count for the word's own lesson.
-        world.keeper.runStarted(ModeCode::Game, lessonNamed(WeakWords::lessonKey(), WeakWords::lessonTitle()));
-        world.keeper.answered(n1[0].Spelling, RunLog::Answer::Right);
-        world.keeper.runFinished(100);
+        world.play(ModeCode::Game, lessonNamed(WeakWords::lessonKey(), WeakWords::lessonTitle()),
+                   {{n1[0].Spelling, RunLog::Answer::Right}}, 100);
         world.keeper.flush();
         RecordStore store(path(), QStringLiteral("check"));
         QCOMPARE(store.open(), RecordStore::Opened::Ready);
@@ -885,17 +895,12 @@ private slots:
     {
         RecordWorld world;
         QVERIFY(world.open());
-        const std::vector<WordEntry> n1 =
-            world.catalogue.words(QStringLiteral("N1")).value_or(std::vector<WordEntry>());
+        const std::vector<WordEntry> n1 = world.words(QStringLiteral("N1"));
         QVERIFY(n1.size() >= 2);
-        world.keeper.runStarted(ModeCode::Test, lessonNamed(QStringLiteral("N1.dat")));
-        world.keeper.answered(n1[0].Spelling, RunLog::Answer::Right);
-        world.keeper.answered(n1[1].Spelling, RunLog::Answer::Right);
-        world.keeper.runFinished(100);
-        world.keeper.runStarted(ModeCode::Listen, lessonNamed(QStringLiteral("N1.dat")));
-        world.keeper.answered(n1[0].Spelling, RunLog::Answer::Right);
-        world.keeper.answered(n1[1].Spelling, RunLog::Answer::Wrong);
-        world.keeper.runFinished(50);
+        world.play(ModeCode::Test, lessonNamed(QStringLiteral("N1.dat")),
+                   {{n1[0].Spelling, RunLog::Answer::Right}, {n1[1].Spelling, RunLog::Answer::Right}}, 100);
+        world.play(ModeCode::Listen, lessonNamed(QStringLiteral("N1.dat")),
+                   {{n1[0].Spelling, RunLog::Answer::Right}, {n1[1].Spelling, RunLog::Answer::Wrong}}, 50);
         world.keeper.flush();
 
         const auto window = world.window();
@@ -1031,12 +1036,9 @@ private slots:
         RecordWorld world;
         world.host.mode = menuMode;
         QVERIFY(world.open());
-        const std::vector<WordEntry> n1 =
-            world.catalogue.words(QStringLiteral("N1")).value_or(std::vector<WordEntry>());
+        const std::vector<WordEntry> n1 = world.words(QStringLiteral("N1"));
         QVERIFY(!n1.empty());
-        world.keeper.runStarted(ModeCode::Test, lessonNamed(QStringLiteral("N1.dat")));
-        world.keeper.answered(n1[0].Spelling, RunLog::Answer::Wrong);
-        world.keeper.runFinished(0);
+        world.play(ModeCode::Test, lessonNamed(QStringLiteral("N1.dat")), {{n1[0].Spelling, RunLog::Answer::Wrong}}, 0);
         world.keeper.flush();
         const auto window = world.window();
         QCOMPARE(window->practiseModeChoice->currentText(), recordModeName(menuMode));
