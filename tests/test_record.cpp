@@ -105,6 +105,12 @@ struct RecordWorld {
     {
         return catalogue.words(key).value_or(std::vector<WordEntry>());
     }
+    // Stores an own list as an import does; its id, empty when it could not be stored.
+    QString storeList(const QString &title, const QString &source, const std::vector<WordEntry> &words)
+    {
+        const std::optional<StoredList> stored = lists.store(lists.reserveSlot().name, title, source, words);
+        return stored ? stored->id : QString();
+    }
     // A whole run kept: started, its answers in order, finished with the score.
     void play(int mode, const LessonState &lesson, const std::vector<std::pair<QString, RunLog::Answer>> &answers,
               std::optional<int> score)
@@ -945,15 +951,12 @@ private slots:
     {
         RecordWorld world;
         QVERIFY(world.open());
-        const auto stored =
-            world.lists.store(world.lists.reserveSlot().name, QStringLiteral("Unit 7"), QStringLiteral("unit7.csv"),
-                              {{QStringLiteral("教科書"), QStringLiteral("textbook")},
-                               {QStringLiteral("黒板"), QStringLiteral("blackboard")}});
-        QVERIFY(stored);
-        const QString key = stored->id;
-        world.keeper.runStarted(ModeCode::Quiz, lessonNamed(key, QStringLiteral("Unit 7")));
-        world.keeper.answered(QStringLiteral("blackboard"), RunLog::Answer::Wrong);
-        world.keeper.runFinished(0);
+        const QString key = world.storeList(QStringLiteral("Unit 7"), QStringLiteral("unit7.csv"),
+                                            {{QStringLiteral("教科書"), QStringLiteral("textbook")},
+                                             {QStringLiteral("黒板"), QStringLiteral("blackboard")}});
+        QVERIFY(!key.isEmpty());
+        world.play(ModeCode::Quiz, lessonNamed(key, QStringLiteral("Unit 7")),
+                   {{QStringLiteral("blackboard"), RunLog::Answer::Wrong}}, 0);
         world.keeper.flush();
         QCOMPARE(world.keeper.meaningOf(key, QStringLiteral("blackboard")).value_or(QString()), QStringLiteral("黒板"));
 
@@ -978,19 +981,16 @@ private slots:
     {
         RecordWorld world;
         QVERIFY(world.open());
-        const auto stored =
-            world.lists.store(world.lists.reserveSlot().name, QStringLiteral("Unit 7"), QStringLiteral("unit7.csv"),
-                              {{QStringLiteral("教科書"), QStringLiteral("textbook")},
-                               {QStringLiteral("黒板"), QStringLiteral("blackboard")}});
-        QVERIFY(stored);
-        const QString key = stored->id;
-        world.keeper.runStarted(ModeCode::Quiz, lessonNamed(key, QStringLiteral("Unit 7")));
-        world.keeper.answered(QStringLiteral("blackboard"), RunLog::Answer::Wrong);
-        world.keeper.runFinished(50);
-        world.keeper.runStarted(ModeCode::Flash, lessonNamed(key, QStringLiteral("Unit 7")));
-        world.keeper.answered(QStringLiteral("textbook"), RunLog::Answer::Seen);
-        world.keeper.answered(QStringLiteral("blackboard"), RunLog::Answer::Seen);
-        world.keeper.runFinished(std::nullopt);
+        const QString key = world.storeList(QStringLiteral("Unit 7"), QStringLiteral("unit7.csv"),
+                                            {{QStringLiteral("教科書"), QStringLiteral("textbook")},
+                                             {QStringLiteral("黒板"), QStringLiteral("blackboard")}});
+        QVERIFY(!key.isEmpty());
+        world.play(ModeCode::Quiz, lessonNamed(key, QStringLiteral("Unit 7")),
+                   {{QStringLiteral("blackboard"), RunLog::Answer::Wrong}}, 50);
+        world.play(
+            ModeCode::Flash, lessonNamed(key, QStringLiteral("Unit 7")),
+            {{QStringLiteral("textbook"), RunLog::Answer::Seen}, {QStringLiteral("blackboard"), RunLog::Answer::Seen}},
+            std::nullopt);
         world.keeper.flush();
         {
             const auto window = world.window();
@@ -1095,12 +1095,10 @@ private slots:
     {
         RecordWorld world;
         QVERIFY(world.open());
-        const auto stored =
-            world.lists.store(world.lists.reserveSlot().name, QStringLiteral("第３課"), QStringLiteral("unit3.csv"),
-                              {{QStringLiteral("目が覚める（１語で）"), QStringLiteral("wake")},
-                               {QStringLiteral("黒板"), QStringLiteral("blackboard")}});
-        QVERIFY(stored);
-        const QString key = stored->id;
+        const QString key = world.storeList(QStringLiteral("第３課"), QStringLiteral("unit3.csv"),
+                                            {{QStringLiteral("目が覚める（１語で）"), QStringLiteral("wake")},
+                                             {QStringLiteral("黒板"), QStringLiteral("blackboard")}});
+        QVERIFY(!key.isEmpty());
         for (const char *lesson : {"N11.dat", "N21.dat"}) {
             world.keeper.runStarted(ModeCode::Quiz, lessonNamed(QString::fromLatin1(lesson)));
             world.keeper.runFinished(60);
@@ -1141,12 +1139,11 @@ private slots:
         RecordWorld world;
         QVERIFY(world.open());
         const QString title = QStringLiteral("理科の単語 Unit 12");  // as wide as a title may be
-        const auto stored =
-            world.lists.store(world.lists.reserveSlot().name, title, QStringLiteral("science.csv"),
-                              {{QStringLiteral("光合成をする緑色の小さな葉"), QStringLiteral("photosynthesizing")},
-                               {QStringLiteral("黒板"), QStringLiteral("blackboard")}});
-        QVERIFY(stored);
-        const QString key = stored->id;
+        const QString key =
+            world.storeList(title, QStringLiteral("science.csv"),
+                            {{QStringLiteral("光合成をする緑色の小さな葉"), QStringLiteral("photosynthesizing")},
+                             {QStringLiteral("黒板"), QStringLiteral("blackboard")}});
+        QVERIFY(!key.isEmpty());
         for (int run = 0; run < 105; ++run) {
             world.keeper.runStarted(ModeCode::Game, lessonNamed(key, title));
             for (int answer = 0; answer < 2; ++answer)
