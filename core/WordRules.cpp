@@ -3,6 +3,7 @@
 #include "core/SoundFiles.h"
 #include "core/Cp932.h"
 
+#include <QHash>
 #include <QSet>
 
 QString WordFault::english() const
@@ -137,7 +138,7 @@ std::vector<WordFault> checkWords(const std::vector<WordEntry> &words, WordSet s
 {
     using K = WordFault::Kind;
     std::vector<WordFault> faults;
-    QSet<QString> seen;
+    QHash<QString, int> seen;  // spelling → where it first appears
     for (std::size_t i = 0; i < words.size(); ++i) {
         const int number = static_cast<int>(i) + 1;
         const WordEntry &word = words[i];
@@ -158,9 +159,10 @@ std::vector<WordFault> checkWords(const std::vector<WordEntry> &words, WordSet s
                 faults.push_back({K::NoShiftJis, number, 0, *field, shown});
             }
         }
-        if (seen.contains(word.Spelling))
-            faults.push_back({K::Repeated, number, 0, word.Spelling, {}});
-        seen.insert(word.Spelling);
+        if (const auto earlier = seen.constFind(word.Spelling); earlier != seen.cend())
+            faults.push_back({K::Repeated, number, *earlier, word.Spelling, {}});
+        else
+            seen.insert(word.Spelling, number);
         if (meaningWidthInHalves(word.Meaning) > kWidestMeaningHalves)
             faults.push_back({K::MeaningTooWide, number, 0, word.Meaning, {}});
     }

@@ -28,7 +28,7 @@ struct WordFault {
     };
     Kind kind;
     int word = 0;    // 1-based position of the word in its lesson
-    int other = 0;   // SharedSense: the other word's position
+    int other = 0;   // SharedSense: the other word's position; Repeated: the first one's
     QString text;    // the spelling, meaning or field concerned
     QString detail;  // SoundFileName: what is wrong; NoShiftJis: the character;
                      // SharedSense: the shared senses; SpellingBadStart: the first character

@@ -8,6 +8,7 @@
 #include "core/LessonState.h"
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 class QMenuBar;
@@ -23,10 +24,11 @@ public:
     virtual int chosenMode() const = 0;
     // Takes the words into the lesson state under key and title as a loaded
     // lesson is taken (with the folders of the lesson's own recordings, if
-    // it has any), then opens the chosen mode's screen as Start does.
+    // it has any), then opens the screen of the mode given, else of the
+    // chosen mode, as Start does; the mode chosen on the menu stays.
     // False, with the learner told why, when nothing was opened.
     virtual bool startLesson(const QString &key, const QString &title, std::vector<WordEntry> words,
-                             const QStringList &ownSoundDirs = {}) = 0;
+                             const QStringList &ownSoundDirs = {}, std::optional<int> mode = std::nullopt) = 0;
     // The tooltip of the lesson under key while the chosen mode is chosen:
     // every addition's line for it (its lessonToolTip), one a line; empty
     // for none. An addition that offers lessons of its own gives them the

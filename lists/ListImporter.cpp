@@ -96,7 +96,7 @@ bool ListImporter::start(const QString &path)
     result_.toMake = spellingsToVoice(result_.list.words, soundDir);
     auto answered = std::make_shared<std::optional<QString>>();
     const auto next = guarded([this, answered] { titleChosen(*answered); });
-    front_.chooseTitle(result_.list, titleFromFileName(result_.list.fileName), static_cast<int>(result_.toMake.size()),
+    front_.chooseTitle(result_.list, offeredTitle(result_.list), static_cast<int>(result_.toMake.size()),
                        [answered, next](std::optional<QString> title) {
                            *answered = std::move(title);
                            next();

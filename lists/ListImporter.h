@@ -28,7 +28,7 @@ public:
     // The list as read, refused or not, before anything is asked.
     virtual void listRead(const ReadList &list) { Q_UNUSED(list); }
     // The title to keep the list under (checked by titleProblem afterwards);
-    // offered: the file's name cut to fit; voicesToMake: how many spoken
+    // offered: the sheet's title row or the file's name, cut at a word to fit; voicesToMake: how many spoken
     // words will be made. Nothing: the list is not taken in.
     virtual void chooseTitle(const ReadList &list, const QString &offered, int voicesToMake,
                              std::function<void(std::optional<QString>)> answer) = 0;

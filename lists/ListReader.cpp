@@ -63,6 +63,19 @@ ReadList checkSheet(const Sheet &sheet, const QString &fileName)
     list.meaningColumn = columnName(columns.meaning);
     list.spellingColumn = columnName(columns.spelling);
     list.skippedRows = columns.skippedRows;
+    // A title row above the words: one cell of text, not a number, alone.
+    for (std::size_t i = 0; i < static_cast<std::size_t>(columns.firstWordRow) && list.sheetTitle.isEmpty(); ++i) {
+        QStringList filled;
+        for (const QString &cell : sheet[i].cells) {
+            if (!cell.trimmed().isEmpty())
+                filled << cell.simplified();
+        }
+        bool number = false;
+        if (filled.size() == 1)
+            filled.front().toDouble(&number);
+        if (filled.size() == 1 && !number)
+            list.sheetTitle = filled.front();
+    }
 
     // Rows that are no words stay out; a row is checked by the rules as a
     // word of the list, and faults are reported by the sheet's row number.
@@ -128,6 +141,14 @@ ReadList checkSheet(const Sheet &sheet, const QString &fileName)
             continue;
         }
         refusedRow[index] = true;
+        if (fault.kind == WordFault::Kind::Repeated) {
+            // Both rows, so the teacher finds the pair without searching.
+            const int firstRow = rowOfWord[static_cast<std::size_t>(fault.other) - 1];
+            list.problems.push_back(
+                {row, QStringLiteral("「%1」が %2 行目と %3 行目にあります。").arg(fault.text).arg(firstRow).arg(row),
+                 QStringLiteral("\"%1\" appears in rows %2 and %3").arg(fault.text).arg(firstRow).arg(row)});
+            continue;
+        }
         list.problems.push_back({row, fault.japanese(), fault.english()});
     }
     std::stable_sort(list.problems.begin(), list.problems.end(),

@@ -29,6 +29,7 @@ struct ReadList {
     std::vector<WordEntry> words;
     std::vector<int> rows;                  // the sheet row of each word
     int skippedRows = 0;                    // leading rows that are not words (titles, headers)
+    QString sheetTitle;                     // the first of them whose only cell is text, if any
     QString meaningColumn, spellingColumn;  // "A", "B", …
     std::vector<ListRemark> problems;       // any of these refuses the list
     std::vector<ListRemark> clashes;        // two meanings share a sense: kept only when confirmed

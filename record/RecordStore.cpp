@@ -502,19 +502,26 @@ bool RecordStore::clear(const QString &learnerId)
     return true;
 }
 
-std::vector<RunRow> RecordStore::runs(const QString &learnerId)
+std::vector<RunRow> RecordStore::runs(const QString &learnerId, bool *ok)
 {
     std::vector<RunRow> rows;
+    if (ok)
+        *ok = false;
     QSqlQuery query(database());
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT id, mode, lesson_key, lesson_title, started_at, ended_at, asked, "
-                                 "right_count, score, outcome, learner_id FROM runs WHERE learner_id = ? "
-                                 "ORDER BY started_at, id"));
+    const bool prepared =
+        query.prepare(QStringLiteral("SELECT id, mode, lesson_key, lesson_title, started_at, ended_at, asked, "
+                                     "right_count, score, outcome, learner_id FROM runs WHERE learner_id = ? "
+                                     "ORDER BY started_at, id"));
     query.addBindValue(learnerOrDefault(learnerId));
-    if (!query.exec()) {
+    // A failed prepare is reported by its own reason (a missing table, say),
+    // not by exec's "parameter count mismatch".
+    if (!prepared || !query.exec()) {
         readFailed("runs", query);
         return rows;
     }
+    if (ok)
+        *ok = true;
     while (query.next()) {
         RunRow row;
         row.id = query.value(0).toLongLong();
@@ -541,10 +548,11 @@ std::vector<WeakWords::History> RecordStore::histories(const QString &learnerId)
     std::vector<WeakWords::History> result;
     QSqlQuery query(database());
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT lesson_key, spelling, kind, answered_at FROM answers "
-                                 "WHERE learner_id = ? AND kind IN (0, 1) ORDER BY lesson_key, spelling"));
+    const bool prepared =
+        query.prepare(QStringLiteral("SELECT lesson_key, spelling, kind, answered_at FROM answers "
+                                     "WHERE learner_id = ? AND kind IN (0, 1) ORDER BY lesson_key, spelling"));
     query.addBindValue(learnerOrDefault(learnerId));
-    if (!query.exec()) {
+    if (!prepared || !query.exec()) {
         readFailed("answers", query);
         return result;
     }
@@ -574,10 +582,10 @@ std::vector<AnswerRow> RecordStore::answers(const QString &learnerId)
     std::vector<AnswerRow> rows;
     QSqlQuery query(database());
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
+    const bool prepared = query.prepare(QStringLiteral(
         "SELECT run_id, lesson_key, spelling, kind, answered_at FROM answers WHERE learner_id = ? ORDER BY id"));
     query.addBindValue(learnerOrDefault(learnerId));
-    if (!query.exec()) {
+    if (!prepared || !query.exec()) {
         readFailed("answers", query);
         return rows;
     }

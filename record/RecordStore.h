@@ -76,9 +76,11 @@ public:
     bool endRun(const RunRow &run);
 
     // The reads and the clearing are one learner's: learnerId, or the default
-    // learner when it is empty.
+    // learner when it is empty. ok, when given, is set false where the runs
+    // could not be read (the reason in lastError()); an empty record reads as
+    // true.
     bool clear(const QString &learnerId = {});
-    std::vector<RunRow> runs(const QString &learnerId = {});
+    std::vector<RunRow> runs(const QString &learnerId = {}, bool *ok = nullptr);
     // Right and wrong answers of every word that was ever answered wrong.
     std::vector<WeakWords::History> histories(const QString &learnerId = {});
     std::vector<AnswerRow> answers(const QString &learnerId = {});

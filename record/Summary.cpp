@@ -5,6 +5,8 @@
 
 #include <QLocale>
 #include <QStringList>
+#include <algorithm>
+#include <limits>
 
 QString recordKey(const QString &lessonKey)
 {
@@ -69,16 +71,53 @@ QString recordModeName(int mode)
     return {};
 }
 
-const std::vector<int> &recordModes()
+std::vector<int> recordModes()
 {
-    static const std::vector<int> modes = [] {
-        std::vector<int> all;
-        for (int i = 0; i < kModeOptionCount; ++i)
-            all.push_back(modeOption(i)->modeCode);
-        all.push_back(ModeCode::Listen);
-        return all;
-    }();
+    std::vector<ModeOption> options;
+    for (int i = 0; i < kModeOptionCount; ++i)
+        options.push_back(*modeOption(i));
+    std::stable_sort(options.begin(), options.end(),
+                     [](const ModeOption &a, const ModeOption &b) { return a.topTwips < b.topTwips; });
+    std::vector<int> modes;
+    for (const ModeOption &option : options)
+        modes.push_back(option.modeCode);
+    modes.push_back(ModeCode::Listen);
     return modes;
+}
+
+bool modeHasScore(int mode)
+{
+    return mode == ModeCode::Test || mode == ModeCode::Quiz || mode == ModeCode::Game || mode == ModeCode::Listen;
+}
+
+QString halfWidthDigits(QString text)
+{
+    for (QChar &c : text) {
+        if (c >= QChar(0xFF10) && c <= QChar(0xFF19))
+            c = QChar(u'0' + (c.unicode() - 0xFF10));
+    }
+    return text;
+}
+
+std::optional<SummaryKey> latestRun(const std::vector<RunRow> &runs)
+{
+    const auto latest = std::max_element(runs.begin(), runs.end(), [](const RunRow &a, const RunRow &b) {
+        return std::pair(a.startedAt.toMSecsSinceEpoch(), a.id) < std::pair(b.startedAt.toMSecsSinceEpoch(), b.id);
+    });
+    if (latest == runs.end())
+        return std::nullopt;
+    return SummaryKey{latest->lessonKey, latest->mode};
+}
+
+bool studied(const Summaries &summaries, const QString &key)
+{
+    // Summaries are ordered by key, then mode: the key's entries lie together.
+    for (auto it = summaries.lower_bound({key, std::numeric_limits<int>::min()});
+         it != summaries.end() && it->first.first == key; ++it) {
+        if (it->second.runs > 0)
+            return true;
+    }
+    return false;
 }
 
 QString outcomeName(RunOutcome outcome)
@@ -126,6 +165,10 @@ QString lessonToolTipText(const Summaries &summaries, const QString &key, int mo
 {
     const auto chosen = summaries.find({key, mode});
     QString text = toolTipText(chosen == summaries.end() ? nullptr : &chosen->second, mode);
+    // The menu shows the word test chosen either way: the record by ear says
+    // whose it is.
+    if (mode == ModeCode::Listen)
+        text.prepend(QStringLiteral("聞き取り："));
     QStringList others;
     for (const int other : recordModes()) {
         const auto it = summaries.find({key, other});

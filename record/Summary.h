@@ -81,8 +81,18 @@ QString recordDateTime(const QDateTime &at);
 // The Japanese name of a mode, as the menu shows it; the word test by ear
 // is "聞き取り".
 QString recordModeName(int mode);
-// Every mode the record keeps: the menu's in its order, then the word test
-// by ear.
-const std::vector<int> &recordModes();
+// Every mode the record keeps: the menu's in the order its panel lists
+// them, top first, then the word test by ear.
+std::vector<int> recordModes();
+// Whether the mode's runs end in a score (test, quiz, game, by ear).
+bool modeHasScore(int mode);
+// The text with its full-width digits written half-width, so that every
+// number in the record window reads in one style.
+QString halfWidthDigits(QString text);
+// The lesson and mode of the run started last (of runs started at the same
+// moment, the one kept last); nothing without runs.
+std::optional<SummaryKey> latestRun(const std::vector<RunRow> &runs);
+// Whether the lesson has a run in any mode.
+bool studied(const Summaries &summaries, const QString &key);
 // How a run ended, in Japanese.
 QString outcomeName(RunOutcome outcome);

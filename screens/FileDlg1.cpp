@@ -210,9 +210,10 @@ bool FileDlg1::modeIsBuilt(int mode)
 }
 
 bool FileDlg1::startLesson(const QString &key, const QString &title, std::vector<WordEntry> words,
-                           const QStringList &ownSoundDirs)
+                           const QStringList &ownSoundDirs, std::optional<int> mode)
 {
-    if (!modeIsBuilt(modeToOpen()))
+    const int opened = mode.value_or(modeToOpen());
+    if (!modeIsBuilt(opened))
         return false;
     if (!takeLesson(services_.lesson, key, title, std::move(words), ownSoundDirs)) {
         services_.alerts.message(QStringLiteral("この単語リストは使えません。\r単語は１語から６０語までです。"));
@@ -220,7 +221,7 @@ bool FileDlg1::startLesson(const QString &key, const QString &title, std::vector
     }
     Frame5->hide();
     Frame6->hide();
-    handOver();
+    handOver(opened);
     return true;
 }
 
@@ -275,10 +276,10 @@ void FileDlg1::FTload()
         services_.alerts.message(error->message() + QStringLiteral("\rレッスンを選び直して下さい。"));
         return;
     }
-    handOver();
+    handOver(modeToOpen());
 }
 
-void FileDlg1::handOver()
+void FileDlg1::handOver(int mode)
 {
-    services_.nav.showMode(modeToOpen());
+    services_.nav.showMode(mode);
 }

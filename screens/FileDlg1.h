@@ -47,7 +47,7 @@ public:
     int chosenMode() const override { return modeToOpen(); }
     QString lessonToolTip(const QString &key) const override;
     bool startLesson(const QString &key, const QString &title, std::vector<WordEntry> words,
-                     const QStringList &ownSoundDirs = {}) override;
+                     const QStringList &ownSoundDirs = {}, std::optional<int> mode = std::nullopt) override;
 
     // What the lesson button 0..21 shows as its tooltip now: the additions'
     // lines for the chosen mode; empty for no tooltip.
@@ -58,7 +58,7 @@ protected:
 
 private:
     void FTload();
-    void handOver();
+    void handOver(int mode);
     int modeToOpen() const;
     // False, with the learner told why, when no screen exists for the mode.
     bool modeIsBuilt(int mode);

@@ -34,7 +34,8 @@ public:
     QWidget *menuWindow() override { return window_; }
     int chosenMode() const override { return ModeCode::Quiz; }
     QString lessonToolTip(const QString &) const override { return {}; }
-    bool startLesson(const QString &, const QString &, std::vector<WordEntry>, const QStringList &) override
+    bool startLesson(const QString &, const QString &, std::vector<WordEntry>, const QStringList &,
+                     std::optional<int>) override
     {
         return false;
     }

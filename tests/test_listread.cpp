@@ -2,6 +2,7 @@
 // writer and as Excel writes its text formats: each accepted or refused with
 // the expected rows.
 
+#include "lists/ListImport.h"
 #include "lists/ListReader.h"
 
 #include <QElapsedTimer>
@@ -122,6 +123,9 @@ private slots:
             << "bad-rows.csv"
             << "3,4"
             << "3 行目: 「and/or」は音声ファイルの名前にできません";
+        QTest::newRow("a spelling twice") << "repeated.csv"
+                                          << "12"
+                                          << "12 行目: 「apple」が 3 行目と 12 行目にあります。";
         QTest::newRow("no Japanese column") << "no-japanese.csv"
                                             << "0"
                                             << "A 列（english）、B 列（german）";
@@ -220,6 +224,42 @@ private slots:
         QFETCH(QString, given);
         QFETCH(QString, fitted);
         QCOMPARE(fitTitle(given), fitted);
+    }
+
+    // The title offered: the sheet's title row, else the file's name, cut
+    // at the end of a word within the room.
+    void titlesOfferedEndAtAWord_data()
+    {
+        QTest::addColumn<QByteArray>("sheet");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("offered");
+        const QByteArray words = "英語,日本語\ndog,犬\nbook,本\ncat,ねこ\n";
+        QTest::newRow("the title row, cut at a blank") << "英語 第3課 単語テスト,,\n" + words << "u.csv"
+                                                       << "英語 第3課";
+        QTest::newRow("a title row that fits") << "第3課の単語\n" + words << "u.csv"
+                                               << "第3課の単語";
+        QTest::newRow("a number alone is no title") << "2026\n" + words << "unit3.csv"
+                                                    << "unit3";
+        QTest::newRow("two cells are no title") << "第3課,単語\n" + words << "unit3.csv"
+                                                << "unit3";
+        QTest::newRow("no title row: the file name") << words << "unit3.csv"
+                                                     << "unit3";
+        QTest::newRow("a long file name, cut at _") << words << "unit3_animals_and_plants.csv"
+                                                    << "unit3_animals_and";
+        QTest::newRow("cut where English meets Japanese") << words << "Lesson12単語テストのリスト.csv"
+                                                          << "Lesson12";
+        QTest::newRow("no end of a word within the room") << words << "abcdefghijklmnopqrstuvwxyz.csv"
+                                                          << "abcdefghijklmnopqr";
+    }
+    void titlesOfferedEndAtAWord()
+    {
+        QFETCH(QByteArray, sheet);
+        QFETCH(QString, fileName);
+        QFETCH(QString, offered);
+        const ReadList list = readListBytes(sheet, fileName, programDir());
+        QVERIFY(!list.refused());
+        QCOMPARE(offeredTitle(list), offered);
+        QCOMPARE(fitTitle(offered), offered);
     }
 };
 

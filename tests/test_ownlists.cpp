@@ -6,6 +6,7 @@
 #include "core/MenuTables.h"
 #include "audio/SdlMp3Player.h"
 #include "lists/ui/ListPreview.h"
+#include "lists/ListImport.h"
 #include "lists/ui/OwnLists.h"
 #include "lists/VoiceMaker.h"
 #include "screens/TTest.h"
@@ -24,6 +25,7 @@
 #include <QMenuBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -240,7 +242,9 @@ private slots:
         // "dog" is shipped; "no" and "OK" are the cues' names; "Book" is
         // shipped only as "book".
         QVERIFY(previews.first().contains(QStringLiteral("新しく音声を作る単語: 3 語")));
-        QCOMPARE(world->alerts.messages, QStringList());
+        // The menu says the list is ready and how to play it.
+        QCOMPARE(world->alerts.messages, QStringList{listReadyMessage(QStringLiteral("Unit 3"))});
+        QVERIFY(world->alerts.messages[0].contains(QStringLiteral("「単語リスト」で「Unit 3」を選んで")));
         const QString folder = storeFolder() + QStringLiteral("/L1/");
         for (const char *made : {"no.mp3", "OK.mp3", "Book.mp3"})
             QVERIFY2(QFileInfo(folder + QString::fromLatin1(made)).size() > 1000, made);
@@ -378,40 +382,117 @@ private slots:
 
     void questionsBeforeStoring_data()
     {
-        QTest::addColumn<bool>("clash");
         QTest::addColumn<bool>("answer");
         QTest::addColumn<int>("stored");
-        QTest::newRow("clash kept") << true << true << 2;
-        QTest::newRow("clash refused") << true << false << 1;
-        QTest::newRow("same title replaced") << false << true << 1;
-        QTest::newRow("same title kept") << false << false << 1;
+        QTest::newRow("clash kept") << true << 2;
+        QTest::newRow("clash refused") << false << 1;
     }
     void questionsBeforeStoring()
     {
-        QFETCH(bool, clash);
         QFETCH(bool, answer);
         QFETCH(int, stored);
         // Words with shipped recordings only, so nothing is recorded here.
         QVERIFY(importList(writeList(QStringLiteral("first.csv"), "dog,犬\nbook,本\n")));
-        const QString firstId = own->store().lists().front().id;
-        const QString second = clash ? writeList(QStringLiteral("second.csv"), "dog,犬\nbook,犬、本\n")
-                                     : writeList(QStringLiteral("first.csv"), "book,本\n");
+        const QString second = writeList(QStringLiteral("second.csv"), "dog,犬\nbook,犬、本\n");
         world->alerts.answers = {answer};
         QCOMPARE(importList(second), answer);
         QCOMPARE(world->alerts.questions.size(), 1);
-        QVERIFY(world->alerts.questions[0].contains(clash ? QStringLiteral("意味が同じ単語")
-                                                          : QStringLiteral("置き換えますか")));
+        QVERIFY(world->alerts.questions[0].contains(QStringLiteral("意味が同じ単語")));
         QCOMPARE(static_cast<int>(own->store().lists().size()), stored);
-        if (!clash)
-            QCOMPARE(own->store().lists().front().wordCount, answer ? 1 : 2);
-        // A slot is never given twice; the replaced list's folder is gone,
-        // its id stays the list's key, so its record goes on.
-        if (!clash && answer) {
-            QCOMPARE(own->store().lists().front().slot, QStringLiteral("L2"));
+    }
+
+    // A title that is a stored list's says so in the preview, with the words
+    // that change, and 取り込む reads 置き換えて取り込む: taking it in replaces
+    // the list without another question; another title keeps both.
+    void aListOfTheSameTitleIsReplacedFromThePreview_data()
+    {
+        QTest::addColumn<QString>("typed");  // empty: the title offered
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QStringList>("kept");  // titles and word counts afterwards
+        QTest::newRow("replaced") << QString() << true << QStringList{"first (2)"};
+        QTest::newRow("another title") << "first 2" << true << QStringList{"first (3)", "first 2 (2)"};
+        QTest::newRow("cancelled") << QString() << false << QStringList{"first (3)"};
+    }
+    void aListOfTheSameTitleIsReplacedFromThePreview()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, accept);
+        QFETCH(QStringList, kept);
+        QVERIFY(importList(writeList(QStringLiteral("first.csv"), "dog,犬\nbook,本\ncat,ねこ\n")));
+        const QString firstId = own->store().lists().front().id;
+        QSignalSpy ended(own.get(), &OwnLists::importEnded);
+        QVERIFY(own->importFile(writeList(QStringLiteral("first.csv"), "dog,いぬ\nbook,本\n")));
+        ListPreview *preview = own->preview();
+        QVERIFY(preview && preview->isVisible());
+        QVERIFY(preview->replaces());
+        QCOMPARE(preview->takeIn->text(), QStringLiteral("置き換えて取り込む"));
+        QVERIFY(!preview->replaceNote->isHidden());
+        const QString note = preview->replaceNote->text();
+        QVERIFY2(note.contains(QStringLiteral("「first」という単語リスト（3 語）がもうあります")), qPrintable(note));
+        QVERIFY2(note.contains(QStringLiteral("なくなる単語 1 語: cat")), qPrintable(note));
+        QVERIFY2(note.contains(QStringLiteral("意味が変わる単語 1 語: dog（犬 → いぬ）")), qPrintable(note));
+        if (!typed.isEmpty()) {
+            preview->titleBox->setText(typed);
+            QVERIFY(!preview->replaces());
+            QVERIFY(preview->replaceNote->isHidden());
+            QCOMPARE(preview->takeIn->text(), QStringLiteral("取り込む"));
+        }
+        (accept ? preview->takeIn : preview->cancelButton)->click();
+        QVERIFY(ended.count() == 1 || ended.wait(10000));
+        QCOMPARE(world->alerts.questions, QStringList());
+        QStringList lists;
+        for (const StoredList &list : own->store().lists())
+            lists << QStringLiteral("%1 (%2)").arg(list.title).arg(list.wordCount);
+        lists.sort();
+        QCOMPARE(lists, kept);
+        // The replaced list keeps its id, so its record goes on; its slot is
+        // never given twice and the old folder is gone.
+        if (accept && typed.isEmpty()) {
             QCOMPARE(own->store().lists().front().id, firstId);
+            QCOMPARE(own->store().lists().front().slot, QStringLiteral("L2"));
             QCOMPARE(world->lesson.LessonKey, firstId);
             QVERIFY(!QFileInfo::exists(storeFolder() + QStringLiteral("/L1")));
         }
+    }
+
+    // The preview shows every word, scrolling; offers the sheet's title row
+    // as the title, cut at a word; and says, as the title is typed, how much
+    // room is left in it.
+    void thePreviewShowsEveryWordAndTheTitlesRoom()
+    {
+        QByteArray text = "英語 第3課 単語テスト,,\n番号,意味,英語\n";
+        for (int i = 0; i < 30; ++i)
+            text += QStringLiteral("%1,意味%1,word%2\n")
+                        .arg(i + 1)
+                        .arg(QChar(u'a' + i % 26) + QString(QChar(u'a' + i / 26)))
+                        .toUtf8();
+        const ReadList list = readListBytes(text, QStringLiteral("unit3_animals_and_plants.csv"), appDir.path());
+        QVERIFY(!list.refused());
+        QCOMPARE(offeredTitle(list), QStringLiteral("英語 第3課"));
+        ListPreview preview(list, offeredTitle(list), 0, world->alerts);
+        QCOMPARE(preview.wordTable->rowCount(), 30);
+        QCOMPARE(preview.wordTable->item(29, 0)->text(), QStringLiteral("32"));
+        QCOMPARE(preview.titleRoomLine->text(), QStringLiteral("あと半角 8 文字（全角なら 4 文字）入ります。"));
+        preview.titleBox->setText(QStringLiteral("英語 第3課 単語テスト"));
+        QCOMPARE(preview.titleRoomLine->text(),
+                 QStringLiteral("長すぎます。半角 3 文字分（全角なら 2 文字）短くして下さい。"));
+        preview.titleBox->clear();
+        QVERIFY(preview.titleRoomLine->text().startsWith(QStringLiteral("題名を入れて下さい")));
+    }
+
+    // The progress of the spoken words is wide enough for its title.
+    void theProgressShowsItsWholeTitle()
+    {
+        if (!canRecord)
+            QSKIP("flite, sox or lame is not installed");
+        own->setVoiceScript(slowVoiceStep());
+        QVERIFY(own->importFile(writeList(QStringLiteral("slow.csv"), "walrus,セイウチ\n")));
+        own->preview()->takeIn->click();
+        QProgressDialog *progress = own->progress();
+        QVERIFY(progress && progress->isVisible());
+        QVERIFY(progress->width() >= progress->fontMetrics().horizontalAdvance(progress->windowTitle()) + 160);
+        own->endNow();
+        QTRY_VERIFY_WITH_TIMEOUT(!own->busy(), VoiceMaker::kGraceMs + 2000);
     }
 
     void aLongTitleIsRefusedInThePreview()
@@ -436,10 +517,10 @@ private slots:
                           QStringLiteral("a.csv"), appDir.path());
         QVERIFY(!list.refused());
         ListPreview preview(list, QStringLiteral("a"), 0, world->alerts);
-        QCOMPARE(preview.firstRows->item(0, 0)->text(), QStringLiteral("2"));
-        QCOMPARE(preview.firstRows->item(0, 1)->text(), QStringLiteral("～するな"));
-        QCOMPARE(preview.firstRows->item(0, 2)->text(), QStringLiteral("don't"));
-        QCOMPARE(preview.firstRows->item(2, 2)->text(), QStringLiteral("T-shirt"));
+        QCOMPARE(preview.wordTable->item(0, 0)->text(), QStringLiteral("2"));
+        QCOMPARE(preview.wordTable->item(0, 1)->text(), QStringLiteral("～するな"));
+        QCOMPARE(preview.wordTable->item(0, 2)->text(), QStringLiteral("don't"));
+        QCOMPARE(preview.wordTable->item(2, 2)->text(), QStringLiteral("T-shirt"));
         const QString remarks = preview.remarks->text();
         QVERIFY2(remarks.contains(QStringLiteral("〜 などの記号を、このプログラムで使える形に直しました（2 行目）。")),
                  qPrintable(remarks));
@@ -601,6 +682,38 @@ private slots:
                  qPrintable(world->alerts.messages[0]));
         QVERIFY(own->store().lists().empty());
         QVERIFY(!QFileInfo::exists(storeFolder() + QStringLiteral("/L2")));
+    }
+
+    // The file dialog opens in Documents, or in the home folder when there
+    // is none, and never offers a folder's name as the file to read.
+    void theFileDialogOffersNoFolderAsAFile_data()
+    {
+        QTest::addColumn<bool>("documents");  // the home folder holds Documents
+        QTest::newRow("Documents") << true;
+        QTest::newRow("no Documents") << false;
+    }
+    void theFileDialogOffersNoFolderAsAFile()
+    {
+        QFETCH(bool, documents);
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", home.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toLocal8Bit());
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+        });
+        if (documents)
+            QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+        own->chooseAndImport();
+        QFileDialog *dialog = own->fileDialog();
+        QVERIFY(dialog && dialog->isVisible());
+        const QString expected = documents ? home.filePath(QStringLiteral("Documents")) : home.path();
+        QCOMPARE(QFileInfo(dialog->directory().path()).canonicalFilePath(), QFileInfo(expected).canonicalFilePath());
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        QCOMPARE(name->text(), QString());
+        dialog->reject();
     }
 
     // The menu's file dialog is the toolkit's own, on the heap: choosing a

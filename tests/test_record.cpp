@@ -10,13 +10,16 @@
 #include "record/RunKeeper.h"
 #include "record/ui/RecordMenu.h"
 #include "record/ui/RecordWindow.h"
+#include "record/ui/ScoreChart.h"
 #include "record/Summary.h"
 #include "record/WeakWords.h"
 #include "core/MenuTables.h"
 #include "core/Navigator.h"
 #include "support/Fakes.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QFileDialog>
 #include <QLabel>
 #include <QJsonArray>
@@ -27,6 +30,7 @@
 #include <QRegularExpression>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -45,9 +49,9 @@ public:
     // The record is the only addition here: its own lessonToolTip is read.
     QString lessonToolTip(const QString &) const override { return {}; }
     bool startLesson(const QString &key, const QString &title, std::vector<WordEntry> words,
-                     const QStringList &soundDirs) override
+                     const QStringList &soundDirs, std::optional<int> opened) override
     {
-        started.push_back({key, title, std::move(words), soundDirs});
+        started.push_back({key, title, std::move(words), soundDirs, opened.value_or(mode)});
         return true;
     }
 
@@ -56,6 +60,7 @@ public:
         QString title;
         std::vector<WordEntry> words;
         QStringList soundDirs;
+        int mode = 0;  // the screen opened
     };
     int mode = ModeCode::Game;
     std::vector<Started> started;
@@ -94,6 +99,26 @@ struct RecordWorld {
         const bool opened = QTest::qWaitFor([this] { return keeper.stage() != RunKeeper::Stage::Opening; }, 10000);
         QCoreApplication::processEvents();
         return opened;
+    }
+    // The words of a lesson the build made in Data/.
+    std::vector<WordEntry> words(const QString &key) const
+    {
+        return catalogue.words(key).value_or(std::vector<WordEntry>());
+    }
+    // Stores an own list as an import does; its id, empty when it could not be stored.
+    QString storeList(const QString &title, const QString &source, const std::vector<WordEntry> &words)
+    {
+        const std::optional<StoredList> stored = lists.store(lists.reserveSlot().name, title, source, words);
+        return stored ? stored->id : QString();
+    }
+    // A whole run kept: started, its answers in order, finished with the score.
+    void play(int mode, const LessonState &lesson, const std::vector<std::pair<QString, RunLog::Answer>> &answers,
+              std::optional<int> score)
+    {
+        keeper.runStarted(mode, lesson);
+        for (const auto &[spelling, answer] : answers)
+            keeper.answered(spelling, answer);
+        keeper.runFinished(score);
     }
     // The record window as 記録(&R) makes it, owned by the test.
     std::unique_ptr<RecordWindow> window() { return std::unique_ptr<RecordWindow>(records.makeWindow(host)); }
@@ -738,7 +763,7 @@ private slots:
             << QStringLiteral("未学習\nほかのモードで学習済み：聞き取り");
         QTest::newRow("by ear chosen, only spelt")
             << int(ModeCode::Listen) << QStringLiteral("N1:%1@3").arg(ModeCode::Test)
-            << QStringLiteral("未学習\nほかのモードで学習済み：単語のテスト");
+            << QStringLiteral("聞き取り：未学習\nほかのモードで学習済み：単語のテスト");
         QTest::newRow("another lesson's runs")
             << quiz << QStringLiteral("N2:%1@3,N12:%2@3").arg(game).arg(quiz) << QStringLiteral("未学習");
     }
@@ -842,13 +867,10 @@ private slots:
     {
         RecordWorld world;  // meanings from the built lessons in Data/
         QVERIFY(world.open());
-        const std::vector<WordEntry> n1 =
-            world.catalogue.words(QStringLiteral("N1")).value_or(std::vector<WordEntry>());
+        const std::vector<WordEntry> n1 = world.words(QStringLiteral("N1"));
         QVERIFY(n1.size() >= 2);
-        world.keeper.runStarted(ModeCode::Test, lessonNamed(QStringLiteral("N1.dat")));
-        world.keeper.answered(n1[0].Spelling, RunLog::Answer::Wrong);
-        world.keeper.answered(n1[1].Spelling, RunLog::Answer::Right);
-        world.keeper.runFinished(50);
+        world.play(ModeCode::Test, lessonNamed(QStringLiteral("N1.dat")),
+                   {{n1[0].Spelling, RunLog::Answer::Wrong}, {n1[1].Spelling, RunLog::Answer::Right}}, 50);
         world.keeper.flush();
 
         const auto window = world.window();
@@ -861,9 +883,8 @@ private slots:
         QCOMPARE(world.host.started[0].words[0].Meaning, n1[0].Meaning);
 
         // Its run is its own; its answers count for the word's own lesson.
-        world.keeper.runStarted(ModeCode::Game, lessonNamed(WeakWords::lessonKey(), WeakWords::lessonTitle()));
-        world.keeper.answered(n1[0].Spelling, RunLog::Answer::Right);
-        world.keeper.runFinished(100);
+        world.play(ModeCode::Game, lessonNamed(WeakWords::lessonKey(), WeakWords::lessonTitle()),
+                   {{n1[0].Spelling, RunLog::Answer::Right}}, 100);
         world.keeper.flush();
         RecordStore store(path(), QStringLiteral("check"));
         QCOMPARE(store.open(), RecordStore::Opened::Ready);
@@ -880,17 +901,12 @@ private slots:
     {
         RecordWorld world;
         QVERIFY(world.open());
-        const std::vector<WordEntry> n1 =
-            world.catalogue.words(QStringLiteral("N1")).value_or(std::vector<WordEntry>());
+        const std::vector<WordEntry> n1 = world.words(QStringLiteral("N1"));
         QVERIFY(n1.size() >= 2);
-        world.keeper.runStarted(ModeCode::Test, lessonNamed(QStringLiteral("N1.dat")));
-        world.keeper.answered(n1[0].Spelling, RunLog::Answer::Right);
-        world.keeper.answered(n1[1].Spelling, RunLog::Answer::Right);
-        world.keeper.runFinished(100);
-        world.keeper.runStarted(ModeCode::Listen, lessonNamed(QStringLiteral("N1.dat")));
-        world.keeper.answered(n1[0].Spelling, RunLog::Answer::Right);
-        world.keeper.answered(n1[1].Spelling, RunLog::Answer::Wrong);
-        world.keeper.runFinished(50);
+        world.play(ModeCode::Test, lessonNamed(QStringLiteral("N1.dat")),
+                   {{n1[0].Spelling, RunLog::Answer::Right}, {n1[1].Spelling, RunLog::Answer::Right}}, 100);
+        world.play(ModeCode::Listen, lessonNamed(QStringLiteral("N1.dat")),
+                   {{n1[0].Spelling, RunLog::Answer::Right}, {n1[1].Spelling, RunLog::Answer::Wrong}}, 50);
         world.keeper.flush();
 
         const auto window = world.window();
@@ -900,7 +916,10 @@ private slots:
         QCOMPARE(window->lessonTable->item(0, testColumn)->data(Qt::DisplayRole).toInt(), 100);
         QCOMPARE(window->lessonTable->item(0, byEarColumn)->data(Qt::DisplayRole).toInt(), 50);
         QCOMPARE(window->lessonTable->item(0, byEarColumn + 2)->data(Qt::DisplayRole).toInt(), 1);
-        QVERIFY(window->lessonTable->horizontalHeaderItem(byEarColumn)->text().startsWith(QStringLiteral("聞き取り")));
+        QVERIFY(window->lessonTable->horizontalHeaderItem(byEarColumn)
+                    ->data(Qt::AccessibleTextRole)
+                    .toString()
+                    .startsWith(QStringLiteral("聞き取り")));
         window->lessonChoice->setCurrentIndex(window->lessonChoice->findData(QStringLiteral("N1")));
         window->modeChoice->setCurrentIndex(window->modeChoice->findData(int(ModeCode::Listen)));
         QCOMPARE(window->modeChoice->currentText(), QStringLiteral("聞き取り"));
@@ -920,7 +939,7 @@ private slots:
         QCOMPARE(world.host.started[0].words.size(), 1u);
         QCOMPARE(world.host.started[0].words[0].Spelling, n1[1].Spelling);
         QCOMPARE(world.records.lessonToolTip(QStringLiteral("N1"), ModeCode::Listen),
-                 QStringLiteral("最高 50点（%1）\n前回 50点（%1）\nほかのモードで学習済み：単語のテスト")
+                 QStringLiteral("聞き取り：最高 50点（%1）\n前回 50点（%1）\nほかのモードで学習済み：単語のテスト")
                      .arg(recordDate(QDateTime::currentDateTime())));
     }
 
@@ -932,15 +951,12 @@ private slots:
     {
         RecordWorld world;
         QVERIFY(world.open());
-        const auto stored =
-            world.lists.store(world.lists.reserveSlot().name, QStringLiteral("Unit 7"), QStringLiteral("unit7.csv"),
-                              {{QStringLiteral("教科書"), QStringLiteral("textbook")},
-                               {QStringLiteral("黒板"), QStringLiteral("blackboard")}});
-        QVERIFY(stored);
-        const QString key = stored->id;
-        world.keeper.runStarted(ModeCode::Quiz, lessonNamed(key, QStringLiteral("Unit 7")));
-        world.keeper.answered(QStringLiteral("blackboard"), RunLog::Answer::Wrong);
-        world.keeper.runFinished(0);
+        const QString key = world.storeList(QStringLiteral("Unit 7"), QStringLiteral("unit7.csv"),
+                                            {{QStringLiteral("教科書"), QStringLiteral("textbook")},
+                                             {QStringLiteral("黒板"), QStringLiteral("blackboard")}});
+        QVERIFY(!key.isEmpty());
+        world.play(ModeCode::Quiz, lessonNamed(key, QStringLiteral("Unit 7")),
+                   {{QStringLiteral("blackboard"), RunLog::Answer::Wrong}}, 0);
         world.keeper.flush();
         QCOMPARE(world.keeper.meaningOf(key, QStringLiteral("blackboard")).value_or(QString()), QStringLiteral("黒板"));
 
@@ -956,6 +972,215 @@ private slots:
 
         QVERIFY(world.lists.remove(key));
         QVERIFY(!world.keeper.meaningOf(key, QStringLiteral("blackboard")));
+    }
+
+    // The trial's road: an own list in flash cards, then the weak words in
+    // a mode chosen beside 苦手な単語で練習. Each time the window opens on
+    // the run played last, and a flash-card chart says what its points count.
+    void theChartOpensOnTheLatestRun()
+    {
+        RecordWorld world;
+        QVERIFY(world.open());
+        const QString key = world.storeList(QStringLiteral("Unit 7"), QStringLiteral("unit7.csv"),
+                                            {{QStringLiteral("教科書"), QStringLiteral("textbook")},
+                                             {QStringLiteral("黒板"), QStringLiteral("blackboard")}});
+        QVERIFY(!key.isEmpty());
+        world.play(ModeCode::Quiz, lessonNamed(key, QStringLiteral("Unit 7")),
+                   {{QStringLiteral("blackboard"), RunLog::Answer::Wrong}}, 50);
+        world.play(
+            ModeCode::Flash, lessonNamed(key, QStringLiteral("Unit 7")),
+            {{QStringLiteral("textbook"), RunLog::Answer::Seen}, {QStringLiteral("blackboard"), RunLog::Answer::Seen}},
+            std::nullopt);
+        world.keeper.flush();
+        {
+            const auto window = world.window();
+            QCOMPARE(window->lessonChoice->currentData().toString(), key);
+            QCOMPARE(window->modeChoice->currentData().toInt(), int(ModeCode::Flash));
+            QCOMPARE(window->chartData().valueTitle, QStringLiteral("見たカードの数"));
+            QCOMPARE(window->chartData().note, QStringLiteral("点は、1回に見たカードの数です"));
+            QCOMPARE(window->chartData().values, QVector<int>{2});
+            QTRY_VERIFY(window->weakWordsShown());
+            window->practiseModeChoice->setCurrentIndex(window->practiseModeChoice->findData(int(ModeCode::Test)));
+            window->practise();
+        }
+        QCOMPARE(world.host.started.size(), 1u);
+        world.keeper.runStarted(world.host.started[0].mode,
+                                lessonNamed(WeakWords::lessonKey(), WeakWords::lessonTitle()));
+        world.keeper.answered(QStringLiteral("blackboard"), RunLog::Answer::Right);
+        world.keeper.runFinished(100);
+        world.keeper.flush();
+        const auto window = world.window();
+        QCOMPARE(window->lessonChoice->currentData().toString(), WeakWords::lessonKey());
+        QCOMPARE(window->modeChoice->currentData().toInt(), int(ModeCode::Test));
+        QCOMPARE(window->chartData().values, QVector<int>{100});
+        QVERIFY2(window->chartDescription().endsWith(QStringLiteral(" 100点")), qPrintable(window->chartDescription()));
+    }
+
+    // 苦手な単語で練習 opens the mode chosen on the menu unless another is
+    // chosen beside it; the menu's choice itself stays.
+    void weakWordsOpenInTheModeChosenBesideTheButton_data()
+    {
+        QTest::addColumn<int>("menuMode");
+        QTest::addColumn<int>("chosen");  // -1: left as offered
+        QTest::addColumn<int>("opened");
+        QTest::newRow("as the menu") << int(ModeCode::Game) << -1 << int(ModeCode::Game);
+        QTest::newRow("another") << int(ModeCode::Game) << int(ModeCode::Flash) << int(ModeCode::Flash);
+        QTest::newRow("the menu's default") << int(ModeCode::Practice) << -1 << int(ModeCode::Practice);
+        QTest::newRow("by ear") << int(ModeCode::Test) << int(ModeCode::Listen) << int(ModeCode::Listen);
+    }
+    void weakWordsOpenInTheModeChosenBesideTheButton()
+    {
+        QFETCH(int, menuMode);
+        QFETCH(int, chosen);
+        QFETCH(int, opened);
+        RecordWorld world;
+        world.host.mode = menuMode;
+        QVERIFY(world.open());
+        const std::vector<WordEntry> n1 = world.words(QStringLiteral("N1"));
+        QVERIFY(!n1.empty());
+        world.play(ModeCode::Test, lessonNamed(QStringLiteral("N1.dat")), {{n1[0].Spelling, RunLog::Answer::Wrong}}, 0);
+        world.keeper.flush();
+        const auto window = world.window();
+        QCOMPARE(window->practiseModeChoice->currentText(), recordModeName(menuMode));
+        QCOMPARE(window->practiseModeChoice->count(), static_cast<int>(recordModes().size()));
+        if (chosen >= 0)
+            window->practiseModeChoice->setCurrentIndex(window->practiseModeChoice->findData(chosen));
+        window->practise();
+        QCOMPARE(world.host.started.size(), 1u);
+        QCOMPARE(world.host.started[0].mode, opened);
+        QCOMPARE(world.host.chosenMode(), menuMode);
+    }
+
+    // Every label of the time axis reads differently, and every point lies
+    // on the axis, however far apart the runs are.
+    void timeAxisLabelsNeverRepeat_data()
+    {
+        QTest::addColumn<QList<qint64>>("hoursFromFirst");  // the runs' starts
+        QTest::newRow("no runs") << QList<qint64>{};
+        QTest::newRow("one run") << QList<qint64>{0};
+        QTest::newRow("within an hour") << QList<qint64>{0, 0, 1};
+        QTest::newRow("just under two days") << QList<qint64>{0, 47};
+        QTest::newRow("two days") << QList<qint64>{0, 48};
+        QTest::newRow("three and a half days") << QList<qint64>{0, 20, 84};
+        QTest::newRow("nine days") << QList<qint64>{0, 216};
+        QTest::newRow("forty days") << QList<qint64>{0, 100, 960};
+        QTest::newRow("across new year") << QList<qint64>{0, 24 * 20};
+        QTest::newRow("three years") << QList<qint64>{0, 24 * 365 * 3};
+    }
+    void timeAxisLabelsNeverRepeat()
+    {
+        QFETCH(QList<qint64>, hoursFromFirst);
+        const QDateTime first(QDate(2026, 12, 20), QTime(15, 40));
+        ScoreChartData data;
+        for (qint64 hours : hoursFromFirst) {
+            data.times << first.addSecs(hours * 3600).toMSecsSinceEpoch();
+            data.values << 50;
+        }
+        const QDateTime now = data.times.isEmpty() ? first : QDateTime::fromMSecsSinceEpoch(data.times.back());
+        ScoreChart::fitTimeAxis(data, now);
+        QVERIFY(data.tickCount >= 2 && data.tickCount <= 8);
+        for (qint64 time : std::as_const(data.times))
+            QVERIFY(data.axisFrom <= time && time <= data.axisTo);
+        QStringList labels;
+        for (int tick = 0; tick < data.tickCount; ++tick) {
+            const qint64 at = data.axisFrom + (data.axisTo - data.axisFrom) * tick / (data.tickCount - 1);
+            labels << QDateTime::fromMSecsSinceEpoch(at).toString(data.timeFormat);
+        }
+        QCOMPARE(QSet<QString>(labels.begin(), labels.end()).size(), labels.size());
+    }
+
+    // The record window's numbers read in one style, half-width, whatever
+    // the lesson captions, list titles and meanings hold.
+    void everyNumberReadsHalfWidth()
+    {
+        RecordWorld world;
+        QVERIFY(world.open());
+        const QString key = world.storeList(QStringLiteral("第３課"), QStringLiteral("unit3.csv"),
+                                            {{QStringLiteral("目が覚める（１語で）"), QStringLiteral("wake")},
+                                             {QStringLiteral("黒板"), QStringLiteral("blackboard")}});
+        QVERIFY(!key.isEmpty());
+        for (const char *lesson : {"N11.dat", "N21.dat"}) {
+            world.keeper.runStarted(ModeCode::Quiz, lessonNamed(QString::fromLatin1(lesson)));
+            world.keeper.runFinished(60);
+        }
+        world.keeper.runStarted(ModeCode::Test, lessonNamed(key, QStringLiteral("第３課")));
+        world.keeper.answered(QStringLiteral("wake"), RunLog::Answer::Wrong);
+        world.keeper.runFinished(0);
+        world.keeper.flush();
+        const auto window = world.window();
+        QTRY_VERIFY(window->weakWordsShown());
+        window->studiedOnly->setChecked(false);
+        QStringList shown;
+        for (QTableWidget *table : {window->lessonTable, window->weakTable}) {
+            for (int row = 0; row < table->rowCount(); ++row) {
+                for (int column = 0; column < table->columnCount(); ++column) {
+                    if (table->item(row, column))
+                        shown << table->item(row, column)->text();
+                }
+            }
+        }
+        for (QComboBox *choice : {window->lessonChoice, window->modeChoice, window->practiseModeChoice}) {
+            for (int i = 0; i < choice->count(); ++i)
+                shown << choice->itemText(i);
+        }
+        shown << window->chartData().title << window->chartData().note << window->chartDescription();
+        QVERIFY(shown.contains(QStringLiteral("第3課")));
+        QVERIFY(shown.contains(QStringLiteral("目が覚める（1語で）")));
+        const QRegularExpression fullWidthDigit(QStringLiteral("[０-９]"));
+        for (const QString &text : std::as_const(shown))
+            QVERIFY2(!text.contains(fullWidthDigit), qPrintable(text));
+    }
+
+    // At the window's default size every column shows whole: the longest
+    // list title and meaning, three-digit counts, nothing cut off at the
+    // side or at the end of a cell.
+    void noColumnIsCutAtTheDefaultSize()
+    {
+        RecordWorld world;
+        QVERIFY(world.open());
+        const QString title = QStringLiteral("理科の単語 Unit 12");  // as wide as a title may be
+        const QString key =
+            world.storeList(title, QStringLiteral("science.csv"),
+                            {{QStringLiteral("光合成をする緑色の小さな葉"), QStringLiteral("photosynthesizing")},
+                             {QStringLiteral("黒板"), QStringLiteral("blackboard")}});
+        QVERIFY(!key.isEmpty());
+        for (int run = 0; run < 105; ++run) {
+            world.keeper.runStarted(ModeCode::Game, lessonNamed(key, title));
+            for (int answer = 0; answer < 2; ++answer)
+                world.keeper.answered(QStringLiteral("photosynthesizing"), RunLog::Answer::Wrong);
+            world.keeper.runFinished(100);
+            world.keeper.runStarted(ModeCode::Flash, lessonNamed(QStringLiteral("N15.dat")));
+            world.keeper.answered(QStringLiteral("x"), RunLog::Answer::Seen);
+            world.keeper.runFinished(std::nullopt);
+        }
+        world.keeper.flush();
+        const auto window = world.window();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_VERIFY(window->weakWordsShown());
+        QCOMPARE(window->weakTable->item(0, 3)->text(), QStringLiteral("210"));
+        QCoreApplication::processEvents();
+        for (QTableWidget *table : {window->lessonTable, window->weakTable}) {
+            QVERIFY2(table->horizontalHeader()->length() <= table->viewport()->width(),
+                     qPrintable(QStringLiteral("%1: %2 > %3")
+                                    .arg(table->accessibleName())
+                                    .arg(table->horizontalHeader()->length())
+                                    .arg(table->viewport()->width())));
+            const QFontMetrics metrics(table->font());
+            for (int row = 0; row < table->rowCount(); ++row) {
+                for (int column = 0; column < table->columnCount(); ++column) {
+                    const QTableWidgetItem *item = table->item(row, column);
+                    if (!item || item->text().isEmpty())
+                        continue;
+                    // The text as the cell lays it out, with the style's margins.
+                    const int room = table->columnWidth(column) - 6;
+                    const QRect needed = metrics.boundingRect(QRect(0, 0, room, 10000), Qt::TextWordWrap, item->text());
+                    QVERIFY2(needed.width() <= room && needed.height() <= table->rowHeight(row),
+                             qPrintable(
+                                 QStringLiteral("%1 in %2×%3").arg(item->text()).arg(room).arg(table->rowHeight(row))));
+                }
+            }
+        }
     }
 
     void noWeakWordsSaysSo()
@@ -982,19 +1207,21 @@ private slots:
         world.keeper.flush();
 
         const auto window = world.window();
-        QCOMPARE(window->lessonTable->rowCount(), kLessonOptionCount + 1);
+        // The lessons studied only, until the box is cleared: then every
+        // lesson, the studied ones still first.
         const QString n7 = lessonByKey(QStringLiteral("N7"))->caption;
-        int n7Row = -1;
-        for (int row = 0; row < window->lessonTable->rowCount(); ++row) {
-            if (window->lessonTable->item(row, 0)->text() == n7)
-                n7Row = row;
-        }
-        QVERIFY(n7Row >= 0);
+        QVERIFY(window->studiedOnly->isChecked());
+        QCOMPARE(window->lessonTable->rowCount(), 2);
+        window->studiedOnly->setChecked(false);
+        QCOMPARE(window->lessonTable->rowCount(), kLessonOptionCount + 1);
+        QCOMPARE(window->lessonTable->item(0, 0)->text(), n7);
+        QCOMPARE(window->lessonTable->item(1, 0)->text(), QStringLiteral("Unit 3"));
+        QCOMPARE(window->lessonTable->item(2, 0)->text(), lessonByKey(QStringLiteral("N1"))->caption);
+        const int n7Row = 0;
         // Columns: lesson, then best, last, runs for each mode in the menu's order (flash, quiz, ...).
         QCOMPARE(window->lessonTable->item(n7Row, 4)->data(Qt::DisplayRole).toInt(), 85);
         QCOMPARE(window->lessonTable->item(n7Row, 5)->data(Qt::DisplayRole).toInt(), 85);
         QCOMPARE(window->lessonTable->item(n7Row, 6)->data(Qt::DisplayRole).toInt(), 2);
-        QCOMPARE(window->lessonTable->item(kLessonOptionCount, 0)->text(), QStringLiteral("Unit 3"));
 
         window->lessonChoice->setCurrentIndex(window->lessonChoice->findData(QStringLiteral("N7")));
         window->modeChoice->setCurrentIndex(window->modeChoice->findData(int(ModeCode::Quiz)));
@@ -1005,7 +1232,12 @@ private slots:
 
         world.alerts.answers = {true};
         window->clearRecord();
-        QTRY_COMPARE(window->lessonTable->item(n7Row, 6)->data(Qt::DisplayRole).toInt(), 0);
+        QTRY_COMPARE(window->lessonTable->rowCount(), kLessonOptionCount);
+        QCOMPARE(window->lessonTable->item(6, 0)->text(), n7);
+        QCOMPARE(window->lessonTable->item(6, 6)->data(Qt::DisplayRole).toInt(), 0);
+        window->studiedOnly->setChecked(true);
+        QCOMPARE(window->lessonTable->rowCount(), 0);
+        QVERIFY(!window->nothingStudied->isHidden());
         QCOMPARE(world.records.lessonToolTip(QStringLiteral("N7"), ModeCode::Quiz), QStringLiteral("未学習"));
     }
 
@@ -1077,6 +1309,26 @@ private slots:
         QVERIFY2(line.contains(shown) && line.contains(logged, Qt::CaseInsensitive), qPrintable(line));
         QVERIFY2(line.contains(path), qPrintable(line));
         QCOMPARE(RecordWarnings::count(logged), 1);
+    }
+
+    // A record that opens but whose runs cannot be read is said in the
+    // window, not shown as an empty record opening on the first lesson.
+    void runsThatCannotBeReadAreSaid()
+    {
+        const QString path = defaultRecordPath();
+        {
+            RecordStore store(path, QStringLiteral("unreadable"));
+            QCOMPARE(store.open(), RecordStore::Opened::Ready);
+            QSqlQuery drop(store.database());
+            QVERIFY2(drop.exec(QStringLiteral("DROP TABLE runs")), qPrintable(drop.lastError().text()));
+        }
+        RecordWorld world;
+        QVERIFY(world.open());
+        const auto window = world.window();
+        const QString line = window->problemLine->text();
+        QVERIFY(!window->problemLine->isHidden());
+        QVERIFY2(line.startsWith(QStringLiteral("学習の記録を読めません。")), qPrintable(line));
+        QVERIFY2(line.contains(QStringLiteral("no such table")), qPrintable(line));
     }
 
     // The window waits in no event loop of its own: it goes whenever it is

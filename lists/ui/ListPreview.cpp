@@ -13,9 +13,11 @@
 #include <QVBoxLayout>
 
 ListPreview::ListPreview(const ReadList &list, const QString &title, int recordingsToMake, Alerts &alerts,
-                         QWidget *parent)
+                         QWidget *parent, StoredWords storedWords)
     : QDialog(parent),
-      alerts_(alerts)
+      alerts_(alerts),
+      list_(list),
+      storedWords_(std::move(storedWords))
 {
     setWindowTitle(QStringLiteral("単語リストの読み込み"));
     setWindowModality(Qt::WindowModal);
@@ -29,6 +31,9 @@ ListPreview::ListPreview(const ReadList &list, const QString &title, int recordi
     titleRow->addWidget(titleLabel);
     titleRow->addWidget(titleBox, 1);
     layout->addLayout(titleRow);
+    titleRoomLine = new QLabel(this);
+    titleRoomLine->setAccessibleName(QStringLiteral("題名の長さ"));
+    layout->addWidget(titleRoomLine);
 
     QStringList facts;
     facts << QStringLiteral("「%1」から %2 語が見つかりました（意味: %3 列、英語: %4 列）。")
@@ -43,21 +48,22 @@ ListPreview::ListPreview(const ReadList &list, const QString &title, int recordi
     summary->setWordWrap(true);
     layout->addWidget(summary);
 
-    const int shown = std::min<int>(kRowsShown, static_cast<int>(list.words.size()));
-    firstRows = new QTableWidget(shown, 3, this);
-    firstRows->setAccessibleName(QStringLiteral("最初の単語"));
-    firstRows->setHorizontalHeaderLabels({QStringLiteral("行"), QStringLiteral("意味"), QStringLiteral("英語")});
-    firstRows->verticalHeader()->hide();
-    firstRows->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    const int shown = static_cast<int>(list.words.size());
+    wordTable = new QTableWidget(shown, 3, this);
+    wordTable->setAccessibleName(QStringLiteral("単語"));
+    wordTable->setHorizontalHeaderLabels({QStringLiteral("行"), QStringLiteral("意味"), QStringLiteral("英語")});
+    wordTable->verticalHeader()->hide();
+    wordTable->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    wordTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (int i = 0; i < shown; ++i) {
         const auto index = static_cast<std::size_t>(i);
-        firstRows->setItem(i, 0, new QTableWidgetItem(QString::number(list.rows[index])));
-        firstRows->setItem(i, 1, new QTableWidgetItem(list.words[index].Meaning));
-        firstRows->setItem(i, 2, new QTableWidgetItem(list.words[index].Spelling));
+        wordTable->setItem(i, 0, new QTableWidgetItem(QString::number(list.rows[index])));
+        wordTable->setItem(i, 1, new QTableWidgetItem(list.words[index].Meaning));
+        wordTable->setItem(i, 2, new QTableWidgetItem(list.words[index].Spelling));
     }
-    firstRows->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    firstRows->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    layout->addWidget(firstRows, 1);
+    wordTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    wordTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    layout->addWidget(wordTable, 1);
 
     QStringList lines;
     for (const ListRemark &clash : list.clashes)
@@ -74,6 +80,13 @@ ListPreview::ListPreview(const ReadList &list, const QString &title, int recordi
     remarks->setAccessibleName(QStringLiteral("確かめること"));
     layout->addWidget(remarks);
 
+    replaceNote = new QLabel(this);
+    replaceNote->setWordWrap(true);
+    replaceNote->setAccessibleName(QStringLiteral("置き換わるリスト"));
+    replaceNote->setStyleSheet(QStringLiteral("QLabel { color: #a00000; }"));
+    replaceNote->hide();
+    layout->addWidget(replaceNote);
+
     auto *buttons = new QDialogButtonBox(this);
     takeIn = buttons->addButton(QStringLiteral("取り込む"), QDialogButtonBox::AcceptRole);
     cancelButton = buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
@@ -81,7 +94,26 @@ ListPreview::ListPreview(const ReadList &list, const QString &title, int recordi
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    resize(520, 460);
+    connect(titleBox, &QLineEdit::textChanged, this, [this] { titleEdited(); });
+    titleEdited();
+    resize(560, 560);
+}
+
+void ListPreview::titleEdited()
+{
+    const TitleRoom room = titleRoom(titleBox->text());
+    titleRoomLine->setText(room.japanese);
+    titleRoomLine->setStyleSheet(room.fits ? QString() : QStringLiteral("QLabel { color: #a00000; }"));
+    // A stored list of the title typed is replaced: said here, with what
+    // changes, and on the button that does it.
+    const std::optional<std::vector<WordEntry>> stored =
+        storedWords_ && room.fits ? storedWords_(title()) : std::nullopt;
+    replaces_ = stored.has_value();
+    if (stored)
+        replaceNote->setText(
+            replacementText(title(), static_cast<int>(stored->size()), compareLists(*stored, list_.words)));
+    replaceNote->setVisible(replaces_);
+    takeIn->setText(replaces_ ? QStringLiteral("置き換えて取り込む") : QStringLiteral("取り込む"));
 }
 
 QString ListPreview::title() const

@@ -2,7 +2,9 @@
 
 #include "lists/ui/ListPreview.h"
 #include "lists/ListImport.h"
+#include "lists/ListsLog.h"
 #include "frame/Alerts.h"
+#include "frame/Folders.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -11,9 +13,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressDialog>
-#include <QStandardPaths>
 
 namespace {
+
+// The width a window needs for its title in a title bar, beside the bar's
+// icon and buttons.
+int fitsTitle(const QWidget &window)
+{
+    return window.fontMetrics().horizontalAdvance(window.windowTitle()) * 3 / 2 + 160;
+}
 
 // Closes a dialog of ours without its answer being taken: its handlers see a
 // rejection and the import has ended already.
@@ -122,8 +130,7 @@ void OwnLists::chooseAndImport()
         return;
     // The toolkit's own dialog, not the desktop's: it is a window of this
     // program, which closes with it whatever happens.
-    auto *dialog = new QFileDialog(window(), QStringLiteral("単語リストを読み込む"),
-                                   QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+    auto *dialog = new QFileDialog(window(), QStringLiteral("単語リストを読み込む"), learnersFolder(),
                                    QStringLiteral("単語リスト (*.xlsx *.csv *.txt *.tsv *.xls);;すべてのファイル (*)"));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setFileMode(QFileDialog::ExistingFile);
@@ -145,11 +152,31 @@ bool OwnLists::importFile(const QString &path)
 void OwnLists::chooseTitle(const ReadList &list, const QString &offered, int voicesToMake,
                            std::function<void(std::optional<QString>)> answer)
 {
-    auto *preview = new ListPreview(list, offered, voicesToMake, alerts_, window());
+    const auto storedWords = [this](const QString &title) -> std::optional<std::vector<WordEntry>> {
+        const std::optional<StoredList> stored = store().findByTitle(title);
+        if (!stored)
+            return std::nullopt;
+        std::optional<std::vector<WordEntry>> words = store().words(stored->id);
+        if (!words) {
+            // Still replaced: the preview says so, naming no words.
+            if (!unreadableLogged_.contains(stored->id)) {
+                unreadableLogged_.insert(stored->id);
+                qCWarning(lcLists) << "the stored list" << stored->id << "of the title" << title << "cannot be read";
+            }
+            return std::vector<WordEntry>();
+        }
+        return words;
+    };
+    auto *preview = new ListPreview(list, offered, voicesToMake, alerts_, window(), storedWords);
     preview->setAttribute(Qt::WA_DeleteOnClose);
     preview_ = preview;
-    connect(preview, &QDialog::finished, this, [preview, answer = std::move(answer)](int result) {
-        answer(result == QDialog::Accepted ? std::optional<QString>(preview->title()) : std::nullopt);
+    replaceAgreed_.clear();
+    connect(preview, &QDialog::finished, this, [this, preview, answer = std::move(answer)](int result) {
+        const bool accepted = result == QDialog::Accepted;
+        // 置き換えて取り込む answered the question of the same title already.
+        if (accepted && preview->replaces())
+            replaceAgreed_ = preview->title();
+        answer(accepted ? std::optional<QString>(preview->title()) : std::nullopt);
     });
     preview->open();
 }
@@ -164,6 +191,12 @@ void OwnLists::confirmClashes(const ReadList &list, std::function<void(bool)> an
 
 void OwnLists::confirmReplace(const QString &title, std::function<void(bool)> answer)
 {
+    // The preview said the list of this title is replaced, and the learner
+    // took it in all the same; only a list that came since is asked about.
+    if (!replaceAgreed_.isEmpty() && title == replaceAgreed_) {
+        answer(true);
+        return;
+    }
     alerts_.ask(QStringLiteral("「%1」という単語リストはもうあります。\r置き換えますか？").arg(title),
                 std::move(answer));
 }
@@ -174,6 +207,8 @@ void OwnLists::voicesProgress(int done, int total)
         auto *progress = new QProgressDialog(QStringLiteral("音声を作っています…"), QStringLiteral("キャンセル"), 0,
                                              total, window());
         progress->setWindowTitle(QStringLiteral("音声を作っています"));
+        // Wide enough for its title beside a title bar's icon and buttons.
+        progress->setMinimumWidth(std::max(360, fitsTitle(*progress)));
         progress->setWindowModality(Qt::WindowModal);
         progress->setAttribute(Qt::WA_DeleteOnClose);
         progress->setMinimumDuration(0);
@@ -200,17 +235,22 @@ void OwnLists::importFinished(const ImportResult &result)
 {
     closeDialog(preview_);
     closeDialog(progress_);
+    replaceAgreed_.clear();
     // The list taken in is the chosen lesson; the learner opens it from the
-    // menu in the mode of their choice.
+    // menu in the mode of their choice, as the message says.
+    QStringList told;
     if (result.outcome == ImportResult::Outcome::Stored) {
         if (const auto words = store().words(result.key))
             takeLesson(lesson_, result.key, result.title, *words, {store().soundFolder(result.key)});
+        told << listReadyMessage(result.title);
     }
     // The refusal, the problem, or the words left silent.
     if (result.outcome != ImportResult::Outcome::Interrupted) {
         if (const QString message = result.message(); !message.isEmpty())
-            alerts_.tell(message);
+            told << message;
     }
+    if (!told.isEmpty())
+        alerts_.tell(told.join(QStringLiteral("\r\r")));
     emit importEnded(result.outcome == ImportResult::Outcome::Stored);
 }
 

@@ -12,6 +12,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 class Alerts;
 class QFileDialog;
@@ -92,4 +93,8 @@ private:
     QPointer<ListPreview> preview_;
     QPointer<QProgressDialog> progress_;
     QPointer<QInputDialog> removeChooser_;
+    // The title the preview said is replaced, taken in all the same.
+    QString replaceAgreed_;
+    // Stored lists found unreadable while previewing, each logged once.
+    QSet<QString> unreadableLogged_;
 };

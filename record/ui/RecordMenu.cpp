@@ -88,14 +88,14 @@ RecordWindow *RecordMenu::makeWindow(MenuHost &host)
     QPointer<RecordMenu> self(this);
     MenuHost *hostPointer = &host;
     // The window lives over the host's menu window, so the host is there
-    // while it is.
+    // while it is. Its weak words open in the menu's mode unless it chose another.
     return new RecordWindow(
         keeper_, alerts_, programDir_,
-        [self, hostPointer](const std::vector<WeakWords::Ranked> &ranked) {
+        [self, hostPointer](const std::vector<WeakWords::Ranked> &ranked, int mode) {
             if (self)
-                self->practiseWeakWords(*hostPointer, ranked);
+                self->practiseWeakWords(*hostPointer, ranked, mode);
         },
-        host.menuWindow());
+        host.menuWindow(), host.chosenMode());
 }
 
 void RecordMenu::showWindow(MenuHost &host)
@@ -124,12 +124,12 @@ void RecordMenu::showWindow(MenuHost &host)
     window_->open();
 }
 
-bool RecordMenu::practiseWeakWords(MenuHost &host, const std::vector<WeakWords::Ranked> &ranked)
+bool RecordMenu::practiseWeakWords(MenuHost &host, const std::vector<WeakWords::Ranked> &ranked, int mode)
 {
     const RunKeeper::WeakLesson lesson = keeper_.prepareWeakLesson(ranked);
     if (lesson.words.empty()) {
         alerts_.message(QStringLiteral("苦手な単語はまだありません。\r間違えた単語があると、ここで練習できます。"));
         return false;
     }
-    return host.startLesson(WeakWords::lessonKey(), WeakWords::lessonTitle(), lesson.words, lesson.soundFolders);
+    return host.startLesson(WeakWords::lessonKey(), WeakWords::lessonTitle(), lesson.words, lesson.soundFolders, mode);
 }

@@ -35,9 +35,10 @@ public:
     RecordWindow *makeWindow(MenuHost &host);
     // The window showWindow opened, while it is open.
     RecordWindow *window() const;
-    // Opens the lesson of weak words in the mode chosen on the menu; false,
+    // Opens the lesson of weak words in the mode given (a ModeCode), the
+    // one chosen on the menu unless the record window chose another; false,
     // with the learner told why, when nothing was opened.
-    bool practiseWeakWords(MenuHost &host, const std::vector<WeakWords::Ranked> &ranked);
+    bool practiseWeakWords(MenuHost &host, const std::vector<WeakWords::Ranked> &ranked, int mode);
 
 private:
     void notify(const QString &text);

@@ -5,9 +5,11 @@
 #include "record/RunKeeper.h"
 #include "record/ui/ScoreChart.h"
 #include "frame/Alerts.h"
+#include "frame/Folders.h"
 #include "core/MenuTables.h"
 #include "core/Navigator.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -17,8 +19,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
-#include <QStandardPaths>
+#include <QStyleOptionHeader>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -26,15 +29,6 @@
 #include <map>
 
 namespace {
-
-// The modes in the order the menu lists them.
-constexpr int kModes[] = {ModeCode::Flash,    ModeCode::Quiz, ModeCode::Game,
-                          ModeCode::Practice, ModeCode::Test, ModeCode::Listen};
-
-bool hasScore(int mode)
-{
-    return mode == ModeCode::Test || mode == ModeCode::Quiz || mode == ModeCode::Game || mode == ModeCode::Listen;
-}
 
 // A run's 正解数 in the export: a flash card is only seen, never answered, so
 // a flash-card run has none (its cards seen are its 出題数), not a 0.
@@ -54,8 +48,93 @@ QTableWidgetItem *numberItem(std::optional<int> value)
 
 QTableWidgetItem *textItem(const QString &text)
 {
-    return new QTableWidgetItem(text);
+    return new QTableWidgetItem(halfWidthDigits(text));
 }
+
+// Columns that may hold long text share the width the others leave and
+// wrap their text, rows growing to it; the others keep their content's
+// width. A column is never cut off, nor is the table wider than its view.
+void wrapColumns(QTableWidget *table, std::initializer_list<int> wrapping)
+{
+    table->setWordWrap(true);
+    table->setTextElideMode(Qt::ElideNone);
+    QHeaderView *header = table->horizontalHeader();
+    // Scores and most counts have three digits; a longer count widens its own column.
+    header->setMinimumSectionSize(table->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 8);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    for (int column : wrapping)
+        header->setSectionResizeMode(column, QHeaderView::Stretch);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+}
+
+// A header whose sections stand in groups: each group's name on a band
+// across its sections, each section's own label below it. The lesson table's
+// five modes then take the width of their three short labels, not of the
+// mode's name over each.
+class GroupedHeader final : public QHeaderView {
+public:
+    struct Group {
+        int first = 0;
+        int span = 0;
+        QString name;
+    };
+
+    explicit GroupedHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
+    {
+        setSectionsClickable(true);
+        setHighlightSections(false);
+    }
+    void setGroups(std::vector<Group> groups)
+    {
+        groups_ = std::move(groups);
+        updateGeometries();
+        viewport()->update();
+    }
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+        // Room for the sort arrow only where it is drawn: reserved in every
+        // section, it would take the width of a lesson's name from the table.
+        if (isSortIndicatorShown() && logicalIndex != sortIndicatorSection())
+            size.setWidth(size.width() - size.height() - style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this));
+        size.setHeight(size.height() + band());
+        return size;
+    }
+
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        const auto group = std::find_if(groups_.begin(), groups_.end(), [logicalIndex](const Group &g) {
+            return logicalIndex >= g.first && logicalIndex < g.first + g.span;
+        });
+        if (group == groups_.end()) {
+            QHeaderView::paintSection(painter, rect, logicalIndex);
+            return;
+        }
+        QHeaderView::paintSection(painter, rect.adjusted(0, band(), 0, 0), logicalIndex);
+        // The band is drawn whole across the group, each section showing its part.
+        int width = 0;
+        for (int section = group->first; section < group->first + group->span; ++section)
+            width += sectionSize(section);
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.rect = QRect(sectionViewportPosition(group->first), rect.top(), width, band());
+        option.text = group->name;
+        option.textAlignment = Qt::AlignCenter;
+        option.position = QStyleOptionHeader::Middle;
+        option.state |= QStyle::State_Enabled;
+        painter->save();
+        painter->setClipRect(QRect(rect.left(), rect.top(), rect.width(), band()));
+        style()->drawControl(QStyle::CE_Header, &option, painter, this);
+        painter->restore();
+    }
+
+private:
+    int band() const { return fontMetrics().height() + 6; }
+
+    std::vector<Group> groups_;
+};
 
 std::atomic<int> windowCount{0};
 
@@ -84,7 +163,7 @@ QString reasonInJapanese(const QString &reason)
 }  // namespace
 
 RecordWindow::RecordWindow(RunKeeper &keeper, Alerts &alerts, const QString &programDir, Practise practiseWith,
-                           QWidget *parent)
+                           QWidget *parent, int practiseMode)
     : QDialog(parent),
       keeper_(keeper),
       alerts_(alerts),
@@ -102,14 +181,24 @@ RecordWindow::RecordWindow(RunKeeper &keeper, Alerts &alerts, const QString &pro
     problemLine->setStyleSheet(QStringLiteral("QLabel { color: #a00000; font-weight: bold; }"));
     problemLine->hide();
     layout->addWidget(problemLine);
-    layout->addWidget(new QLabel(QStringLiteral("レッスンごとの成績（見出しをクリックすると並べ替えます）"), this));
+    auto *tableHead = new QHBoxLayout;
+    tableHead->addWidget(new QLabel(QStringLiteral("レッスンごとの成績（見出しをクリックすると並べ替えます）"), this));
+    tableHead->addStretch(1);
+    studiedOnly = new QCheckBox(QStringLiteral("今までに学習したレッスンだけ"), this);
+    studiedOnly->setChecked(true);
+    tableHead->addWidget(studiedOnly);
+    layout->addLayout(tableHead);
     lessonTable = new QTableWidget(this);
+    lessonTable->setHorizontalHeader(new GroupedHeader(lessonTable));
     lessonTable->setAccessibleName(QStringLiteral("レッスンごとの成績"));
     lessonTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lessonTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     lessonTable->verticalHeader()->hide();
     lessonTable->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     layout->addWidget(lessonTable, 3);
+    nothingStudied = new QLabel(QStringLiteral("まだ学習したレッスンはありません。"), this);
+    nothingStudied->hide();
+    layout->addWidget(nothingStudied);
 
     auto *middle = new QHBoxLayout;
     auto *chartSide = new QVBoxLayout;
@@ -119,7 +208,7 @@ RecordWindow::RecordWindow(RunKeeper &keeper, Alerts &alerts, const QString &pro
     lessonChoice->setAccessibleName(QStringLiteral("グラフのレッスン"));
     modeChoice = new QComboBox(this);
     modeChoice->setAccessibleName(QStringLiteral("グラフの練習"));
-    for (int mode : kModes)
+    for (int mode : recordModes())
         modeChoice->addItem(recordModeName(mode), mode);
     choices->addWidget(lessonChoice, 1);
     choices->addWidget(modeChoice);
@@ -135,7 +224,7 @@ RecordWindow::RecordWindow(RunKeeper &keeper, Alerts &alerts, const QString &pro
     chartView->setAccessibleName(QStringLiteral("得点のグラフ"));
     chartView->setMinimumHeight(240);
     chartSide->addWidget(chartView, 1);
-    middle->addLayout(chartSide, 3);
+    middle->addLayout(chartSide, 1);
 
     auto *weakSide = new QVBoxLayout;
     weakSide->addWidget(new QLabel(QStringLiteral("苦手な単語（間違いの多い順、最近の間違いほど重く）"), this));
@@ -146,16 +235,26 @@ RecordWindow::RecordWindow(RunKeeper &keeper, Alerts &alerts, const QString &pro
     weakTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     weakTable->verticalHeader()->hide();
     weakTable->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    wrapColumns(weakTable, {1, 2});
     weakSide->addWidget(weakTable, 1);
-    middle->addLayout(weakSide, 2);
+    middle->addLayout(weakSide, 1);
     layout->addLayout(middle, 4);
 
     auto *buttons = new QHBoxLayout;
     practiseButton = new QPushButton(QStringLiteral("苦手な単語で練習"), this);
+    // The mode the weak words open in, the menu's choice unless changed here.
+    practiseModeChoice = new QComboBox(this);
+    practiseModeChoice->setAccessibleName(QStringLiteral("苦手な単語の練習のしかた"));
+    practiseModeChoice->setToolTip(QStringLiteral("苦手な単語をどの練習で開くか選べます"));
+    for (int mode : recordModes())
+        practiseModeChoice->addItem(recordModeName(mode), mode);
+    practiseModeChoice->setCurrentIndex(std::max(0, practiseModeChoice->findData(practiseMode)));
     exportButton = new QPushButton(QStringLiteral("書き出す…"), this);
     clearButton = new QPushButton(QStringLiteral("記録を消す"), this);
     closeButton = new QPushButton(QStringLiteral("閉じる"), this);
     buttons->addWidget(practiseButton);
+    buttons->addWidget(practiseModeChoice);
+    buttons->addSpacing(12);
     buttons->addWidget(exportButton);
     buttons->addStretch(1);
     buttons->addWidget(clearButton);
@@ -168,6 +267,7 @@ RecordWindow::RecordWindow(RunKeeper &keeper, Alerts &alerts, const QString &pro
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(lessonChoice, &QComboBox::currentIndexChanged, this, [this] { fillChart(); });
     connect(modeChoice, &QComboBox::currentIndexChanged, this, [this] { fillChart(); });
+    connect(studiedOnly, &QCheckBox::toggled, this, [this] { fillLessonTable(); });
 
     // A write that fails while the window is open shows at once.
     connect(&keeper_, &RunKeeper::notice, this, [this](RunKeeper::Notice notice) {
@@ -191,27 +291,32 @@ void RecordWindow::load()
         readProblem_ = store_->lastError();
         qCWarning(lcRecord) << "the record window cannot read" << keeper_.path() << ":" << readProblem_;
     }
+    runs_.clear();
+    if (opened == RecordStore::Opened::Ready) {
+        // A file that opens but whose runs cannot be read (locked by another
+        // program, damaged beyond the first pages) is said, not shown as an
+        // empty record opening on the first lesson.
+        bool read = false;
+        runs_ = store_->runs(keeper_.learnerId(), &read);
+        if (!read)
+            readProblem_ = store_->lastError();
+    }
     showProblem();
-    runs_ = opened == RecordStore::Opened::Ready ? store_->runs(keeper_.learnerId()) : std::vector<RunRow>{};
     summaries_ = summarise(runs_);
+    titles_.clear();
+    for (const RunRow &run : runs_)
+        titles_[run.lessonKey] = run.lessonTitle;
     fillLessonTable();
 
     // The chart starts on the lesson and mode of the latest run.
     const QSignalBlocker lessonBlock(lessonChoice);
     const QSignalBlocker modeBlock(modeChoice);
     lessonChoice->clear();
-    for (const QString &key : lessonKeys()) {
-        QString title;
-        for (const RunRow &run : runs_) {
-            if (run.lessonKey == key)
-                title = run.lessonTitle;
-        }
-        lessonChoice->addItem(lessonDisplayName(key, title), key);
-    }
-    if (!runs_.empty()) {
-        const RunRow &latest = runs_.back();
-        lessonChoice->setCurrentIndex(std::max(0, lessonChoice->findData(latest.lessonKey)));
-        modeChoice->setCurrentIndex(std::max(0, modeChoice->findData(latest.mode)));
+    for (const QString &key : lessonKeys(true))
+        lessonChoice->addItem(shownName(key), key);
+    if (const std::optional<SummaryKey> latest = latestRun(runs_)) {
+        lessonChoice->setCurrentIndex(std::max(0, lessonChoice->findData(latest->first)));
+        modeChoice->setCurrentIndex(std::max(0, modeChoice->findData(latest->second)));
     }
     fillChart();
     weakLoaded_ = false;
@@ -237,11 +342,14 @@ void RecordWindow::showProblem()
     problemLine->setVisible(!text.isEmpty());
 }
 
-std::vector<QString> RecordWindow::lessonKeys() const
+std::vector<QString> RecordWindow::lessonKeys(bool withUnstudied) const
 {
     std::vector<QString> keys;
-    for (int i = 0; i < kLessonOptionCount; ++i)
-        keys.push_back(lessonOption(i)->key);
+    std::vector<QString> unstudied;
+    for (int i = 0; i < kLessonOptionCount; ++i) {
+        const QString key = lessonOption(i)->key;
+        (studied(summaries_, key) ? keys : unstudied).push_back(key);
+    }
     std::map<QString, QString> others;  // title → key
     for (const RunRow &run : runs_) {
         if (!lessonByKey(run.lessonKey))
@@ -251,44 +359,58 @@ std::vector<QString> RecordWindow::lessonKeys() const
         if (std::find(keys.begin(), keys.end(), key) == keys.end())
             keys.push_back(key);
     }
+    if (withUnstudied)
+        keys.insert(keys.end(), unstudied.begin(), unstudied.end());
     return keys;
+}
+
+QString RecordWindow::shownName(const QString &key) const
+{
+    const auto title = titles_.find(key);
+    return halfWidthDigits(lessonDisplayName(key, title == titles_.end() ? QString() : title->second));
 }
 
 void RecordWindow::fillLessonTable()
 {
-    const std::vector<QString> keys = lessonKeys();
+    const std::vector<int> modes = recordModes();
+    const std::vector<QString> keys = lessonKeys(!studiedOnly->isChecked());
     lessonTable->setSortingEnabled(false);
     lessonTable->clear();
     lessonTable->setRowCount(static_cast<int>(keys.size()));
-    lessonTable->setColumnCount(1 + 3 * static_cast<int>(std::size(kModes)));
-    QStringList headers{QStringLiteral("レッスン")};
-    for (int mode : kModes) {
-        if (hasScore(mode))
-            headers << recordModeName(mode) + QStringLiteral("\n最高") << QStringLiteral("前回")
-                    << QStringLiteral("回数");
-        else if (mode == ModeCode::Practice)
-            headers << recordModeName(mode) + QStringLiteral("\n前回") << QStringLiteral("思い出せた")
-                    << QStringLiteral("回数");
-        else
-            headers << recordModeName(mode) + QStringLiteral("\n前回") << QStringLiteral("見た語")
-                    << QStringLiteral("回数");
+    lessonTable->setColumnCount(1 + 3 * static_cast<int>(modes.size()));
+    // Each mode's three columns under its name; a column's label read aloud
+    // with its mode.
+    lessonTable->setHorizontalHeaderItem(0, new QTableWidgetItem(QStringLiteral("レッスン")));
+    std::vector<GroupedHeader::Group> groups;
+    int first = 1;
+    for (int mode : modes) {
+        const QStringList labels =
+            modeHasScore(mode)
+                ? QStringList{QStringLiteral("最高"), QStringLiteral("前回"), QStringLiteral("回数")}
+                : QStringList{QStringLiteral("前回"),
+                              mode == ModeCode::Practice ? QStringLiteral("思い出せた") : QStringLiteral("見た語"),
+                              QStringLiteral("回数")};
+        for (int i = 0; i < labels.size(); ++i) {
+            auto *heading = new QTableWidgetItem(labels[i]);
+            heading->setData(Qt::AccessibleTextRole, recordModeName(mode) + QLatin1Char(' ') + labels[i]);
+            heading->setToolTip(recordModeName(mode) + QStringLiteral("の") + labels[i]);
+            lessonTable->setHorizontalHeaderItem(first + i, heading);
+        }
+        groups.push_back({first, static_cast<int>(labels.size()), recordModeName(mode)});
+        first += static_cast<int>(labels.size());
     }
-    lessonTable->setHorizontalHeaderLabels(headers);
-
-    std::map<QString, QString> titles;
-    for (const RunRow &run : runs_)
-        titles[run.lessonKey] = run.lessonTitle;
+    static_cast<GroupedHeader *>(lessonTable->horizontalHeader())->setGroups(groups);
 
     for (int row = 0; row < static_cast<int>(keys.size()); ++row) {
         const QString &key = keys[static_cast<std::size_t>(row)];
-        auto *name = textItem(lessonDisplayName(key, titles[key]));
+        auto *name = textItem(shownName(key));
         name->setData(Qt::UserRole, key);
         lessonTable->setItem(row, 0, name);
         int column = 1;
-        for (int mode : kModes) {
+        for (int mode : modes) {
             const auto it = summaries_.find({key, mode});
             const LessonSummary *summary = it == summaries_.end() ? nullptr : &it->second;
-            if (hasScore(mode)) {
+            if (modeHasScore(mode)) {
                 lessonTable->setItem(
                     row, column,
                     numberItem(summary && summary->best ? std::optional(summary->best->score) : std::nullopt));
@@ -306,8 +428,9 @@ void RecordWindow::fillLessonTable()
             column += 3;
         }
     }
-    lessonTable->resizeColumnsToContents();
-    // Sortable by any heading; until one is clicked the lessons keep the menu's order.
+    wrapColumns(lessonTable, {0});
+    nothingStudied->setVisible(keys.empty());
+    // Sortable by any heading; until one is clicked the lessons keep their order.
     lessonTable->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     lessonTable->setSortingEnabled(true);
 }
@@ -316,13 +439,18 @@ void RecordWindow::fillChart()
 {
     const QString key = lessonChoice->currentData().toString();
     const int mode = modeChoice->currentData().toInt();
-    const bool scored = hasScore(mode);
+    const bool scored = modeHasScore(mode);
 
     ScoreChartData data;
+    // What a point counts, said on the chart where it is not a score.
     data.title = QStringLiteral("%1　%2").arg(lessonChoice->currentText(), recordModeName(mode));
+    if (mode == ModeCode::Flash)
+        data.note = QStringLiteral("点は、1回に見たカードの数です");
+    else if (mode == ModeCode::Practice)
+        data.note = QStringLiteral("点は、1回に思い出せた単語の数です");
     data.valueTitle = scored                       ? QStringLiteral("得点")
-                      : mode == ModeCode::Practice ? QStringLiteral("思い出せた語")
-                                                   : QStringLiteral("見た語");
+                      : mode == ModeCode::Practice ? QStringLiteral("思い出せた単語の数")
+                                                   : QStringLiteral("見たカードの数");
     QStringList points;
     int top = scored ? 100 : 1;
     for (const RunRow &run : runs_) {
@@ -342,6 +470,8 @@ void RecordWindow::fillChart()
     }
     // A little room above the highest point, so its mark is not cut.
     data.top = scored ? 105 : top + std::max(1, top / 10);
+    ScoreChart::fitTimeAxis(data, QDateTime::currentDateTime());
+    chartData_ = data;
     ScoreChart::show(chartView, data);
 
     const QString head = QStringLiteral("%1、%2：").arg(lessonChoice->currentText(), recordModeName(mode));
@@ -367,9 +497,6 @@ void RecordWindow::showWeakWords(std::vector<WeakWords::Ranked> ranked)
     if (weakLoaded_)
         return;
     weak_ = std::move(ranked);
-    std::map<QString, QString> titles;
-    for (const RunRow &run : runs_)
-        titles[run.lessonKey] = run.lessonTitle;
     constexpr int kShown = 100;
     const int rows = std::min<int>(kShown, static_cast<int>(weak_.size()));
     const WeakWords::MeaningOf meaningOf = keeper_.meaningLookup();
@@ -379,12 +506,11 @@ void RecordWindow::showWeakWords(std::vector<WeakWords::Ranked> ranked)
         const WeakWords::Ranked &word = weak_[static_cast<std::size_t>(row)];
         weakTable->setItem(row, 0, textItem(word.spelling));
         weakTable->setItem(row, 1, textItem(meaningOf(word.lessonKey, word.spelling).value_or(QString())));
-        weakTable->setItem(row, 2, textItem(lessonDisplayName(word.lessonKey, titles[word.lessonKey])));
+        weakTable->setItem(row, 2, textItem(shownName(word.lessonKey)));
         weakTable->setItem(row, 3, numberItem(word.wrong));
         weakTable->setItem(row, 4, numberItem(word.right));
         weakTable->setItem(row, 5, textItem(recordDate(word.lastSeen)));
     }
-    weakTable->resizeColumnsToContents();
     weakLoaded_ = true;
 }
 
@@ -395,10 +521,11 @@ void RecordWindow::practise()
     // The window goes first: the lesson opens from the menu behind it.
     const std::vector<WeakWords::Ranked> weak = weak_;
     const Practise practise = practise_;
+    const int mode = practiseModeChoice->currentData().toInt();
     if (!weak.empty())
         close();
     if (practise)
-        practise(weak);
+        practise(weak, mode);
 }
 
 bool RecordWindow::exportTo(const QString &runsFile, bool withAnswers)
@@ -468,11 +595,7 @@ void RecordWindow::exportRecord()
         exportDialog_->raise();
         return;
     }
-    // The learner's Documents, else the home folder: a folder that is not
-    // there would leave the dialog in the working directory, the program's.
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QDir::homePath();
+    const QString folder = learnersFolder();
     // The toolkit's own dialog, a child of the window: it goes with the
     // window, and asks nothing in a box of its own.
     auto *dialog = new QFileDialog(this, QStringLiteral("記録を書き出す"), folder + QStringLiteral("/学習の記録.csv"),

@@ -420,6 +420,10 @@ def scenario_own_list(build_dir, workdir):
         wait_until("the recordings of lantern and no",
                    lambda: all(os.path.exists(os.path.join(recordings, f"{s}.mp3")) for s in ("lantern", "no"))
                    and os.path.exists(os.path.join(data, "Wordmill", "lists", "L1.dat")), 120.0)
+        # The menu says the list is ready, in a box of the program's name.
+        ready = p.dismiss_message()
+        if "単語リスト「unit5」を取り込みました。" not in ready:
+            raise Failure(f"the message after taking the list in reads {ready!r}")
         road.expect_menu()
         p.click_named("menu item", "単語リスト(L)")
         # A stored list is a checkable item: the chosen one is checked.
@@ -831,9 +835,9 @@ def scenario_record(build_dir, workdir):
         road.expect_menu()
 
         window = open_record(road)
-        # Lessons beyond the 22 follow them, below the table's fold: go to its end.
+        # The lessons studied only, the weak words' row after the lessons: go to its end.
         table = p.find("table", "レッスンごとの成績", within=window)
-        p.click(p.find("table cell", LESSON_OPTION["N1"], within=table))
+        p.click(p.find("table cell", LESSON_OPTION["N2"], within=table))
         p.key("ctrl+End")
         row = wait_until("the weak words' row", lambda: "苦手な単語" in [
             acc.name for acc in p.find_all("table cell", within=table)] and lesson_row(p, window, "苦手な単語"))

@@ -139,6 +139,10 @@ write_bytes("typographic.csv", ("英語,日本語\r\ndon\u2019t,\u301Cしては�
 write_bytes("sixty-one.csv", "".join(f"word{chr(97 + i // 26)}{chr(97 + i % 26)},意味{i + 1}\r\n"
                                      for i in range(61)).encode("utf-8"))
 # A spelling with "/" on row 3, a character without a Shift_JIS form on row 4.
+# A spelling met twice, ten rows apart, below a title row and a header.
+write_bytes("repeated.csv", ("英語 第3課\n英語,日本語\napple,りんご\n"
+                             + "".join(f"word{c},意味{c}\n" for c in "abcdefgh")
+                             + "apple,りんごの実\n").encode("utf-8"))
 write_bytes("bad-rows.csv", "英語,日本語\nyes,はい\nand/or,または\napple,りんご🍎\nmilk,牛乳\n".encode("utf-8"))
 # No Japanese column.
 write_bytes("no-japanese.csv", b"english,german\ndog,Hund\ncat,Katze\nhouse,Haus\n")

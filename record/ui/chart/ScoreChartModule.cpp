@@ -27,7 +27,11 @@ void showChart(QWidget *widget, const ScoreChartData *data)
         return;
     auto *chart = new QChart;
     chart->legend()->hide();
-    chart->setTitle(data->title);
+    // The chart reads its title as rich text: the lesson's own text is escaped.
+    QString title = data->title.toHtmlEscaped();
+    if (!data->note.isEmpty())
+        title += QStringLiteral("<br><small>%1</small>").arg(data->note.toHtmlEscaped());
+    chart->setTitle(title);
     auto *line = new QLineSeries(chart);
     auto *dots = new QScatterSeries(chart);
     dots->setMarkerSize(7);
@@ -48,14 +52,10 @@ void showChart(QWidget *widget, const ScoreChartData *data)
     yAxis->setTickType(QValueAxis::TicksDynamic);
     yAxis->setTickAnchor(0);
     yAxis->setTickInterval(data->top <= 10 ? 1 : data->top <= 50 ? 10 : 20);
-    // Nothing recorded yet: the week up to today, so the dates still read.
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const qint64 first = data->times.isEmpty() ? now - 6 * 86'400'000LL : data->times.front();
-    const qint64 last = data->times.isEmpty() ? now : data->times.back();
-    const qint64 pad = std::max<qint64>(3'600'000, (last - first) / 20);
-    xAxis->setRange(QDateTime::fromMSecsSinceEpoch(first - pad), QDateTime::fromMSecsSinceEpoch(last + pad));
-    // Runs within two days apart are told apart by the hour.
-    xAxis->setFormat(last - first < 2 * 86'400'000LL ? QStringLiteral("MM/dd hh:mm") : QStringLiteral("MM/dd"));
+    // Laid by ScoreChart::fitTimeAxis: no label repeats.
+    xAxis->setRange(QDateTime::fromMSecsSinceEpoch(data->axisFrom), QDateTime::fromMSecsSinceEpoch(data->axisTo));
+    xAxis->setTickCount(std::max(2, data->tickCount));
+    xAxis->setFormat(data->timeFormat);
     chart->addAxis(xAxis, Qt::AlignBottom);
     chart->addAxis(yAxis, Qt::AlignLeft);
     for (QAbstractSeries *series : chart->series()) {
