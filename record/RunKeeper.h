@@ -98,9 +98,15 @@ public:
     // and done never called, when the record is not open for that.
     bool clearRecord(QObject *context, std::function<void(bool)> done);
 
+    // Tells the windows that show learners (the chooser, the learner's menu,
+    // the teacher's windows) that the learners kept have changed: a roster
+    // read, learners removed.
+    void announceLearnersChanged() { emit learnersChanged(); }
+
 signals:
     // The record is open, or known to be off.
     void opened();
+    void learnersChanged();
     void notice(RunKeeper::Notice notice, const QString &detail);
 
 private:
