@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   python3 python3-pyatspi python3-xlib at-spi2-core dbus
   libquazip1-qt6-dev libsodium-dev flite sox libsox-fmt-mp3 lame python3-openpyxl
+  postgresql-15 libpq-dev libqt6sql6-psql openssl
 )
 
 missing=()

@@ -63,9 +63,10 @@ for package in libqt6widgets6 libsdl2-mixer-2.0-0 libsdl2-2.0-0 qt6-qpa-plugins 
   libqt6sql6-sqlite qt6-translations-l10n libquazip1-qt6; do
   [[ "$depends" == *"$package"* ]] || fail "the package does not depend on $package (Depends: $depends)"
 done
-# The voice for an own list's new words is recommended, not required.
+# The voice for an own list's new words and the PostgreSQL driver are
+# recommended, not required.
 recommends=$(dpkg-deb --field "$deb" Recommends)
-for package in flite sox lame; do
+for package in flite sox lame libqt6sql6-psql; do
   [[ "$recommends" == *"$package"* ]] || fail "the package does not recommend $package (Recommends: $recommends)"
 done
 
