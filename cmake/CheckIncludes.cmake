@@ -12,14 +12,18 @@ set(ARROWS_frame      "frame;core")
 set(ARROWS_screens    "screens;frame;audio;sheets;core")
 set(ARROWS_record     "record;audio;sheets;core")
 set(ARROWS_record/ui  "record/ui;record;frame;audio;sheets;core")
+set(ARROWS_record/server "record/server;record;audio;sheets;core")
 set(ARROWS_lists      "lists;audio;sheets;core")
 set(ARROWS_lists/ui   "lists/ui;lists;frame;audio;sheets;core")
 set(ARROWS_app        "app;screens;record/ui;record;lists/ui;lists;frame;audio;sheets;core")
 set(ARROWS_tools/lesson "tools/lesson;lists;sheets;core")
-set(ARROWS_tools/class "tools/class;record;sheets;core")
-set(ROOMS core sheets audio frame screens record record/ui lists lists/ui app tools/lesson tools/class)
+set(ARROWS_tools/class "tools/class;record/server;record;sheets;core")
+set(ARROWS_tools/sender "tools/sender;record/server;record;sheets;core")
+set(ROOMS core sheets audio frame screens record record/ui record/server lists lists/ui app tools/lesson tools/class
+  tools/sender)
 # Room names as include prefixes, longest first so record/ui/ wins over record/.
-set(PREFIXES record/ui lists/ui tools/lesson tools/class core sheets audio frame screens record lists app)
+set(PREFIXES record/ui record/server lists/ui tools/lesson tools/class tools/sender core sheets audio frame screens
+  record lists app)
 
 cmake_policy(SET CMP0007 NEW)
 if(NOT ROOT)

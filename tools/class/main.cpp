@@ -3,8 +3,11 @@
 //   wordmill-class learners                   one tab-separated line per learner kept
 //   wordmill-class export DIR [--answers]     the class spreadsheet (and every answer) as CSV
 //   wordmill-class teacher-password [--system] sets the teacher's password
-// Every command asks for the teacher's password first (without echo on the
-// terminal, or from --password-file), except setting the first one. The
+//   wordmill-class server setup CONNINFO      makes or upgrades the school server's schema and roles
+//   wordmill-class server check [CONNINFO]    whether the service "wordmill" (or CONNINFO) can be used
+// Every command but server asks for the teacher's password first (without
+// echo on the terminal, or from --password-file), except setting the first
+// one; server asks for the server's password when the server wants one. The
 // command line is read by QCommandLineParser: an unknown option, or none of
 // these forms, ends with the usage on stderr and exit status 2.
 
@@ -13,7 +16,10 @@
 #include "record/RecordStore.h"
 #include "record/Roster.h"
 #include "record/RosterMatch.h"
+#include "record/ServerService.h"
 #include "record/TeacherPassword.h"
+#include "record/server/PgConnection.h"
+#include "record/server/ServerSchema.h"
 #include "core/AppName.h"
 
 #include <QCommandLineParser>
@@ -54,6 +60,8 @@ const QString kUsage = QStringLiteral("usage: wordmill-class roster FILE [--yes]
                                       "       wordmill-class learners\n"
                                       "       wordmill-class export DIR [--answers]\n"
                                       "       wordmill-class teacher-password [--system]\n"
+                                      "       wordmill-class server setup CONNINFO\n"
+                                      "       wordmill-class server check [CONNINFO]\n"
                                       "       (each may take --password-file FILE)\n"
                                       "       wordmill-class --help | --version");
 
@@ -381,6 +389,76 @@ int teacherPassword(TeacherPassword &password, const Options &options)
     return 0;
 }
 
+// Connects to the server, asking for the password on the terminal when the
+// server wants one and none was given.
+bool connectToServer(PgConnection &connection, const QString &conninfo)
+{
+    if (connection.open(conninfo))
+        return true;
+    if (connection.needsPassword()) {
+        const auto password = askOnTerminal(QStringLiteral("Password for the server: "));
+        if (password && connection.open(conninfo, *password))
+            return true;
+    }
+    say(stderr, QStringLiteral("cannot connect to the server: %1").arg(connection.lastError()));
+    return false;
+}
+
+int serverSetup(const QString &conninfo)
+{
+    PgConnection connection;
+    if (!connectToServer(connection, conninfo))
+        return 1;
+    const ServerSchema::Setup done = ServerSchema::setup(connection);
+    if (!done.ok) {
+        say(stderr, QStringLiteral("setup failed: %1").arg(done.message));
+        return 1;
+    }
+    say(stdout, done.message);
+    say(stdout,
+        QStringLiteral("grant %1 to the classroom computers' logins and %2 to the teachers'")
+            .arg(ServerSchema::classroomRole(connection.database()), ServerSchema::teacherRole(connection.database())));
+    return 0;
+}
+
+int serverCheck(const QString &given)
+{
+    QString conninfo = given;
+    if (conninfo.isEmpty()) {
+        const ServerService::Files files = ServerService::filesFromEnvironment();
+        const ServerService::Found found = ServerService::find(files);
+        if (!found.error.isEmpty()) {
+            say(stderr, found.error);
+            return 1;
+        }
+        if (!found.defined) {
+            say(stderr, QStringLiteral("no service \"%1\" is defined in %2 or %3: the program keeps its record "
+                                       "on this computer only")
+                            .arg(ServerService::name(), files.user, files.system));
+            return 1;
+        }
+        QStringList shown;
+        for (auto it = found.settings.cbegin(); it != found.settings.cend(); ++it) {
+            if (it.key() != QStringLiteral("password"))
+                shown << it.key() + QLatin1Char('=') + it.value();
+        }
+        say(stdout, QStringLiteral("service: %1 in %2 (%3)").arg(ServerService::name(), found.file, shown.join(u' ')));
+        conninfo = ServerService::conninfo();
+    }
+    PgConnection connection;
+    if (!connectToServer(connection, conninfo))
+        return 1;
+    const ServerSchema::Check checked = ServerSchema::check(connection);
+    for (const QString &line : checked.lines)
+        say(stdout, line);
+    if (!checked.ok) {
+        say(stderr, checked.problem);
+        return 1;
+    }
+    say(stdout, QStringLiteral("ok"));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char *argv[])
@@ -392,7 +470,7 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Reads class rosters into the Wordmill record, lists the "
                                                     "learners, exports the class's results and sets the "
-                                                    "teacher's password."));
+                                                    "teacher's password, and sets up or checks the school's server."));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Shows this help and the commands."));
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Shows the version."));
@@ -414,7 +492,7 @@ int main(int argc, char *argv[])
     systemPasswordPath.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions({help, version, yes, answers, system, passwordFile, newPasswordFile, systemPasswordPath});
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("roster, learners, export or teacher-password."));
+                                 QStringLiteral("roster, learners, export, teacher-password or server."));
     if (!parser.parse(QCoreApplication::arguments())) {
         say(stderr, QStringLiteral("wordmill-class: %1").arg(parser.errorText()));
         return usage();
@@ -438,14 +516,24 @@ int main(int argc, char *argv[])
     options.answers = parser.isSet(answers);
     options.system = parser.isSet(system);
     // Each option belongs to one command.
-    const bool fits = (command == QStringLiteral("roster") && args.size() == 2)
-                      || (command == QStringLiteral("learners") && args.size() == 1)
-                      || (command == QStringLiteral("export") && args.size() == 2)
-                      || (command == QStringLiteral("teacher-password") && args.size() == 1);
+    const bool fits =
+        (command == QStringLiteral("roster") && args.size() == 2)
+        || (command == QStringLiteral("learners") && args.size() == 1)
+        || (command == QStringLiteral("export") && args.size() == 2)
+        || (command == QStringLiteral("teacher-password") && args.size() == 1)
+        || (command == QStringLiteral("server") && args.value(1) == QStringLiteral("setup") && args.size() == 3)
+        || (command == QStringLiteral("server") && args.value(1) == QStringLiteral("check") && args.size() <= 3);
     if (!fits || (options.yes && command != QStringLiteral("roster"))
         || (options.answers && command != QStringLiteral("export"))
         || ((options.system || !options.newPasswordFile.isEmpty()) && command != QStringLiteral("teacher-password")))
         return usage();
+
+    // The server has logins of its own; nothing of this account's is used.
+    if (command == QStringLiteral("server")) {
+        if (!options.passwordFile.isEmpty())
+            return usage();
+        return args[1] == QStringLiteral("setup") ? serverSetup(args[2]) : serverCheck(args.value(2));
+    }
 
     // The record and the account's password live in the account's data
     // folder: under sudo they would be root's, not the classroom account's.

@@ -1,0 +1,138 @@
+#include "record/server/PgConnection.h"
+
+#include <libpq-fe.h>
+
+namespace {
+
+QString oneLine(const char *text)
+{
+    return QString::fromUtf8(text).simplified();
+}
+
+}  // namespace
+
+PgConnection::PgConnection() = default;
+
+PgConnection::~PgConnection()
+{
+    close();
+}
+
+bool PgConnection::open(const QString &conninfo, const QByteArray &password)
+{
+    close();
+    needsPassword_ = false;
+    // The string is expanded as libpq expands a dbname (keywords or a URI);
+    // the password comes beside it, never written into it.
+    const QByteArray info = conninfo.toUtf8();
+    const char *keywords[] = {"dbname", password.isEmpty() ? nullptr : "password", nullptr};
+    const char *values[] = {info.constData(), password.isEmpty() ? nullptr : password.constData(), nullptr};
+    conn_ = PQconnectdbParams(keywords, values, 1);
+    if (!conn_) {
+        lastError_ = QStringLiteral("out of memory");
+        return false;
+    }
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        lastError_ = oneLine(PQerrorMessage(conn_));
+        needsPassword_ = PQconnectionNeedsPassword(conn_) == 1;
+        close();
+        return false;
+    }
+    // Names and rosters are any Unicode.
+    if (PQsetClientEncoding(conn_, "UTF8") != 0) {
+        lastError_ = oneLine(PQerrorMessage(conn_));
+        close();
+        return false;
+    }
+    lastError_.clear();
+    return true;
+}
+
+bool PgConnection::isOpen() const
+{
+    return conn_ && PQstatus(conn_) == CONNECTION_OK;
+}
+
+void PgConnection::close()
+{
+    if (conn_)
+        PQfinish(conn_);
+    conn_ = nullptr;
+}
+
+PgConnection::Result PgConnection::collect(PGresult *result)
+{
+    Result out;
+    if (!result) {
+        out.message = conn_ ? oneLine(PQerrorMessage(conn_)) : QStringLiteral("not connected");
+        return out;
+    }
+    const ExecStatusType status = PQresultStatus(result);
+    out.ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+    if (!out.ok) {
+        out.sqlState = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
+        out.message = oneLine(PQresultErrorMessage(result));
+        if (out.message.isEmpty())
+            out.message = oneLine(PQerrorMessage(conn_));
+    }
+    const int rows = PQntuples(result);
+    const int columns = PQnfields(result);
+    out.rows.reserve(static_cast<size_t>(rows));
+    out.nulls.reserve(static_cast<size_t>(rows));
+    for (int row = 0; row < rows; ++row) {
+        QStringList values;
+        std::vector<bool> nulls;
+        for (int column = 0; column < columns; ++column) {
+            const bool null = PQgetisnull(result, row, column) == 1;
+            nulls.push_back(null);
+            values << (null ? QString() : QString::fromUtf8(PQgetvalue(result, row, column)));
+        }
+        out.rows.push_back(values);
+        out.nulls.push_back(std::move(nulls));
+    }
+    PQclear(result);
+    return out;
+}
+
+PgConnection::Result PgConnection::exec(const QString &sql)
+{
+    if (!conn_)
+        return collect(nullptr);
+    // PQexec returns the last statement's result; an error stops the rest.
+    return collect(PQexec(conn_, sql.toUtf8().constData()));
+}
+
+PgConnection::Result PgConnection::execParams(const QString &sql, const std::vector<std::optional<QString>> &params)
+{
+    if (!conn_)
+        return collect(nullptr);
+    std::vector<QByteArray> bytes;
+    bytes.reserve(params.size());
+    std::vector<const char *> values;
+    for (const std::optional<QString> &param : params) {
+        bytes.push_back(param ? param->toUtf8() : QByteArray());
+        values.push_back(param ? bytes.back().constData() : nullptr);
+    }
+    return collect(PQexecParams(conn_, sql.toUtf8().constData(), static_cast<int>(values.size()), nullptr,
+                                values.data(), nullptr, nullptr, 0));
+}
+
+int PgConnection::serverVersion() const
+{
+    return conn_ ? PQserverVersion(conn_) : 0;
+}
+
+QString PgConnection::database() const
+{
+    return conn_ ? QString::fromUtf8(PQdb(conn_)) : QString();
+}
+
+QString PgConnection::user() const
+{
+    return conn_ ? QString::fromUtf8(PQuser(conn_)) : QString();
+}
+
+bool PgConnection::tlsInUse() const
+{
+    return conn_ && PQsslInUse(conn_) == 1;
+}

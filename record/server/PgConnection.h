@@ -1,0 +1,74 @@
+#pragma once
+// One connection to the school's server through libpq, used on one thread.
+// Every statement with values goes out with its parameters apart from its
+// text (PQexecParams), so names and rosters never become SQL. This room is
+// linked only into the class tool and the sender, never into the program:
+// libpq is not mapped on the program's way to its first window.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct pg_conn;
+
+class PgConnection {
+public:
+    // What a statement gave back.
+    struct Result {
+        bool ok = false;
+        QString sqlState;  // five characters; empty when the server was not reached
+        QString message;   // the server's or libpq's own words, on one line
+        std::vector<QStringList> rows;
+        std::vector<std::vector<bool>> nulls;
+
+        QString value(size_t row, int column) const { return row < rows.size() ? rows[row].value(column) : QString(); }
+        bool isNull(size_t row, int column) const
+        {
+            return row >= nulls.size() || column < 0 || static_cast<size_t>(column) >= nulls[row].size()
+                   || nulls[row][static_cast<size_t>(column)];
+        }
+    };
+
+    PgConnection();
+    ~PgConnection();
+    PgConnection(const PgConnection &) = delete;
+    PgConnection &operator=(const PgConnection &) = delete;
+
+    // Connects with a libpq connection string ("service=wordmill
+    // connect_timeout=10", "host=… dbname=…"). False with the reason in
+    // lastError(); needsPassword() tells a missing password from the rest.
+    // A password, when given, is added to the settings the string names.
+    bool open(const QString &conninfo, const QByteArray &password = {});
+    bool isOpen() const;
+    void close();
+    bool needsPassword() const { return needsPassword_; }
+    QString lastError() const { return lastError_; }
+
+    // A statement without parameters; several may be given at once.
+    Result exec(const QString &sql);
+    // One statement with $1, $2, … bound to params (UTF-8 text; nullopt is NULL).
+    Result execParams(const QString &sql, const std::vector<std::optional<QString>> &params);
+
+    // What the connection is, for the check: the server's version, the
+    // database, the login, and whether TLS is in use.
+    int serverVersion() const;
+    QString database() const;
+    QString user() const;
+    bool tlsInUse() const;
+
+private:
+    Result collect(struct pg_result *result);
+
+    pg_conn *conn_ = nullptr;
+    QString lastError_;
+    bool needsPassword_ = false;
+};
+
+// An SQLSTATE's class, the first two characters ("23" for a constraint).
+inline QString sqlStateClass(const QString &state)
+{
+    return state.left(2);
+}
