@@ -65,6 +65,14 @@ const char *const kMigrations[] = {
     "ALTER TABLE runs ADD COLUMN learner_id TEXT REFERENCES learners(id);"
     "ALTER TABLE answers ADD COLUMN uuid TEXT;"
     "ALTER TABLE answers ADD COLUMN learner_id TEXT REFERENCES learners(id);",
+    // 3 → 4: what the sender has passed to the school's server: a run's
+    // start and its end apart, each answer; 0 waiting, 1 on the server, 2
+    // refused by it. Every row kept so far waits.
+    "ALTER TABLE runs ADD COLUMN start_sent INTEGER NOT NULL DEFAULT 0;"
+    "ALTER TABLE runs ADD COLUMN end_sent INTEGER NOT NULL DEFAULT 0;"
+    "ALTER TABLE answers ADD COLUMN sent INTEGER NOT NULL DEFAULT 0;"
+    "CREATE INDEX runs_unsent ON runs(id) WHERE start_sent = 0 OR (end_sent = 0 AND ended_at IS NOT NULL);"
+    "CREATE INDEX answers_unsent ON answers(id) WHERE sent = 0;",
 };
 static_assert(std::size(kMigrations) == RecordSchema::kVersion);
 

@@ -20,7 +20,7 @@
 
 namespace RecordSchema {
 // PRAGMA user_version of a record this program writes.
-constexpr int kVersion = 3;
+constexpr int kVersion = 4;
 }  // namespace RecordSchema
 
 // How an answer is kept.

@@ -5,6 +5,7 @@
 
 #include "app/Catalogue.h"
 #include "lists/ListStore.h"
+#include "record/Outbox.h"
 #include "record/RecordStore.h"
 #include "record/RosterMatch.h"
 #include "record/RunKeeper.h"
@@ -35,6 +36,30 @@ const char *const kVersionOne[] = {
 };
 const char kVersionTwo[] = "CREATE TABLE key_moves(from_key TEXT PRIMARY KEY, to_key TEXT NOT NULL,"
                            " moved_at INTEGER NOT NULL)";
+// Version 3's learners, and its rows under the default learner with UUIDs
+// (the rows are written first, then given theirs, as its migration did).
+const char *const kVersionThree[] = {
+    "CREATE TABLE learners(id TEXT PRIMARY KEY, roster_id TEXT, class_name TEXT NOT NULL DEFAULT '',"
+    " grade TEXT NOT NULL DEFAULT '', number INTEGER NOT NULL DEFAULT 0, name TEXT NOT NULL,"
+    " kana TEXT NOT NULL DEFAULT '', hidden INTEGER NOT NULL DEFAULT 0, is_default INTEGER NOT NULL DEFAULT 0)",
+    "CREATE UNIQUE INDEX learners_one_default ON learners(is_default) WHERE is_default = 1",
+    "CREATE INDEX learners_by_roster_id ON learners(roster_id)",
+    "ALTER TABLE runs ADD COLUMN uuid TEXT",
+    "ALTER TABLE runs ADD COLUMN learner_id TEXT REFERENCES learners(id)",
+    "ALTER TABLE answers ADD COLUMN uuid TEXT",
+    "ALTER TABLE answers ADD COLUMN learner_id TEXT REFERENCES learners(id)",
+};
+// A random version 4 UUID, one for each row, as version 3's migration made them.
+const char kUuidSql[] =
+    "lower(hex(randomblob(4)) || '-' || hex(randomblob(2)) || '-4' || substr(hex(randomblob(2)), 2) || '-' ||"
+    " substr('89ab', 1 + (abs(random()) % 4), 1) || substr(hex(randomblob(2)), 2) || '-' || hex(randomblob(6)))";
+const char *const kVersionThreeRows[] = {
+    "INSERT INTO learners(id, name, is_default) VALUES('8d0c3a52-5b1e-4c1e-9a57-3f5b8e2d9c10', '名簿外', 1)",
+    "UPDATE runs SET learner_id = '8d0c3a52-5b1e-4c1e-9a57-3f5b8e2d9c10', uuid = %1",
+    "UPDATE answers SET learner_id = '8d0c3a52-5b1e-4c1e-9a57-3f5b8e2d9c10', uuid = %1",
+    "CREATE UNIQUE INDEX runs_by_uuid ON runs(uuid)",
+    "CREATE UNIQUE INDEX answers_by_uuid ON answers(uuid)",
+};
 
 // A record as a program of that schema left it: `runs` test runs on N1 of
 // three answers each, one of them an answer whose run is gone.
@@ -51,6 +76,10 @@ bool writeOldRecord(const QString &path, int version, int runs)
             written = written && query.exec(QString::fromLatin1(statement));
         if (version >= 2)
             written = written && query.exec(QString::fromLatin1(kVersionTwo));
+        if (version >= 3) {
+            for (const char *statement : kVersionThree)
+                written = written && query.exec(QString::fromLatin1(statement));
+        }
         written = written && query.exec(QStringLiteral("PRAGMA user_version=%1").arg(version));
         for (int run = 1; run <= runs; ++run) {
             written = written
@@ -72,6 +101,12 @@ bool writeOldRecord(const QString &path, int version, int runs)
         written = written
                   && query.exec(QStringLiteral("INSERT INTO answers(run_id, lesson_key, spelling, kind, answered_at) "
                                                "VALUES(9999, 'N1', 'orphan', 0, 1)"));
+        if (version >= 3) {
+            for (const char *statement : kVersionThreeRows)
+                written = written
+                          && query.exec(QString::fromUtf8(statement).replace(QStringLiteral("%1"),
+                                                                             QString::fromLatin1(kUuidSql)));
+        }
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("old"));
@@ -214,6 +249,7 @@ private slots:
         QTest::newRow("version 1") << 1 << 5;
         QTest::newRow("version 2") << 2 << 5;
         QTest::newRow("version 2, empty") << 2 << 0;
+        QTest::newRow("version 3") << 3 << 5;
         QTest::newRow("no file") << 0 << 0;
     }
 
@@ -225,7 +261,7 @@ private slots:
             QVERIFY(writeOldRecord(path(), version, runs));
         RecordStore store(path(), QStringLiteral("migrated"));
         QCOMPARE(store.open(), RecordStore::Opened::Ready);
-        QCOMPARE(scalar(store, QStringLiteral("PRAGMA user_version")), 3);
+        QCOMPARE(scalar(store, QStringLiteral("PRAGMA user_version")), RecordSchema::kVersion);
         QCOMPARE(scalar(store, QStringLiteral("PRAGMA foreign_keys")), 1);
 
         const std::vector<Learner> learners = store.learners();
@@ -250,6 +286,9 @@ private slots:
             }
             QCOMPARE(seen.size(), QString::fromLatin1(table) == u"runs" ? runs : answers);
         }
+        // Every start, end and answer waits for the school's server; the
+        // answer whose run is gone cannot go.
+        QCOMPARE(Outbox::waiting(store.database()), runs * 5);
         // Read as before: the default learner's record is the whole record.
         QCOMPARE(static_cast<int>(store.runs().size()), runs);
         QCOMPARE(static_cast<int>(store.answers().size()), answers);

@@ -40,6 +40,7 @@ fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 # Every file the build says it installs, relative to the prefix.
 expected_files() {
   echo "lib/wordmill/wordmill"
+  echo "lib/wordmill/wordmill-sender"
   echo "lib/wordmill/modules/libwordmill_chart.so"
   echo "lib/wordmill/modules/libwordmill_zip.so"
   echo "lib/wordmill/say_word.sh"

@@ -1,0 +1,202 @@
+#include "record/server/Sender.h"
+
+#include "record/RecordLog.h"
+#include "record/RecordStore.h"
+#include "record/server/PgConnection.h"
+#include "record/server/ServerSchema.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+
+Sender::Sender(Options options, Report report)
+    : options_(std::move(options)),
+      report_(std::move(report)),
+      connectionName_(QStringLiteral("sender")),
+      backoff_(options_.firstPauseMs, options_.capPauseMs)
+{}
+
+Sender::~Sender()
+{
+    server_.reset();
+    if (QSqlDatabase::contains(connectionName_)) {
+        QSqlDatabase::database(connectionName_, false).close();
+        QSqlDatabase::removeDatabase(connectionName_);
+    }
+}
+
+bool Sender::permanent(const QString &sqlState)
+{
+    const QString kind = sqlStateClass(sqlState);
+    return kind == QStringLiteral("22") || kind == QStringLiteral("23");
+}
+
+void Sender::problem(const QString &text)
+{
+    if (text == problem_)
+        return;
+    problem_ = text;
+    // Each reason once, however often it comes again in a row.
+    if (!text.isEmpty())
+        qCWarning(lcRecord).noquote() << "the sender:" << text;
+    report_(text.isEmpty() ? QStringLiteral("problem") : QStringLiteral("problem ") + text);
+}
+
+void Sender::tell(int waiting)
+{
+    if (waiting == lastWaiting_)
+        return;
+    lastWaiting_ = waiting;
+    report_(QStringLiteral("waiting %1").arg(waiting));
+}
+
+bool Sender::openRecord()
+{
+    if (recordOpen_)
+        return true;
+    // The program brings the record up to date; the sender only reads and
+    // marks a record of this program's own schema.
+    if (!QFileInfo::exists(options_.recordPath)) {
+        problem(QStringLiteral("no record at %1 yet").arg(options_.recordPath));
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+    db.setDatabaseName(options_.recordPath);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) {
+        problem(QStringLiteral("the record %1 cannot be opened: %2").arg(options_.recordPath, db.lastError().text()));
+        QSqlDatabase::removeDatabase(connectionName_);
+        return false;
+    }
+    QSqlQuery query(db);
+    const int version = query.exec(QStringLiteral("PRAGMA user_version")) && query.next() ? query.value(0).toInt() : -1;
+    query.finish();
+    if (version != RecordSchema::kVersion) {
+        problem(QStringLiteral("the record %1 is of schema %2, not %3")
+                    .arg(options_.recordPath)
+                    .arg(version)
+                    .arg(RecordSchema::kVersion));
+        return false;
+    }
+    recordOpen_ = true;
+    return true;
+}
+
+bool Sender::connectServer()
+{
+    if (server_ && server_->isOpen())
+        return true;
+    server_ = std::make_unique<PgConnection>();
+    if (!server_->open(options_.conninfo)) {
+        problem(QStringLiteral("the server cannot be reached: %1").arg(server_->lastError()));
+        server_.reset();
+        return false;
+    }
+    const PgConnection::Result version = server_->exec(QStringLiteral("SELECT wordmill.schema_version()"));
+    if (!version.ok) {
+        problem(QStringLiteral("the server is not set up for wordmill: %1").arg(version.message));
+        server_.reset();
+        return false;
+    }
+    if (version.value(0, 0).toInt() != ServerSchema::kVersion) {
+        problem(QStringLiteral("the server's schema is version %1, this program's %2")
+                    .arg(version.value(0, 0))
+                    .arg(ServerSchema::kVersion));
+        server_.reset();
+        return false;
+    }
+    return true;
+}
+
+int Sender::failedTransiently(const QString &why)
+{
+    problem(why);
+    return backoff_.next();
+}
+
+int Sender::step()
+{
+    if (!openRecord())
+        return backoff_.next();
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    QString error;
+    const int waiting = Outbox::waiting(db, &error);
+    if (waiting < 0)
+        return failedTransiently(QStringLiteral("the record cannot be read: %1").arg(error));
+    tell(waiting);
+    if (waiting == 0) {
+        if (problem_.startsWith(QStringLiteral("the record")))
+            problem(QString());
+        return options_.idleMs;
+    }
+    if (!connectServer())
+        return backoff_.next();
+
+    // Row by row: one row alone, starts before ends before answers.
+    const Outbox::Limits limits = rowByRow_ ? Outbox::Limits{1, 0, 0} : options_.limits;
+    Outbox::Batch batch;
+    if (!Outbox::next(db, limits, options_.account, batch, &error))
+        return failedTransiently(QStringLiteral("the record cannot be read: %1").arg(error));
+    if (batch.empty() && rowByRow_) {
+        for (const Outbox::Limits one : {Outbox::Limits{0, 1, 0}, Outbox::Limits{0, 0, 1}}) {
+            if (!Outbox::next(db, one, options_.account, batch, &error))
+                return failedTransiently(QStringLiteral("the record cannot be read: %1").arg(error));
+            if (!batch.empty())
+                break;
+        }
+    }
+    if (batch.empty()) {
+        rowByRow_ = false;
+        return options_.idleMs;
+    }
+
+    const PgConnection::Result result =
+        server_->execParams(QStringLiteral("SELECT sent_part, sent_id, result FROM wordmill.submit($1::jsonb)"),
+                            {QString::fromUtf8(QJsonDocument(batch.json).toJson(QJsonDocument::Compact))});
+    if (!result.ok) {
+        if (permanent(result.sqlState)) {
+            if (batch.rowKeys.size() == 1) {
+                qCWarning(lcRecord).noquote() << "the server refused" << batch.rowKeys.first() << ":" << result.message;
+                if (!Outbox::markAll(db, batch, Outbox::Refused, &error))
+                    return failedTransiently(QStringLiteral("the record cannot be marked: %1").arg(error));
+                rowByRow_ = false;
+                return 0;
+            }
+            rowByRow_ = true;
+            return 0;
+        }
+        // A dropped connection is made again at the next try.
+        if (!server_->isOpen())
+            server_.reset();
+        return failedTransiently(QStringLiteral("the server did not take the runs: %1").arg(result.message));
+    }
+    QMap<QString, QString> results;
+    int refused = 0;
+    for (const QStringList &row : result.rows) {
+        results.insert(row.value(0) + QLatin1Char(':') + row.value(1), row.value(2));
+        if (row.value(2).startsWith(QStringLiteral("refused")))
+            ++refused;
+    }
+    if (refused > 0)
+        qCWarning(lcRecord) << "the server refused" << refused << "of" << batch.rowKeys.size()
+                            << "rows it can no longer store (a removed learner's, or rows it cannot read)";
+    if (!Outbox::mark(db, batch, results, &error))
+        return failedTransiently(QStringLiteral("the record cannot be marked: %1").arg(error));
+    backoff_.reset();
+    problem(QString());
+    return 0;
+}
+
+int Sender::run(bool once)
+{
+    for (;;) {
+        const int pause = step();
+        if (once && lastWaiting_ == 0 && problem_.isEmpty())
+            return 0;
+        if (pause > 0)
+            QThread::msleep(static_cast<unsigned long>(pause));
+    }
+}
