@@ -1,0 +1,362 @@
+// The sender against a private PostgreSQL cluster: records kept by real
+// programs reach the server exactly once, through a server stopped and
+// started again and a server hung with SIGSTOP, during which the program's
+// end does not wait; a row the server refuses never holds up the others.
+
+#include "record/Backoff.h"
+#include "record/Outbox.h"
+#include "record/RecordStore.h"
+#include "record/SenderProcess.h"
+#include "record/server/PgConnection.h"
+#include "record/server/Sender.h"
+#include "record/server/ServerSchema.h"
+#include "core/Navigator.h"
+#include "support/PgCluster.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+#include <signal.h>
+
+namespace {
+
+const QString kSender = QStringLiteral(WORDMILL_BUILD_DIR "/wordmill-sender");
+
+// Puts a hung server back on its feet however the test ends.
+struct Resume {
+    PgCluster &cluster;
+    ~Resume() { cluster.signalAll(SIGCONT); }
+};
+
+RunRow runRow(const QString &learner = {})
+{
+    RunRow run;
+    run.mode = ModeCode::Test;
+    run.lessonKey = QStringLiteral("N3");
+    run.lessonTitle = QStringLiteral("Lesson 3");
+    run.startedAt = QDateTime::currentDateTimeUtc();
+    run.learnerId = learner;
+    return run;
+}
+
+// Keeps a finished run of n answers in the record.
+bool keepRun(RecordStore &store, int answers, const QString &learner = {})
+{
+    RunRow run = runRow(learner);
+    const auto id = store.startRun(run);
+    if (!id)
+        return false;
+    for (int n = 0; n < answers; ++n) {
+        if (!store.addAnswer({*id, QStringLiteral("N3"), QStringLiteral("word%1").arg(n), AnswerKind::Right,
+                              QDateTime::currentDateTimeUtc()}))
+            return false;
+    }
+    run.id = *id;
+    run.endedAt = QDateTime::currentDateTimeUtc();
+    run.asked = answers;
+    run.right = answers;
+    run.score = 100;
+    run.outcome = RunOutcome::Finished;
+    return store.endRun(run);
+}
+
+bool waitFor(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+}  // namespace
+
+class TestSender : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<PgCluster> cluster_;
+    int databases_ = 0;
+    QString database_;
+    std::unique_ptr<QTemporaryDir> home_;
+
+    QString pupilInfo() const
+    {
+        return cluster_->conninfo(database_, database_ + QStringLiteral("_pupil"), QStringLiteral("pupil-pw"));
+    }
+    QStringList senderArguments(const QString &record) const
+    {
+        return {QStringLiteral("--record"),         record,
+                QStringLiteral("--conninfo"),       pupilInfo(),
+                QStringLiteral("--first-pause-ms"), QStringLiteral("50"),
+                QStringLiteral("--cap-pause-ms"),   QStringLiteral("400"),
+                QStringLiteral("--idle-ms"),        QStringLiteral("50")};
+    }
+    int count(const QString &sql)
+    {
+        PgConnection connection;
+        if (!connection.open(cluster_->conninfo(database_, QStringLiteral("postgres"))))
+            return -1;
+        const PgConnection::Result result = connection.exec(sql);
+        return result.ok ? result.value(0, 0).toInt() : -1;
+    }
+
+private slots:
+    void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("Wordmill")); }
+
+    // The pauses double from the first to the cap, a minute unless a test
+    // gives a shorter one, and start over after a success.
+    void pausesGrowToTheirCap_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("cap");
+        QTest::addColumn<QList<int>>("pauses");
+        QTest::newRow("the program's") << Backoff::kFirstMs << Backoff::kCapMs
+                                       << QList<int>{1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000, 60000};
+        QTest::newRow("a test's") << 50 << 400 << QList<int>{50, 100, 200, 400, 400};
+        QTest::newRow("a cap below the first") << 500 << 100 << QList<int>{500, 500};
+    }
+    void pausesGrowToTheirCap()
+    {
+        QFETCH(int, first);
+        QFETCH(int, cap);
+        QFETCH(QList<int>, pauses);
+        Backoff backoff(first, cap);
+        QList<int> given;
+        for (qsizetype n = 0; n < pauses.size(); ++n)
+            given << backoff.next();
+        QCOMPARE(given, pauses);
+        backoff.reset();
+        QCOMPARE(backoff.next(), pauses.first());
+    }
+
+    void permanentFailuresAreTheBatchsOwn_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("permanent");
+        QTest::newRow("unique violation") << "23505" << true;
+        QTest::newRow("check violation") << "23514" << true;
+        QTest::newRow("invalid text") << "22P02" << true;
+        QTest::newRow("no server") << "" << false;
+        QTest::newRow("connection lost") << "08006" << false;
+        QTest::newRow("shutting down") << "57P01" << false;
+        QTest::newRow("too many connections") << "53300" << false;
+        QTest::newRow("no privilege") << "42501" << false;
+        QTest::newRow("no function (not set up)") << "42883" << false;
+        QTest::newRow("serialization") << "40001" << false;
+    }
+    void permanentFailuresAreTheBatchsOwn()
+    {
+        QFETCH(QString, state);
+        QFETCH(bool, permanent);
+        QCOMPARE(Sender::permanent(state), permanent);
+    }
+
+    void init()
+    {
+        home_ = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_DATA_HOME", home_->path().toLocal8Bit());
+        const QByteArray function = QTest::currentTestFunction();
+        if (function.startsWith("pauses") || function.startsWith("permanent"))
+            return;
+        if (!cluster_) {
+            if (const QString missing = PgCluster::unavailable(); !missing.isEmpty())
+                QSKIP(qPrintable(missing));
+            cluster_ = std::make_unique<PgCluster>();
+            QVERIFY2(cluster_->start(), qPrintable(cluster_->error()));
+        }
+        if (!cluster_->running())
+            QVERIFY2(cluster_->restart(), qPrintable(cluster_->error()));
+        database_ = QStringLiteral("sender%1").arg(++databases_);
+        QVERIFY2(cluster_->addDatabase(database_, QStringLiteral("postgres")), qPrintable(cluster_->error()));
+        PgConnection admin;
+        QVERIFY(admin.open(cluster_->conninfo(database_, QStringLiteral("postgres"))));
+        const ServerSchema::Setup done = ServerSchema::setup(admin);
+        QVERIFY2(done.ok, qPrintable(done.message));
+        QVERIFY2(cluster_->addLogin(database_ + QStringLiteral("_pupil"), QStringLiteral("pupil-pw"),
+                                    {ServerSchema::classroomRole(database_)}),
+                 qPrintable(cluster_->error()));
+    }
+
+    // Five programs at once, each keeping a run of 60 answers through the
+    // keeper the screens report to, each with its own sender sending while
+    // it writes: every row is on the server once, and marked so.
+    void fiveProgramsReachTheServerExactlyOnce()
+    {
+        constexpr int kPrograms = 5;
+        constexpr int kAnswers = 60;
+        std::vector<std::unique_ptr<QTemporaryDir>> homes;
+        std::vector<std::unique_ptr<QProcess>> programs;
+        std::vector<std::unique_ptr<SenderProcess>> senders;
+        for (int n = 0; n < kPrograms; ++n) {
+            homes.push_back(std::make_unique<QTemporaryDir>());
+            const QString record = homes.back()->path() + QStringLiteral("/Wordmill/record.sqlite");
+            // The record exists before its sender looks; it begins empty.
+            {
+                RecordStore store(record, QStringLiteral("made%1").arg(n));
+                QCOMPARE(store.open(), RecordStore::Opened::Ready);
+            }
+            senders.push_back(std::make_unique<SenderProcess>(kSender, senderArguments(record)));
+            senders.back()->start();
+            auto program = std::make_unique<QProcess>();
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("XDG_DATA_HOME"), homes.back()->path());
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            program->setProcessEnvironment(environment);
+            programs.push_back(std::move(program));
+        }
+        for (auto &program : programs)
+            program->start(QStringLiteral(RECORD_PROBE), {QStringLiteral("1"), QString::number(kAnswers)});
+        for (auto &program : programs) {
+            QVERIFY(program->waitForFinished(60000));
+            const QByteArray out = program->readAllStandardOutput();
+            QVERIFY2(out.startsWith("stage=2 notices=0 warnings=0"), out.constData());
+        }
+        QVERIFY2(waitFor(
+                     [&] {
+                         return std::all_of(senders.begin(), senders.end(),
+                                            [](const auto &sender) { return sender->waiting() == 0; });
+                     },
+                     60000),
+                 qPrintable(senders.front()->problem()));
+        senders.clear();
+
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.answers")), kPrograms * kAnswers);
+        QCOMPARE(count(QStringLiteral("SELECT count(DISTINCT id) FROM wordmill.answers")), kPrograms * kAnswers);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.runs")), kPrograms);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.run_ends")), kPrograms);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.refused")), 0);
+        // Each program's own learner, named after the account and computer.
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.learners WHERE account LIKE '%@%'")), kPrograms);
+        for (int n = 0; n < kPrograms; ++n) {
+            RecordStore store(homes[n]->path() + QStringLiteral("/Wordmill/record.sqlite"),
+                              QStringLiteral("read%1").arg(n));
+            QCOMPARE(store.open(), RecordStore::Opened::Ready);
+            QCOMPARE(Outbox::waiting(store.database()), 0);
+            QSqlQuery query(store.database());
+            QVERIFY(query.exec(QStringLiteral("SELECT COUNT(*) FROM answers WHERE sent = 1")) && query.next());
+            QCOMPARE(query.value(0).toInt(), kAnswers);
+        }
+    }
+
+    // The server stopped while rows wait, and started again: the sender
+    // says why they wait, tries again, and sends each row once.
+    void aServerStoppedAndStartedAgain()
+    {
+        const QString record = home_->path() + QStringLiteral("/record.sqlite");
+        RecordStore store(record, QStringLiteral("writer"));
+        QCOMPARE(store.open(), RecordStore::Opened::Ready);
+        QVERIFY(keepRun(store, 10));
+        SenderProcess sender(kSender, senderArguments(record));
+        sender.start();
+        QVERIFY2(waitFor([&] { return sender.waiting() == 0; }, 30000), qPrintable(sender.problem()));
+
+        QVERIFY2(cluster_->stop(), qPrintable(cluster_->error()));
+        QVERIFY(keepRun(store, 10));
+        QVERIFY(keepRun(store, 10));
+        QVERIFY(waitFor([&] { return sender.waiting() == 24; }, 30000));
+        QVERIFY2(waitFor([&] { return !sender.problem().isEmpty(); }, 30000), "the sender did not say why");
+
+        QVERIFY2(cluster_->restart(), qPrintable(cluster_->error()));
+        QVERIFY2(waitFor([&] { return sender.waiting() == 0 && sender.problem().isEmpty(); }, 30000),
+                 qPrintable(sender.problem()));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.answers")), 30);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.run_ends")), 3);
+    }
+
+    // A server hung (the postmaster and every backend stopped): the record
+    // goes on being written, and ending the sender, as the program does at
+    // its end, takes no time; once the server goes on, a new sender sends
+    // everything, once.
+    void aHungServerHoldsNothingUp()
+    {
+        const QString record = home_->path() + QStringLiteral("/record.sqlite");
+        RecordStore store(record, QStringLiteral("writer"));
+        QCOMPARE(store.open(), RecordStore::Opened::Ready);
+        QVERIFY(keepRun(store, 5));
+        auto sender = std::make_unique<SenderProcess>(kSender, senderArguments(record));
+        sender->start();
+        QVERIFY2(waitFor([&] { return sender->waiting() == 0; }, 30000), qPrintable(sender->problem()));
+
+        Resume resume{*cluster_};
+        cluster_->signalAll(SIGSTOP);
+        QElapsedTimer writing;
+        writing.start();
+        QVERIFY(keepRun(store, 20));
+        QVERIFY2(writing.elapsed() < 1000, qPrintable(QString::number(writing.elapsed())));
+        // The sender is now stuck in the server; ending it does not wait.
+        QVERIFY(waitFor([&] { return sender->waiting() == 22; }, 10000));
+        QThread::msleep(500);
+        QElapsedTimer ending;
+        ending.start();
+        sender.reset();
+        QVERIFY2(ending.elapsed() < 1000, qPrintable(QString::number(ending.elapsed())));
+
+        cluster_->signalAll(SIGCONT);
+        SenderProcess again(kSender, senderArguments(record));
+        again.start();
+        QVERIFY2(waitFor([&] { return again.waiting() == 0; }, 30000), qPrintable(again.problem()));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.answers")), 25);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.runs")), 2);
+    }
+
+    // Rows the server cannot keep (a mode it does not know, a learner the
+    // teacher removed) are marked refused, counted there, and never hold up
+    // the rows after them.
+    void refusedRowsHoldNothingUp()
+    {
+        const QString record = home_->path() + QStringLiteral("/record.sqlite");
+        RecordStore store(record, QStringLiteral("writer"));
+        QCOMPARE(store.open(), RecordStore::Opened::Ready);
+        Learner gone{{}, {}, QStringLiteral("1-1"), {}, 1, QStringLiteral("卒業生"), {}, false, false};
+        QVERIFY(store.addLearner(gone));
+        QVERIFY(keepRun(store, 3, gone.id));
+        QString error;
+        QCOMPARE(Sender(Sender::Options{record, pupilInfo(), QStringLiteral("pupil@pc"), 50, 400, 50, {}},
+                        [](const QString &) {})
+                     .run(true),
+                 0);
+        PgConnection admin;
+        QVERIFY(admin.open(cluster_->conninfo(database_, QStringLiteral("postgres"))));
+        QVERIFY(admin.execParams(QStringLiteral("SELECT wordmill.remove_learner($1::uuid)"), {gone.id}).ok);
+
+        QVERIFY(keepRun(store, 4, gone.id));
+        QVERIFY(keepRun(store, 2));
+        {
+            QSqlQuery query(store.database());
+            QVERIFY(query.exec(QStringLiteral("UPDATE runs SET mode = 9 WHERE id = (SELECT MAX(id) FROM runs)")));
+        }
+        QVERIFY(keepRun(store, 6));
+        QStringList lines;
+        Sender sender(Sender::Options{record, pupilInfo(), QStringLiteral("pupil@pc"), 50, 400, 50, {}},
+                      [&](const QString &line) { lines << line; });
+        QCOMPARE(sender.run(true), 0);
+        QCOMPARE(lines.last(), QStringLiteral("waiting 0"));
+
+        // The removed learner's start, end and 4 answers; the run of mode 9,
+        // its end and its 2 answers.
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.refused WHERE reason = 'learner removed'")), 6);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.refused")), 10);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.answers")), 6);
+        QSqlQuery query(store.database());
+        QVERIFY(query.exec(QStringLiteral("SELECT sent, COUNT(*) FROM answers GROUP BY sent ORDER BY sent")));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), int(Outbox::Sent));
+        QCOMPARE(query.value(1).toInt(), 3 + 6);
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), int(Outbox::Refused));
+        QCOMPARE(query.value(1).toInt(), 4 + 2);
+    }
+
+    void cleanupTestCase() { cluster_.reset(); }
+};
+
+QTEST_GUILESS_MAIN(TestSender)
+#include "test_sender.moc"
