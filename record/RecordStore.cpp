@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -67,7 +68,11 @@ const char *const kMigrations[] = {
     "ALTER TABLE answers ADD COLUMN learner_id TEXT REFERENCES learners(id);",
     // 3 → 4: what the sender has passed to the school's server: a run's
     // start and its end apart, each answer; 0 waiting, 1 on the server, 2
-    // refused by it. Every row kept so far waits.
+    // refused by it. Every row kept so far waits. A run names the program
+    // that keeps it (its session), so that a run left open by a program
+    // that stopped can be told from one still under way.
+    "ALTER TABLE runs ADD COLUMN session TEXT;"
+    "CREATE INDEX runs_open ON runs(session) WHERE ended_at IS NULL;"
     "ALTER TABLE runs ADD COLUMN start_sent INTEGER NOT NULL DEFAULT 0;"
     "ALTER TABLE runs ADD COLUMN end_sent INTEGER NOT NULL DEFAULT 0;"
     "ALTER TABLE answers ADD COLUMN sent INTEGER NOT NULL DEFAULT 0;"
@@ -371,6 +376,8 @@ RecordStore::Opened RecordStore::open()
         setup(QStringLiteral("PRAGMA foreign_keys=ON"), failures);
         for (const QString &failure : failures)
             qCWarning(lcRecord).noquote() << "the record" << path_ << failure;
+        takeSession();
+        closeLeftRuns();
     }
     {
         QSqlQuery query(database());
@@ -380,6 +387,117 @@ RecordStore::Opened RecordStore::open()
             readFailed("the default learner", query);
     }
     return renewed ? Opened::Renewed : Opened::Ready;
+}
+
+QString RecordStore::sessionFolder() const
+{
+    const QFileInfo info(path_);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".sessions"));
+}
+
+void RecordStore::takeSession()
+{
+    // The lock is held for as long as this store is open; a program that
+    // stops leaves its file behind, which the next start finds stale (no
+    // process of that number and name on this computer) and takes over.
+    session_ = freshUuid();
+    if (!QDir().mkpath(sessionFolder())) {
+        qCWarning(lcRecord) << "the record's sessions cannot be kept in" << sessionFolder()
+                            << "; a run left open by this program if it stops is not closed by its next start";
+        return;
+    }
+    auto lock = std::make_unique<QLockFile>(QDir(sessionFolder()).filePath(session_ + QStringLiteral(".lock")));
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        qCWarning(lcRecord) << "the record's session" << lock->error() << "cannot be locked in" << sessionFolder()
+                            << "; a run left open by this program if it stops is not closed by its next start";
+        return;
+    }
+    sessionLock_ = std::move(lock);
+}
+
+int RecordStore::closeLeftRuns()
+{
+    // The sessions of open runs, and every session file besides, are looked
+    // at: one that no running program of this computer holds is stale.
+    // Sessions of programs on other computers sharing this home folder are
+    // never stale here; their own next start closes their runs.
+    QStringList sessions;
+    {
+        QSqlQuery query(database());
+        query.setForwardOnly(true);
+        if (!query.exec(QStringLiteral("SELECT DISTINCT session FROM runs WHERE ended_at IS NULL"))) {
+            readFailed("the runs left open", query);
+            return 0;
+        }
+        while (query.next())
+            sessions << query.value(0).toString();
+    }
+    for (const QString &file : QDir(sessionFolder()).entryList({QStringLiteral("*.lock")}, QDir::Files)) {
+        const QString session = file.chopped(5);
+        if (!sessions.contains(session))
+            sessions << session;
+    }
+    std::vector<std::unique_ptr<QLockFile>> stale;
+    QStringList closable;
+    for (const QString &session : std::as_const(sessions)) {
+        if (session == session_)
+            continue;
+        // A run kept before runs named their session was left by a program
+        // older than this one, which has ended since it found this record
+        // of a newer schema.
+        if (session.isEmpty()) {
+            closable << session;
+            continue;
+        }
+        auto lock = std::make_unique<QLockFile>(QDir(sessionFolder()).filePath(session + QStringLiteral(".lock")));
+        lock->setStaleLockTime(0);
+        if (!lock->tryLock(0))
+            continue;
+        closable << session;
+        stale.push_back(std::move(lock));
+    }
+    int closed = 0;
+    if (!closable.isEmpty()) {
+        QSqlDatabase db = database();
+        QSqlQuery query(db);
+        // Ended at its last answer (its start without one), its words counted
+        // as the keeper counts them.
+        const QString close = QStringLiteral(
+            "UPDATE runs SET"
+            " ended_at = max(started_at, coalesce((SELECT MAX(a.answered_at) FROM answers a WHERE a.run_id = runs.id),"
+            " started_at)),"
+            " asked = (SELECT COUNT(DISTINCT a.spelling) FROM answers a WHERE a.run_id = runs.id),"
+            " right_count = (SELECT COUNT(DISTINCT a.spelling) FROM answers a WHERE a.run_id = runs.id AND a.kind = ?),"
+            " score = NULL, outcome = ? "
+            "WHERE ended_at IS NULL AND ifnull(session, '') = ?");
+        bool ok = db.transaction();
+        for (const QString &session : std::as_const(closable)) {
+            if (!ok)
+                break;
+            query.prepare(close);
+            query.addBindValue(static_cast<int>(AnswerKind::Right));
+            query.addBindValue(static_cast<int>(RunOutcome::Stopped));
+            query.addBindValue(session.isNull() ? QStringLiteral("") : session);
+            ok = query.exec();
+            closed += ok ? query.numRowsAffected() : 0;
+        }
+        if (ok)
+            ok = db.commit();
+        if (!ok) {
+            lastError_ = query.lastError().isValid() ? query.lastError().text() : db.lastError().text();
+            db.rollback();
+            closed = 0;
+            qCWarning(lcRecord) << "the runs left open in the record" << path_
+                                << "by a program that stopped could not be closed:" << lastError_;
+        } else if (closed > 0) {
+            qCInfo(lcRecord) << "closed" << closed << "run(s) left open in the record" << path_
+                             << "by a program that stopped";
+        }
+    }
+    // The stale files go as their locks do; runs that could not be closed
+    // still name their session, and the next start tries again.
+    return closed;
 }
 
 bool RecordStore::migrate(QSqlDatabase &db, int fromVersion, const std::vector<OwnListKey> &ownLists, QString *error)
@@ -429,13 +547,14 @@ std::optional<qint64> RecordStore::startRun(const RunRow &run)
 {
     QSqlQuery query(database());
     query.prepare(QStringLiteral("INSERT INTO runs(mode, lesson_key, lesson_title, started_at, outcome, uuid, "
-                                 "learner_id) VALUES(?, ?, ?, ?, 0, ?, ?)"));
+                                 "learner_id, session) VALUES(?, ?, ?, ?, 0, ?, ?, ?)"));
     query.addBindValue(run.mode);
     query.addBindValue(run.lessonKey);
     query.addBindValue(run.lessonTitle);
     query.addBindValue(timeValue(run.startedAt));
     query.addBindValue(freshUuid());
     query.addBindValue(learnerOrDefault(run.learnerId));
+    query.addBindValue(session_);
     if (!query.exec()) {
         lastError_ = query.lastError().text();
         return std::nullopt;

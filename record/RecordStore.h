@@ -11,10 +11,12 @@
 #include "core/LessonCatalogue.h"
 
 #include <QDateTime>
+#include <QLockFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -85,6 +87,15 @@ public:
     std::vector<WeakWords::History> histories(const QString &learnerId = {});
     std::vector<AnswerRow> answers(const QString &learnerId = {});
 
+    // The program's session: the runs it starts name it, and a lock file
+    // in sessionFolder() says it is under way. Opening closes, with the
+    // outcome RunOutcome::Stopped, every run left open by a session no
+    // program of this computer holds any longer (a program killed, a power
+    // cut), so that its end is kept and sent; a record opened only to read
+    // has no session and closes nothing.
+    QString session() const { return session_; }
+    QString sessionFolder() const;
+
     // The account's default learner, known once the record is open.
     QString defaultLearnerId() const { return defaultLearner_; }
     // Every learner kept, hidden ones too, the default learner first.
@@ -120,6 +131,8 @@ private:
     void setup(const QString &sql, QStringList &failures);
     void readFailed(const char *what, const QSqlQuery &query);
     QString learnerOrDefault(const QString &learnerId) const;
+    void takeSession();
+    int closeLeftRuns();
 
     QString path_;
     QString name_;
@@ -129,6 +142,8 @@ private:
     QString lastError_;
     std::vector<OwnListKey> ownLists_;
     QString defaultLearner_;
+    QString session_;
+    std::unique_ptr<QLockFile> sessionLock_;
 };
 
 // The record's file in the user's data folder.

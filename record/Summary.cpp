@@ -133,6 +133,8 @@ QString outcomeName(RunOutcome outcome)
         return QStringLiteral("途中で閉じた");
     case RunOutcome::Signal:
         return QStringLiteral("途中で終わった");
+    case RunOutcome::Stopped:
+        return QStringLiteral("途中で止まった");
     case RunOutcome::Open:
         break;
     }

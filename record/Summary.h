@@ -11,12 +11,13 @@
 
 // How a run ended.
 enum class RunOutcome {
-    Open = 0,      // still running, or the program was killed during it
+    Open = 0,      // still running in a program now, or left by one whose next start has not come
     Finished = 1,  // reached its end (the verdict, the test score, the last word or card)
     Return = 2,    // left by the return button
     End = 3,       // left by "終了"
     CloseBox = 4,  // left by the close box
     Signal = 5,    // the program was told to end from outside
+    Stopped = 6,   // the program stopped without ending it (killed, a power cut); closed at its next start
 };
 
 // One run as the record keeps it.

@@ -1,6 +1,6 @@
 // A program of its own that keeps runs in the record the way the program
 // does, for the tests that need a second process or another user:
-//   record_probe RUNS ANSWERS_PER_RUN [window | learner=ID]
+//   record_probe RUNS ANSWERS_PER_RUN [window] [learner=ID] [hold]
 // It opens the record (in XDG_DATA_HOME), keeps RUNS finished quiz runs of
 // ANSWERS_PER_RUN answers each on lesson N1, waits until everything is
 // written and prints "stage=S notices=K warnings=W" (S: 2 recording, 3 off;
@@ -8,7 +8,9 @@
 // logged as wordmill.record), then each notice and each warning. With
 // "window" it then opens the record window as 記録(&R) does and prints its
 // problem line ("problem: …", empty when there is none), or "no window".
-// With "learner=ID" the runs are kept under that learner.
+// With "learner=ID" the runs are kept under that learner. With "hold" it
+// then starts one more run, keeps ANSWERS_PER_RUN answers of it, prints
+// "holding" once they are written and waits, the run open, to be killed.
 
 #include "app/Catalogue.h"
 #include "lists/ListStore.h"
@@ -69,9 +71,16 @@ int main(int argc, char *argv[])
         return 2;
     const int runs = QString::fromLocal8Bit(argv[1]).toInt();
     const int answers = QString::fromLocal8Bit(argv[2]).toInt();
-    const bool window = argc > 3 && QByteArray(argv[3]) == "window";
-    const QByteArray learner =
-        argc > 3 && QByteArray(argv[3]).startsWith("learner=") ? QByteArray(argv[3]).mid(8) : QByteArray();
+    bool window = false;
+    bool hold = false;
+    QByteArray learner;
+    for (int n = 3; n < argc; ++n) {
+        const QByteArray argument(argv[n]);
+        window = window || argument == "window";
+        hold = hold || argument == "hold";
+        if (argument.startsWith("learner="))
+            learner = argument.mid(8);
+    }
 
     RecordingAlerts alerts;
     QMainWindow menu;
@@ -113,6 +122,13 @@ int main(int argc, char *argv[])
         else
             std::printf("no window\n");
     }
+    if (hold) {
+        keeper.runStarted(ModeCode::Quiz, lesson);
+        for (int i = 0; i < answers; ++i)
+            keeper.answered(QStringLiteral("word%1").arg(i), i % 2 ? RunLog::Answer::Right : RunLog::Answer::Wrong);
+        keeper.flush();
+        std::printf("holding\n");
+    }
     std::fflush(stdout);
-    return 0;
+    return hold ? app.exec() : 0;
 }

@@ -655,6 +655,88 @@ private slots:
         QCOMPARE(open.value(0).toInt(), 0);
     }
 
+    // A program killed with a run under way leaves it open; a record opened
+    // while that program still runs leaves it so; the next start after the
+    // kill closes it at its last answer, its words counted, so that its end
+    // is kept and waits for the school's server. A run from before runs
+    // named their program is closed too.
+    void aRunLeftOpenByAKilledProgramIsClosedAtTheNextStart()
+    {
+        QProcess killed;
+        killed.start(QStringLiteral(RECORD_PROBE), {QStringLiteral("1"), QStringLiteral("6"), QStringLiteral("hold")});
+        QByteArray said;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                said += killed.readAllStandardOutput();
+                return said.contains("holding");
+            },
+            30000));
+        const auto scalar = [](RecordStore &store, const QString &sql) {
+            QSqlQuery query(store.database());
+            return query.exec(sql) && query.next() ? query.value(0).toInt() : -1;
+        };
+        {
+            RecordStore meanwhile(path(), QStringLiteral("meanwhile"));
+            QCOMPARE(meanwhile.open(), RecordStore::Opened::Ready);
+            QCOMPARE(scalar(meanwhile, QStringLiteral("SELECT COUNT(*) FROM runs WHERE ended_at IS NULL")), 1);
+            // As an older program would have left it.
+            const auto id = meanwhile.startRun({0,
+                                                ModeCode::Test,
+                                                QStringLiteral("N2"),
+                                                QStringLiteral("t"),
+                                                at(1),
+                                                {},
+                                                0,
+                                                0,
+                                                {},
+                                                RunOutcome::Open,
+                                                {}});
+            QVERIFY(id);
+            QVERIFY(
+                meanwhile.addAnswer({*id, QStringLiteral("N2"), QStringLiteral("east"), AnswerKind::Right, at(1, 13)}));
+            QSqlQuery query(meanwhile.database());
+            QVERIFY(query.exec(QStringLiteral("UPDATE runs SET session = NULL WHERE id = %1").arg(*id)));
+        }
+        killed.kill();
+        QVERIFY(killed.waitForFinished(10000));
+        QCOMPARE(QDir(QFileInfo(path()).dir().filePath(QStringLiteral("record.sessions")))
+                     .entryList({QStringLiteral("*.lock")}, QDir::Files)
+                     .size(),
+                 1);
+
+        RecordWorld world;
+        QVERIFY(world.open());
+        const LessonSummary &quiz = world.keeper.summaries().at({QStringLiteral("N1"), ModeCode::Quiz});
+        QCOMPARE(quiz.runs, 2);
+        QCOMPARE(quiz.lastAsked, 6);
+        QCOMPARE(quiz.lastRight, 3);
+        QCOMPARE(quiz.last->score, 50);
+
+        RecordStore store(path(), QStringLiteral("check"));
+        QCOMPARE(store.open(), RecordStore::Opened::Ready);
+        std::vector<RunRow> runs = store.runs();
+        QCOMPARE(runs.size(), 3u);
+        std::sort(runs.begin(), runs.end(), [](const RunRow &a, const RunRow &b) { return a.id < b.id; });
+        QCOMPARE(runs[0].outcome, RunOutcome::Finished);
+        QCOMPARE(runs[1].outcome, RunOutcome::Stopped);
+        QCOMPARE(runs[1].asked, 6);
+        QCOMPARE(runs[1].right, 3);
+        QCOMPARE(runs[1].score, std::nullopt);
+        QDateTime lastAnswer;
+        for (const AnswerRow &answer : store.answers())
+            if (answer.runId == runs[1].id)
+                lastAnswer = std::max(lastAnswer, answer.at);
+        QCOMPARE(runs[1].endedAt, lastAnswer);
+        QCOMPARE(runs[2].outcome, RunOutcome::Stopped);
+        QCOMPARE(runs[2].endedAt, at(1, 13));
+        QCOMPARE(runs[2].right, 1);
+        QCOMPARE(scalar(store, QStringLiteral("SELECT COUNT(*) FROM runs WHERE end_sent = 0 AND ended_at IS NOT NULL")),
+                 3);
+        // The killed program's session file went with its run; the two
+        // records open now hold one each.
+        QCOMPARE(QDir(store.sessionFolder()).entryList({QStringLiteral("*.lock")}, QDir::Files).size(), 2);
+    }
+
     void reportsBecomeRunsAndAnswers()
     {
         RecordWorld world;

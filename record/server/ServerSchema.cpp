@@ -58,7 +58,7 @@ CREATE TABLE wordmill.run_ends(
   asked integer NOT NULL CHECK (asked >= 0),
   right_count integer NOT NULL CHECK (right_count >= 0),
   score integer CHECK (score >= 0),
-  outcome smallint NOT NULL CHECK (outcome BETWEEN 0 AND 5),
+  outcome smallint NOT NULL CHECK (outcome BETWEEN 0 AND 6),
   login text NOT NULL,
   received_at timestamptz NOT NULL);
 CREATE TABLE wordmill.answers(
@@ -160,7 +160,7 @@ BEGIN
     why := CASE
       WHEN EXISTS (SELECT 1 FROM wordmill.removed_learners d WHERE d.id = r.learner) THEN 'learner removed'
       WHEN NOT EXISTS (SELECT 1 FROM wordmill.runs s WHERE s.id = r.run) THEN 'unknown run'
-      WHEN r.outcome IS NULL OR r.outcome NOT BETWEEN 0 AND 5 THEN 'unknown outcome'
+      WHEN r.outcome IS NULL OR r.outcome NOT BETWEEN 0 AND 6 THEN 'unknown outcome'
       WHEN r.asked IS NULL OR r.asked < 0 OR r.right_count IS NULL OR r.right_count < 0 OR r.score < 0
         THEN 'count out of range'
       WHEN r.ended_at IS NULL OR to_timestamp(r.ended_at / 1000.0) NOT BETWEEN '2000-01-01'
