@@ -1,7 +1,9 @@
 // The sender against a private PostgreSQL cluster: records kept by real
 // programs reach the server exactly once, through a server stopped and
 // started again and a server hung with SIGSTOP, during which the program's
-// end does not wait; a row the server refuses never holds up the others.
+// end does not wait; a row the server refuses never holds up the others;
+// TLS verified as the service asks, and a refused certificate or password
+// said once while the record stays local.
 
 #include "record/Backoff.h"
 #include "record/Outbox.h"
@@ -19,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <clocale>
 #include <signal.h>
 
 namespace {
@@ -61,6 +64,42 @@ bool keepRun(RecordStore &store, int answers, const QString &learner = {})
     run.score = 100;
     run.outcome = RunOutcome::Finished;
     return store.endRun(run);
+}
+
+// Every warning logged as wordmill.record while it lives.
+class RecordWarnings {
+public:
+    RecordWarnings()
+    {
+        caught.clear();
+        previous_ = qInstallMessageHandler(&RecordWarnings::keep);
+    }
+    ~RecordWarnings() { qInstallMessageHandler(previous_); }
+    static inline QStringList caught;
+
+private:
+    static void keep(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (type == QtWarningMsg && context.category && QByteArray(context.category) == "wordmill.record")
+            caught << text;
+        if (previous_)
+            previous_(type, context, text);
+    }
+    static inline QtMessageHandler previous_ = nullptr;
+};
+
+// A certificate authority of its own, which signed nothing the server has.
+bool makeOtherAuthority(const QString &folder)
+{
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+                   folder + QStringLiteral("/other.key"), QStringLiteral("-out"), folder + QStringLiteral("/other.crt"),
+                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                   QStringLiteral("/CN=Another authority")});
+    return openssl.waitForFinished(60000) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
 }
 
 bool waitFor(const std::function<bool()> &done, int ms)
@@ -109,7 +148,12 @@ private:
     }
 
 private slots:
-    void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("Wordmill")); }
+    void initTestCase()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("Wordmill"));
+        // libpq's own words, which the tests look for, in English.
+        ::setlocale(LC_MESSAGES, "C");
+    }
 
     // The pauses double from the first to the cap, a minute unless a test
     // gives a shorter one, and start over after a success.
@@ -169,7 +213,7 @@ private slots:
         if (!cluster_) {
             if (const QString missing = PgCluster::unavailable(); !missing.isEmpty())
                 QSKIP(qPrintable(missing));
-            cluster_ = std::make_unique<PgCluster>();
+            cluster_ = std::make_unique<PgCluster>(PgCluster::Options{true});
             QVERIFY2(cluster_->start(), qPrintable(cluster_->error()));
         }
         if (!cluster_->running())
@@ -353,6 +397,102 @@ private slots:
         QVERIFY(query.next());
         QCOMPARE(query.value(0).toInt(), int(Outbox::Refused));
         QCOMPARE(query.value(1).toInt(), 4 + 2);
+    }
+
+    // Over TCP, as a school's computers reach their server, with the
+    // service's sslmode=verify-full and its sslrootcert: a certificate the
+    // authority signed for the host named goes through, encrypted. A
+    // certificate for another host name, one signed by an authority the
+    // computer does not trust, or a wrong password leaves the record
+    // local: the sender reports the reason on its problem line and logs it
+    // once however often it tries again, never the password; nothing
+    // reaches the server and every row still waits.
+    void tlsAndLoginAsTheServiceSays_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("root");  // "ours" or "other"
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("problem");  // empty: everything is sent
+        QTest::newRow("verify-full on 127.0.0.1") << "127.0.0.1"
+                                                  << "ours"
+                                                  << "pupil-pw"
+                                                  << "";
+        QTest::newRow("verify-full on localhost") << "localhost"
+                                                  << "ours"
+                                                  << "pupil-pw"
+                                                  << "";
+        QTest::newRow("a host name the certificate does not name") << "wordmill.invalid"
+                                                                   << "ours"
+                                                                   << "pupil-pw"
+                                                                   << "does not match host name";
+        QTest::newRow("an authority that did not sign it") << "127.0.0.1"
+                                                           << "other"
+                                                           << "pupil-pw"
+                                                           << "certificate verify failed";
+        QTest::newRow("a wrong password") << "127.0.0.1"
+                                          << "ours"
+                                          << "not-the-Pa55word"
+                                          << "password authentication failed";
+    }
+    void tlsAndLoginAsTheServiceSays()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, root);
+        QFETCH(QString, password);
+        QFETCH(QString, problem);
+        if (root == u"other")
+            QVERIFY(makeOtherAuthority(home_->path()));
+        const QString rootFile = root == u"ours" ? cluster_->caFile() : home_->path() + QStringLiteral("/other.crt");
+        // A host name the system cannot resolve is still reached on 127.0.0.1.
+        const QString conninfo =
+            cluster_->tcpConninfo(host, database_, database_ + QStringLiteral("_pupil"), password)
+            + QStringLiteral(" hostaddr=127.0.0.1 sslmode=verify-full sslrootcert='%1'").arg(rootFile);
+
+        const QString record = home_->path() + QStringLiteral("/record.sqlite");
+        RecordStore store(record, QStringLiteral("writer"));
+        QCOMPARE(store.open(), RecordStore::Opened::Ready);
+        QVERIFY(keepRun(store, 3));
+        QCOMPARE(Outbox::waiting(store.database()), 5);
+
+        RecordWarnings warnings;
+        QStringList lines;
+        {
+            Sender sender(Sender::Options{record, conninfo, QStringLiteral("pupil@pc"), 50, 400, 50, {}},
+                          [&](const QString &line) { lines << line; });
+            for (int step = 0; step < 5; ++step)
+                sender.step();
+        }
+        const QStringList problems = lines.filter(QRegularExpression(QStringLiteral("^problem ")));
+        if (problem.isEmpty()) {
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+            QCOMPARE(lines.last(), QStringLiteral("waiting 0"));
+            QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.answers")), 3);
+            QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.run_ends")), 1);
+            PgConnection connection;
+            QVERIFY2(connection.open(conninfo), qPrintable(connection.lastError()));
+            QVERIFY(connection.tlsInUse());
+            return;
+        }
+        QCOMPARE(problems.size(), 1);
+        QVERIFY2(problems.first().contains(problem), qPrintable(problems.first()));
+        QCOMPARE(lines.filter(QStringLiteral("waiting")), QStringList{QStringLiteral("waiting 5")});
+        QCOMPARE(warnings.caught.size(), 1);
+        QVERIFY2(warnings.caught.first().contains(problem), qPrintable(warnings.caught.first()));
+        for (const QString &line : lines + warnings.caught)
+            QVERIFY2(!line.contains(password), qPrintable(line));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.runs")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.answers")), 0);
+        QCOMPARE(Outbox::waiting(store.database()), 5);
+        QCOMPARE(store.runs().size(), 1u);
+        QCOMPARE(store.answers().size(), 3u);
+
+        // The program reads the same reason from its sender's process.
+        QStringList arguments = senderArguments(record);
+        arguments[arguments.indexOf(QStringLiteral("--conninfo")) + 1] = conninfo;
+        SenderProcess process(kSender, arguments);
+        process.start();
+        QVERIFY2(waitFor([&] { return process.problem().contains(problem); }, 30000), qPrintable(process.problem()));
+        QCOMPARE(process.waiting(), 5);
     }
 
     void cleanupTestCase() { cluster_.reset(); }
