@@ -399,6 +399,95 @@ private slots:
         QCOMPARE(query.value(1).toInt(), 4 + 2);
     }
 
+    // The program killed (SIGKILL, its sender with it) while the server
+    // hangs, with rows unsent and a run under way, and a batch perhaps
+    // already in the server's hands; started again, it closes the run the
+    // killed one left open, and once the server goes on every run, end and
+    // answer kept is on the server exactly once, by its UUID.
+    void aProgramKilledWithRowsUnsentAndStartedAgain()
+    {
+        const QString record = home_->path() + QStringLiteral("/Wordmill/record.sqlite");
+        {
+            RecordStore made(record, QStringLiteral("made"));
+            QCOMPARE(made.open(), RecordStore::Opened::Ready);
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // A first run goes through, so that the sender is connected when
+        // the server hangs.
+        QProcess first;
+        first.setProcessEnvironment(environment);
+        first.start(QStringLiteral(RECORD_PROBE), {QStringLiteral("1"), QStringLiteral("5")});
+        QVERIFY(first.waitForFinished(30000));
+        auto sender = std::make_unique<SenderProcess>(kSender, senderArguments(record));
+        sender->start();
+        QVERIFY2(waitFor([&] { return sender->waiting() == 0; }, 30000), qPrintable(sender->problem()));
+
+        Resume resume{*cluster_};
+        cluster_->signalAll(SIGSTOP);
+        QProcess killed;
+        killed.setProcessEnvironment(environment);
+        killed.start(QStringLiteral(RECORD_PROBE), {QStringLiteral("2"), QStringLiteral("20"), QStringLiteral("hold")});
+        QByteArray said;
+        QVERIFY2(waitFor(
+                     [&] {
+                         said += killed.readAllStandardOutput();
+                         return said.contains("holding");
+                     },
+                     30000),
+                 (said + killed.readAllStandardError()).constData());
+        QVERIFY2(said.startsWith("stage=2 notices=0 warnings=0"), said.constData());
+        // The sender takes up what waits and sits in the hung server.
+        QVERIFY(waitFor([&] { return sender->waiting() > 0; }, 10000));
+        QThread::msleep(300);
+        killed.kill();
+        QVERIFY(killed.waitForFinished(10000));
+        sender.reset();
+        cluster_->signalAll(SIGCONT);
+
+        QProcess again;
+        again.setProcessEnvironment(environment);
+        again.start(QStringLiteral(RECORD_PROBE), {QStringLiteral("1"), QStringLiteral("20")});
+        QVERIFY(again.waitForFinished(30000));
+        const QByteArray out = again.readAllStandardOutput();
+        QVERIFY2(out.startsWith("stage=2 notices=0 warnings=0"), out.constData());
+        SenderProcess second(kSender, senderArguments(record));
+        second.start();
+        QVERIFY2(waitFor([&] { return second.waiting() == 0 && second.problem().isEmpty(); }, 30000),
+                 qPrintable(second.problem()));
+
+        // The first, two finished before the kill, the one left open, the
+        // one after the start again.
+        for (const char *table : {"runs", "run_ends"}) {
+            QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.%1").arg(QLatin1String(table))), 5);
+        }
+        QCOMPARE(count(QStringLiteral("SELECT count(DISTINCT id) FROM wordmill.runs")), 5);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.run_ends WHERE outcome = %1")
+                           .arg(int(RunOutcome::Stopped))),
+                 1);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.answers")), 85);
+        QCOMPARE(count(QStringLiteral("SELECT count(DISTINCT id) FROM wordmill.answers")), 85);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.refused")), 0);
+
+        // The very rows the record keeps, each once.
+        RecordStore store(record, QStringLiteral("check"));
+        QCOMPARE(store.open(), RecordStore::Opened::Ready);
+        QSqlQuery query(store.database());
+        QVERIFY(query.exec(QStringLiteral("SELECT uuid FROM answers WHERE sent = 1 ORDER BY uuid")));
+        QStringList kept;
+        while (query.next())
+            kept << query.value(0).toString();
+        PgConnection admin;
+        QVERIFY(admin.open(cluster_->conninfo(database_, QStringLiteral("postgres"))));
+        const PgConnection::Result onServer =
+            admin.exec(QStringLiteral("SELECT id::text FROM wordmill.answers ORDER BY id::text"));
+        QVERIFY(onServer.ok);
+        QStringList stored;
+        for (const QStringList &row : onServer.rows)
+            stored << row.value(0);
+        QCOMPARE(stored, kept);
+    }
+
     // Over TCP, as a school's computers reach their server, with the
     // service's sslmode=verify-full and its sslrootcert: a certificate the
     // authority signed for the host named goes through, encrypted. A
