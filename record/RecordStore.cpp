@@ -70,8 +70,12 @@ const char *const kMigrations[] = {
     // start and its end apart, each answer; 0 waiting, 1 on the server, 2
     // refused by it. Every row kept so far waits. A run names the program
     // that keeps it (its session), so that a run left open by a program
-    // that stopped can be told from one still under way.
+    // that stopped can be told from one still under way. A learner's runs
+    // and answers from other computers, fetched from the server, are kept
+    // beside this computer's own (fetched = 1), marked as on the server.
     "ALTER TABLE runs ADD COLUMN session TEXT;"
+    "ALTER TABLE runs ADD COLUMN fetched INTEGER NOT NULL DEFAULT 0;"
+    "ALTER TABLE answers ADD COLUMN fetched INTEGER NOT NULL DEFAULT 0;"
     "CREATE INDEX runs_open ON runs(session) WHERE ended_at IS NULL;"
     "ALTER TABLE runs ADD COLUMN start_sent INTEGER NOT NULL DEFAULT 0;"
     "ALTER TABLE runs ADD COLUMN end_sent INTEGER NOT NULL DEFAULT 0;"
@@ -426,7 +430,8 @@ int RecordStore::closeLeftRuns()
     {
         QSqlQuery query(database());
         query.setForwardOnly(true);
-        if (!query.exec(QStringLiteral("SELECT DISTINCT session FROM runs WHERE ended_at IS NULL"))) {
+        // A fetched run is another computer's to close.
+        if (!query.exec(QStringLiteral("SELECT DISTINCT session FROM runs WHERE ended_at IS NULL AND fetched = 0"))) {
             readFailed("the runs left open", query);
             return 0;
         }
@@ -470,7 +475,7 @@ int RecordStore::closeLeftRuns()
             " asked = (SELECT COUNT(DISTINCT a.spelling) FROM answers a WHERE a.run_id = runs.id),"
             " right_count = (SELECT COUNT(DISTINCT a.spelling) FROM answers a WHERE a.run_id = runs.id AND a.kind = ?),"
             " score = NULL, outcome = ? "
-            "WHERE ended_at IS NULL AND ifnull(session, '') = ?");
+            "WHERE ended_at IS NULL AND fetched = 0 AND ifnull(session, '') = ?");
         bool ok = db.transaction();
         for (const QString &session : std::as_const(closable)) {
             if (!ok)
@@ -815,5 +820,83 @@ bool RecordStore::applyRoster(const RosterPreview &preview)
         db.rollback();
         return false;
     }
+    return true;
+}
+
+bool RecordStore::replaceFetched(QSqlDatabase db, const QString &learnerId, const FetchedHistory &history,
+                                 QString *error)
+{
+    QSqlQuery query(db);
+    const auto failed = [&](const QSqlError &why) {
+        if (error)
+            *error = why.text();
+        query.finish();
+        db.rollback();
+        return false;
+    };
+    if (!db.transaction()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    query.prepare(QStringLiteral("SELECT COUNT(*) FROM learners WHERE id = ?"));
+    query.addBindValue(learnerId);
+    if (!query.exec() || !query.next())
+        return failed(query.lastError());
+    if (query.value(0).toInt() != 1) {
+        query.finish();
+        db.rollback();
+        if (error)
+            *error = QStringLiteral("the learner %1 is not in the record").arg(learnerId);
+        return false;
+    }
+    query.finish();
+    // What was fetched before goes: the server's word is the whole of it,
+    // a teacher's removal included.
+    for (const char *table : {"answers", "runs"}) {
+        query.prepare(QStringLiteral("DELETE FROM %1 WHERE fetched = 1 AND learner_id = ?").arg(QLatin1String(table)));
+        query.addBindValue(learnerId);
+        if (!query.exec())
+            return failed(query.lastError());
+    }
+    // A row this computer keeps itself is the same row: its own copy stays.
+    // Fetched rows count as on the server, so the sender never sends them.
+    query.prepare(QStringLiteral(
+        "INSERT INTO runs(mode, lesson_key, lesson_title, started_at, ended_at, asked, right_count, score, outcome, "
+        "uuid, learner_id, start_sent, end_sent, fetched) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 1, 1) "
+        "ON CONFLICT(uuid) DO NOTHING"));
+    for (const FetchedRun &run : history.runs) {
+        query.addBindValue(run.row.mode);
+        query.addBindValue(run.row.lessonKey);
+        query.addBindValue(run.row.lessonTitle);
+        query.addBindValue(timeValue(run.row.startedAt));
+        query.addBindValue(timeValue(run.row.endedAt));
+        query.addBindValue(run.row.asked);
+        query.addBindValue(run.row.right);
+        query.addBindValue(scoreValue(run.row.score));
+        query.addBindValue(static_cast<int>(run.row.outcome));
+        query.addBindValue(run.uuid);
+        query.addBindValue(learnerId);
+        if (!query.exec())
+            return failed(query.lastError());
+    }
+    // An answer goes under its run as this record numbers it, fetched or own.
+    query.prepare(QStringLiteral(
+        "INSERT INTO answers(run_id, lesson_key, spelling, kind, answered_at, uuid, learner_id, sent, fetched) "
+        "SELECT id, ?, ?, ?, ?, ?, ?, 1, 1 FROM runs WHERE uuid = ? AND learner_id = ? ON CONFLICT(uuid) DO NOTHING"));
+    for (const FetchedAnswer &answer : history.answers) {
+        query.addBindValue(answer.row.lessonKey);
+        query.addBindValue(answer.row.spelling);
+        query.addBindValue(static_cast<int>(answer.row.kind));
+        query.addBindValue(timeValue(answer.row.at));
+        query.addBindValue(answer.uuid);
+        query.addBindValue(learnerId);
+        query.addBindValue(answer.runUuid);
+        query.addBindValue(learnerId);
+        if (!query.exec())
+            return failed(query.lastError());
+    }
+    if (!db.commit())
+        return failed(db.lastError());
     return true;
 }

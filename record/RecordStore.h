@@ -36,6 +36,22 @@ struct AnswerRow {
     QDateTime at;
 };
 
+// A learner's history as the school's server gives it: their runs and
+// answers from every computer, each under its UUID.
+struct FetchedRun {
+    QString uuid;
+    RunRow row;  // id and learnerId unused
+};
+struct FetchedAnswer {
+    QString uuid;
+    QString runUuid;
+    AnswerRow row;  // runId unused
+};
+struct FetchedHistory {
+    std::vector<FetchedRun> runs;
+    std::vector<FetchedAnswer> answers;
+};
+
 struct StoreOptions {
     // Caps the file at this many pages, as a full disk would (tests).
     std::optional<int> maxPageCount;
@@ -113,6 +129,16 @@ public:
     // Why the last step that failed did (the database's or the folder's own
     // words); the caller that gives up on it logs it.
     QString lastError() const { return lastError_; }
+
+    // Puts a learner's history fetched from the school's server in place of
+    // the one fetched before, in one transaction, on any connection to the
+    // record (the sender's). Kept apart from this computer's own rows
+    // (marked fetched), merged with them by UUID (a row kept here already
+    // stays as it is), counted as on the server so that it is never sent;
+    // the reads above give both. False, nothing changed, with the reason in
+    // error, when it could not be kept or the learner is not in the record.
+    static bool replaceFetched(QSqlDatabase db, const QString &learnerId, const FetchedHistory &history,
+                               QString *error = nullptr);
 
     // Brings a file of any earlier schema version up to kVersion in one
     // transaction, with foreign keys off (they cannot be switched inside

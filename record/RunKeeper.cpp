@@ -7,6 +7,7 @@
 #include "core/MenuTables.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -251,14 +252,29 @@ void RunKeeper::setLearner(const QString &learnerId)
     if (learnerId == learnerId_)
         return;
     learnerId_ = learnerId;
-    // Before the record opens, opening reads the new learner's summaries.
+    readSummaries();
+}
+
+void RunKeeper::reread()
+{
+    readSummaries();
+}
+
+void RunKeeper::readSummaries()
+{
+    // Before the record opens, opening reads the learner's summaries.
     if (stage_ == Stage::Closed || !writing())
         return;
     QPointer<RunKeeper> self(this);
-    writer_->post([self, learnerId](RecordStore &store) {
+    writer_->post([self, learnerId = learnerId_, ids = runIds_](RecordStore &store) {
         if (!store.isOpen())
             return;
-        Summaries summaries = summarise(store.runs(learnerId));
+        // A run of this program still under way is added when it ends.
+        std::vector<RunRow> runs = store.runs(learnerId);
+        std::erase_if(runs, [&ids](const RunRow &run) {
+            return std::any_of(ids->begin(), ids->end(), [&run](const auto &open) { return open.second == run.id; });
+        });
+        Summaries summaries = summarise(runs);
         QMetaObject::invokeMethod(
             self.data(),
             [self, learnerId, summaries = std::move(summaries)] {

@@ -66,6 +66,9 @@ public:
     // once the writer has read them; a run under way stays its learner's.
     void setLearner(const QString &learnerId);
     QString learnerId() const { return learnerId_; }
+    // Reads the learner's summaries again, as after their history from other
+    // computers was put in the record; the reads that follow give it too.
+    void reread();
 
     QString path() const { return path_; }
     const Summaries &summaries() const { return summaries_; }
@@ -123,6 +126,7 @@ private:
     // A job that writes; a failure comes back to writeFailed with its reason.
     void postWrite(std::function<bool(RecordStore &)> write);
     void writeFailed(const QString &reason);
+    void readSummaries();
     bool writing() const { return stage_ == Stage::Opening || stage_ == Stage::Recording; }
 
     const LessonCatalogue &catalogue_;

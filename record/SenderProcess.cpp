@@ -33,7 +33,14 @@ void SenderProcess::start()
     stopping_ = false;
     if (running())
         return;
-    process_.start(program_, arguments_, QIODevice::ReadOnly);
+    process_.start(program_, arguments_);
+}
+
+bool SenderProcess::fetch(const QString &learnerId)
+{
+    if (process_.state() != QProcess::Running)
+        return false;
+    return process_.write(QStringLiteral("fetch %1\n").arg(learnerId).toUtf8()) > 0;
 }
 
 void SenderProcess::stop()
@@ -61,6 +68,10 @@ void SenderProcess::readLines()
         } else if (line == QStringLiteral("problem") || line.startsWith(QStringLiteral("problem "))) {
             problem_ = line.mid(8);
             news = true;
+        } else if (line.startsWith(QStringLiteral("fetched "))) {
+            const QStringList parts = line.split(u' ');
+            if (parts.size() == 4)
+                emit fetched(parts[1], parts[2].toInt(), parts[3].toInt());
         }
     }
     if (news)

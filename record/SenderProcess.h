@@ -25,6 +25,11 @@ public:
     void stop();
     bool running() const { return process_.state() != QProcess::NotRunning; }
 
+    // Asks the sender for a learner's history from the server, into the
+    // record (fetched() once it is there; the problem line when it cannot).
+    // False when no sender runs to ask.
+    bool fetch(const QString &learnerId);
+
     // Rows not yet on the server, as the sender last said; -1 until it has.
     int waiting() const { return waiting_; }
     // Why they are not; empty when nothing is wrong.
@@ -32,6 +37,7 @@ public:
 
 signals:
     void changed();
+    void fetched(const QString &learnerId, int runs, int answers);
 
 private:
     void readLines();

@@ -18,6 +18,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QtTest>
 
 namespace {
@@ -403,6 +404,54 @@ private slots:
         QCOMPARE(store.answers(taro).size(), 2u);
         QCOMPARE(store.runs().size(), 1u);
         QCOMPARE(store.runs().front().score, std::optional<int>(40));
+    }
+
+    // A learner's history fetched from the server while a run is under
+    // way: the keeper reads it again, the fetched runs counted in the
+    // tooltips' summaries, the run under way once, when it ends.
+    void theKeeperReadsAFetchedHistory()
+    {
+        const ListStore lists;
+        const Catalogue catalogue(QStringLiteral(WORDMILL_BUILD_DIR), lists);
+        RunKeeper keeper(catalogue);
+        keeper.open();
+        QVERIFY(QTest::qWaitFor([&] { return keeper.stage() == RunKeeper::Stage::Recording; }, 10000));
+        keeper.runStarted(ModeCode::Quiz, lessonN1());
+        keeper.answered(QStringLiteral("dog"), RunLog::Answer::Right);
+        keeper.flush();
+
+        RecordStore store(path(), QStringLiteral("sender"));
+        QCOMPARE(store.open(), RecordStore::Opened::Ready);
+        FetchedHistory history;
+        for (const int score : {80, 60}) {
+            RunRow run;
+            run.mode = ModeCode::Quiz;
+            run.lessonKey = QStringLiteral("N1");
+            run.lessonTitle = QStringLiteral("Lesson 1");
+            run.startedAt = QDateTime::fromSecsSinceEpoch(1'700'000'000 + score, Qt::UTC);
+            run.endedAt = run.startedAt.addSecs(60);
+            run.score = score;
+            run.outcome = RunOutcome::Finished;
+            history.runs.push_back({QUuid::createUuid().toString(QUuid::WithoutBraces), run});
+        }
+        QString error;
+        QVERIFY2(RecordStore::replaceFetched(store.database(), store.defaultLearnerId(), history, &error),
+                 qPrintable(error));
+        keeper.reread();
+        keeper.flush();
+        const auto runs = [&] {
+            const auto found = keeper.summaries().find({QStringLiteral("N1"), ModeCode::Quiz});
+            return found == keeper.summaries().end() ? 0 : found->second.runs;
+        };
+        QTRY_COMPARE(runs(), 2);
+        QCOMPARE(keeper.summaries().at({QStringLiteral("N1"), ModeCode::Quiz}).best->score, 80);
+        keeper.runFinished(90);
+        QCOMPARE(runs(), 3);
+        QCOMPARE(keeper.summaries().at({QStringLiteral("N1"), ModeCode::Quiz}).best->score, 90);
+        // A learner the record does not know gets nothing.
+        QVERIFY(!RecordStore::replaceFetched(store.database(), QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                             history, &error));
+        QVERIFY2(error.contains(QStringLiteral("not in the record")), qPrintable(error));
     }
 
     void rosterReadAgainIsMatched_data()

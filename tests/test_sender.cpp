@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QtTest>
 #include <memory>
 #include <clocale>
@@ -486,6 +487,110 @@ private slots:
         for (const QStringList &row : onServer.rows)
             stored << row.value(0);
         QCOMPARE(stored, kept);
+    }
+
+    // One learner on two computers: each sends its own rows; the second
+    // fetches the learner's history and then reads it whole, its own rows
+    // once (merged by UUID), the other computer's beside them, a run still
+    // open there left open here, nothing of it waiting to be sent. A fetch
+    // again replaces what was fetched, so that once the teacher removes the
+    // learner only this computer's own rows are left.
+    void aLearnersHistoryFromAnotherComputer()
+    {
+        const QString learnerId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const auto record = [&](const QString &name) {
+            return home_->path() + QLatin1Char('/') + name + QStringLiteral(".sqlite");
+        };
+        RecordStore a(record(QStringLiteral("a")), QStringLiteral("a"));
+        RecordStore b(record(QStringLiteral("b")), QStringLiteral("b"));
+        for (RecordStore *store : {&a, &b}) {
+            QCOMPARE(store->open(), RecordStore::Opened::Ready);
+            Learner learner{learnerId, {},   QStringLiteral("2-1"), {}, 7, QStringLiteral("髙橋　太郎"), {},
+                            false,     false};
+            QVERIFY(store->addLearner(learner));
+        }
+        // On the first computer: a finished run with a mistake, one still open.
+        {
+            RunRow run = runRow(learnerId);
+            const auto id = a.startRun(run);
+            QVERIFY(id);
+            QVERIFY(a.addAnswer({*id, QStringLiteral("N3"), QStringLiteral("ant"), AnswerKind::Wrong, run.startedAt}));
+            QVERIFY(a.addAnswer({*id, QStringLiteral("N3"), QStringLiteral("bee"), AnswerKind::Right, run.startedAt}));
+            run.id = *id;
+            run.endedAt = run.startedAt.addSecs(60);
+            run.asked = 2;
+            run.right = 1;
+            run.score = 50;
+            run.outcome = RunOutcome::Finished;
+            QVERIFY(a.endRun(run));
+            const auto open = a.startRun(runRow(learnerId));
+            QVERIFY(open);
+            QVERIFY(a.addAnswer({*open, QStringLiteral("N3"), QStringLiteral("cat"), AnswerKind::Right,
+                                 QDateTime::currentDateTimeUtc()}));
+        }
+        QVERIFY(keepRun(b, 2, learnerId));
+        const auto options = [&](const QString &name) {
+            return Sender::Options{record(name), pupilInfo(), QStringLiteral("pupil@pc"), 50, 400, 50, {}};
+        };
+        for (const QString name : {QStringLiteral("a"), QStringLiteral("b")})
+            QCOMPARE(Sender(options(name), [](const QString &) {}).run(true), 0);
+
+        const auto spellings = [&] {
+            QStringList out;
+            for (const AnswerRow &answer : b.answers(learnerId))
+                out << answer.spelling;
+            out.sort();
+            return out.join(u',');
+        };
+        const auto fetchedRows = [&](const QString &table) {
+            QSqlQuery query(b.database());
+            return query.exec(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE fetched = 1").arg(table)) && query.next()
+                       ? query.value(0).toInt()
+                       : -1;
+        };
+        // Asked through the sender's process, as the program asks.
+        {
+            SenderProcess process(kSender, senderArguments(record(QStringLiteral("b"))));
+            QSignalSpy fetched(&process, &SenderProcess::fetched);
+            process.start();
+            QVERIFY(waitFor([&] { return process.waiting() == 0; }, 30000));
+            QVERIFY(process.fetch(learnerId));
+            QVERIFY2(waitFor([&] { return !fetched.isEmpty(); }, 30000), qPrintable(process.problem()));
+            QCOMPARE(fetched.first(), (QVariantList{learnerId, 3, 5}));
+        }
+        QCOMPARE(b.runs(learnerId).size(), 3u);
+        QCOMPARE(spellings(), QStringLiteral("ant,bee,cat,word0,word1"));
+        QCOMPARE(fetchedRows(QStringLiteral("runs")), 2);
+        QCOMPARE(fetchedRows(QStringLiteral("answers")), 3);
+        const std::vector<WeakWords::History> histories = b.histories(learnerId);
+        QCOMPARE(histories.size(), 1u);
+        QCOMPARE(histories.front().spelling, QStringLiteral("ant"));
+        QCOMPARE(Outbox::waiting(b.database()), 0);
+
+        // Fetched again, and the record opened again: nothing doubles, and
+        // the run open on the other computer is not this one's to close.
+        QVERIFY(Sender(options(QStringLiteral("b")), [](const QString &) {}).fetch(learnerId));
+        {
+            RecordStore again(record(QStringLiteral("b")), QStringLiteral("again"));
+            QCOMPARE(again.open(), RecordStore::Opened::Ready);
+            const std::vector<RunRow> runs = again.runs(learnerId);
+            QCOMPARE(runs.size(), 3u);
+            QCOMPARE(std::count_if(runs.begin(), runs.end(), [](const RunRow &run) { return !run.endedAt.isValid(); }),
+                     1);
+        }
+        QCOMPARE(spellings(), QStringLiteral("ant,bee,cat,word0,word1"));
+        QCOMPARE(Sender(options(QStringLiteral("b")), [](const QString &) {}).run(true), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.answers")), 5);
+
+        PgConnection admin;
+        QVERIFY(admin.open(cluster_->conninfo(database_, QStringLiteral("postgres"))));
+        QVERIFY(admin.execParams(QStringLiteral("SELECT wordmill.remove_learner($1::uuid)"), {learnerId}).ok);
+        QStringList lines;
+        QVERIFY(Sender(options(QStringLiteral("b")), [&](const QString &line) { lines << line; }).fetch(learnerId));
+        QCOMPARE(lines.last(), QStringLiteral("fetched %1 0 0").arg(learnerId));
+        QCOMPARE(b.runs(learnerId).size(), 1u);
+        QCOMPARE(spellings(), QStringLiteral("word0,word1"));
+        QCOMPARE(fetchedRows(QStringLiteral("runs")), 0);
     }
 
     // Over TCP, as a school's computers reach their server, with the

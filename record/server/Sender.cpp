@@ -2,6 +2,7 @@
 
 #include "record/RecordLog.h"
 #include "record/RecordStore.h"
+#include "record/server/History.h"
 #include "record/server/PgConnection.h"
 #include "record/server/ServerSchema.h"
 
@@ -190,13 +191,43 @@ int Sender::step()
     return 0;
 }
 
-int Sender::run(bool once)
+bool Sender::fetch(const QString &learnerId)
+{
+    if (!openRecord() || !connectServer())
+        return false;
+    FetchedHistory history;
+    QString error;
+    if (!ServerHistory::fetch(*server_, learnerId, history, &error)) {
+        if (!server_->isOpen())
+            server_.reset();
+        problem(QStringLiteral("the history of %1 could not be fetched: %2").arg(learnerId, error));
+        return false;
+    }
+    if (!RecordStore::replaceFetched(QSqlDatabase::database(connectionName_, false), learnerId, history, &error)) {
+        problem(QStringLiteral("the history of %1 could not be kept in the record: %2").arg(learnerId, error));
+        return false;
+    }
+    problem(QString());
+    report_(QStringLiteral("fetched %1 %2 %3").arg(learnerId).arg(history.runs.size()).arg(history.answers.size()));
+    return true;
+}
+
+int Sender::run(bool once, const Commands &commands)
 {
     for (;;) {
         const int pause = step();
         if (once && lastWaiting_ == 0 && problem_.isEmpty())
             return 0;
-        if (pause > 0)
-            QThread::msleep(static_cast<unsigned long>(pause));
+        if (!commands) {
+            if (pause > 0)
+                QThread::msleep(static_cast<unsigned long>(pause));
+            continue;
+        }
+        for (const QString &command : commands(pause)) {
+            if (command.startsWith(QStringLiteral("fetch ")))
+                fetch(command.mid(6).trimmed());
+            else if (!command.isEmpty())
+                qCWarning(lcRecord).noquote() << "the sender was given a command it does not know:" << command;
+        }
     }
 }

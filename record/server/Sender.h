@@ -33,8 +33,12 @@ public:
         Outbox::Limits limits;
     };
     // What the program is told, one line each time it changes: "waiting N"
-    // and "problem TEXT" ("problem" alone once it is gone).
+    // and "problem TEXT" ("problem" alone once it is gone); and "fetched ID
+    // RUNS ANSWERS" once a learner's history is in the record.
     using Report = std::function<void(const QString &line)>;
+    // Waits up to ms for the program's commands and gives those that came
+    // ("fetch ID": the learner's history from the server, in the record).
+    using Commands = std::function<QStringList(int ms)>;
 
     // Whether a failure with this SQLSTATE is the batch's own fault, which
     // sending again cannot mend.
@@ -46,8 +50,13 @@ public:
     // One step: opens what is not open, sends one batch if one waits.
     // Returns the pause before the next step in milliseconds.
     int step();
-    // Steps until nothing waits (once) or for ever.
-    int run(bool once);
+    // Fetches a learner's history from the server into the record, in
+    // place of the one fetched before. False when it could not (the reason
+    // on the problem line).
+    bool fetch(const QString &learnerId);
+    // Steps until nothing waits (once) or for ever, between steps doing the
+    // commands that come (without commands, it sleeps).
+    int run(bool once, const Commands &commands = {});
 
 private:
     bool openRecord();

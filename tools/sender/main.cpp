@@ -5,6 +5,9 @@
 // standard output, a line each time something changes:
 //   waiting N        rows of the record not yet on the server
 //   problem TEXT     why they are not ("problem" alone: no longer)
+//   fetched ID R A   a learner's history is in the record: R runs, A answers
+// and takes its commands on standard input, a line each:
+//   fetch ID         fetch the learner's history from the server
 //   wordmill-sender [--record FILE] [--conninfo STRING] [--once]
 
 #include "record/RecordLog.h"
@@ -16,8 +19,48 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <cstdio>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <unistd.h>
+
+namespace {
+
+// The program's commands: waits up to ms for lines on standard input. Once
+// it is closed, only sleeps.
+class StandardInput {
+public:
+    QStringList wait(int ms)
+    {
+        QStringList lines;
+        if (closed_) {
+            if (ms > 0)
+                ::usleep(static_cast<useconds_t>(ms) * 1000);
+            return lines;
+        }
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&in, 1, ms > 0 ? ms : 0) <= 0)
+            return lines;
+        char buffer[4096];
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got <= 0) {
+            closed_ = true;
+            return lines;
+        }
+        pending_.append(buffer, got);
+        for (qsizetype end = pending_.indexOf('\n'); end >= 0; end = pending_.indexOf('\n')) {
+            lines << QString::fromUtf8(pending_.left(end)).trimmed();
+            pending_.remove(0, end + 1);
+        }
+        return lines;
+    }
+
+private:
+    QByteArray pending_;
+    bool closed_ = false;
+};
+
+}  // namespace
 
 int main(int argc, char *argv[])
 {
@@ -60,5 +103,6 @@ int main(int argc, char *argv[])
         std::fputc('\n', stdout);
         std::fflush(stdout);
     });
-    return sender.run(parser.isSet(once));
+    StandardInput input;
+    return sender.run(parser.isSet(once), [&input](int ms) { return input.wait(ms); });
 }
