@@ -900,3 +900,44 @@ bool RecordStore::replaceFetched(QSqlDatabase db, const QString &learnerId, cons
         return failed(db.lastError());
     return true;
 }
+
+bool RecordStore::keepRoster(QSqlDatabase db, const std::vector<Learner> &roster, QString *error)
+{
+    QSqlQuery query(db);
+    const auto failed = [&](const QSqlError &why) {
+        if (error)
+            *error = why.text();
+        query.finish();
+        db.rollback();
+        return false;
+    };
+    if (!db.transaction()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    // Every learner is hidden first, then those of the roster shown again.
+    if (!query.exec(QStringLiteral("UPDATE learners SET hidden = 1 WHERE is_default = 0")))
+        return failed(query.lastError());
+    const auto text = [](const QString &value) { return value.isNull() ? QStringLiteral("") : value; };
+    query.prepare(QStringLiteral(
+        "INSERT INTO learners(id, roster_id, class_name, grade, number, name, kana, hidden, is_default) "
+        "VALUES(?, ?, ?, ?, ?, ?, ?, 0, 0) ON CONFLICT(id) DO UPDATE SET roster_id = excluded.roster_id, "
+        "class_name = excluded.class_name, grade = excluded.grade, number = excluded.number, name = excluded.name, "
+        "kana = excluded.kana, hidden = 0 WHERE is_default = 0"));
+    for (const Learner &learner : roster) {
+        query.addBindValue(learner.id);
+        query.addBindValue(learner.rosterId.isEmpty() ? QVariant(QMetaType(QMetaType::QString))
+                                                      : QVariant(learner.rosterId));
+        query.addBindValue(text(learner.className));
+        query.addBindValue(text(learner.grade));
+        query.addBindValue(learner.number);
+        query.addBindValue(text(learner.name));
+        query.addBindValue(text(learner.kana));
+        if (!query.exec())
+            return failed(query.lastError());
+    }
+    if (!db.commit())
+        return failed(db.lastError());
+    return true;
+}

@@ -140,6 +140,13 @@ public:
     static bool replaceFetched(QSqlDatabase db, const QString &learnerId, const FetchedHistory &history,
                                QString *error = nullptr);
 
+    // Keeps the roster the school's server gave, on any connection to the
+    // record (the sender's), in one transaction: its learners under the
+    // server's UUIDs take what it says of them and are shown, the others
+    // but the default learner are hidden (their runs stay theirs). The
+    // learners kept are the roster a start reads while the server is away.
+    static bool keepRoster(QSqlDatabase db, const std::vector<Learner> &roster, QString *error = nullptr);
+
     // Brings a file of any earlier schema version up to kVersion in one
     // transaction, with foreign keys off (they cannot be switched inside
     // one); the caller turns them on afterwards. ownLists: the own lists

@@ -43,6 +43,11 @@ bool SenderProcess::fetch(const QString &learnerId)
     return process_.write(QStringLiteral("fetch %1\n").arg(learnerId).toUtf8()) > 0;
 }
 
+bool SenderProcess::fetchRoster()
+{
+    return process_.state() == QProcess::Running && process_.write("roster\n") > 0;
+}
+
 void SenderProcess::stop()
 {
     stopping_ = true;
@@ -72,6 +77,8 @@ void SenderProcess::readLines()
             const QStringList parts = line.split(u' ');
             if (parts.size() == 4)
                 emit fetched(parts[1], parts[2].toInt(), parts[3].toInt());
+        } else if (line.startsWith(QStringLiteral("roster "))) {
+            emit rosterFetched(line.mid(7).toInt());
         }
     }
     if (news)

@@ -29,6 +29,9 @@ public:
     // record (fetched() once it is there; the problem line when it cannot).
     // False when no sender runs to ask.
     bool fetch(const QString &learnerId);
+    // Asks the sender for the server's roster, kept in the record
+    // (rosterFetched() once it is there).
+    bool fetchRoster();
 
     // Rows not yet on the server, as the sender last said; -1 until it has.
     int waiting() const { return waiting_; }
@@ -38,6 +41,7 @@ public:
 signals:
     void changed();
     void fetched(const QString &learnerId, int runs, int answers);
+    void rosterFetched(int learners);
 
 private:
     void readLines();

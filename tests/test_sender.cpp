@@ -11,6 +11,7 @@
 #include "record/SenderProcess.h"
 #include "record/server/PgConnection.h"
 #include "record/server/Sender.h"
+#include "record/server/ServerRoster.h"
 #include "record/server/ServerSchema.h"
 #include "core/Navigator.h"
 #include "support/PgCluster.h"
@@ -591,6 +592,100 @@ private slots:
         QCOMPARE(b.runs(learnerId).size(), 1u);
         QCOMPARE(spellings(), QStringLiteral("word0,word1"));
         QCOMPARE(fetchedRows(QStringLiteral("runs")), 0);
+    }
+
+    // The teacher, with their own login, writes a roster to the server, its
+    // names data, never SQL; the classroom's login cannot. A computer
+    // fetches it into its record, under the server's UUIDs, and reads it
+    // from there while the server is away. The roster written again hides
+    // a pupil who left, everywhere at the next fetch.
+    void theRosterFromTheServer()
+    {
+        const QString teacher = database_ + QStringLiteral("_sensei");
+        QVERIFY2(cluster_->addLogin(teacher, QStringLiteral("teacher-pw"), {ServerSchema::teacherRole(database_)}),
+                 qPrintable(cluster_->error()));
+        const auto pupil = [](int number, const QString &name) {
+            return Learner{QUuid::createUuid().toString(QUuid::WithoutBraces),
+                           QStringLiteral("s%1").arg(number),
+                           QStringLiteral("2-1"),
+                           QStringLiteral("2"),
+                           number,
+                           name,
+                           QStringLiteral("かな"),
+                           false,
+                           false};
+        };
+        std::vector<Learner> roster{pupil(1, QStringLiteral("髙橋　太郎")),
+                                    pupil(2, QStringLiteral("O'Brien'); DROP TABLE wordmill.runs; --")),
+                                    pupil(3, QStringLiteral("𠮷田　花子"))};
+        QString error, state;
+        {
+            PgConnection classroom;
+            QVERIFY(classroom.open(pupilInfo()));
+            QVERIFY(!ServerRoster::write(classroom, roster, QStringLiteral("2-1"), QStringLiteral("2nen.xlsx"), &error,
+                                         &state));
+            QCOMPARE(state, QStringLiteral("42501"));
+        }
+        PgConnection signedIn;
+        QVERIFY(signedIn.open(cluster_->conninfo(database_, teacher), QByteArrayLiteral("teacher-pw")));
+        QVERIFY2(ServerRoster::write(signedIn, roster, QStringLiteral("2-1"), QStringLiteral("2nen.xlsx"), &error),
+                 qPrintable(error));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.learners")), 3);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.runs")), 0);
+
+        const QString record = home_->path() + QStringLiteral("/record.sqlite");
+        RecordStore store(record, QStringLiteral("computer"));
+        QCOMPARE(store.open(), RecordStore::Opened::Ready);
+        const auto shown = [](RecordStore &kept) {
+            QStringList names;
+            for (const Learner &learner : kept.learners()) {
+                if (!learner.isDefault && !learner.hidden)
+                    names << QStringLiteral("%1 %2 %3").arg(learner.number).arg(learner.name, learner.id);
+            }
+            return names;
+        };
+        const auto expected = [](const std::vector<Learner> &learners) {
+            QStringList names;
+            for (const Learner &learner : learners) {
+                if (!learner.hidden)
+                    names << QStringLiteral("%1 %2 %3").arg(learner.number).arg(learner.name, learner.id);
+            }
+            return names;
+        };
+        {
+            SenderProcess process(kSender, senderArguments(record));
+            QSignalSpy fetched(&process, &SenderProcess::rosterFetched);
+            process.start();
+            QVERIFY(waitFor([&] { return process.waiting() == 0; }, 30000));
+            QVERIFY(process.fetchRoster());
+            QVERIFY2(waitFor([&] { return !fetched.isEmpty(); }, 30000), qPrintable(process.problem()));
+            QCOMPARE(fetched.first().first().toInt(), 3);
+        }
+        QCOMPARE(shown(store), expected(roster));
+
+        // The next year's roster: the second pupil has left, the first is renamed.
+        roster[1].hidden = true;
+        roster[0].name = QStringLiteral("高橋　太郎");
+        QVERIFY2(ServerRoster::write(signedIn, roster, QStringLiteral("2-1"), QStringLiteral("3nen.xlsx"), &error),
+                 qPrintable(error));
+        QStringList lines;
+        QVERIFY(Sender(Sender::Options{record, pupilInfo(), QStringLiteral("pupil@pc"), 50, 400, 50, {}},
+                       [&](const QString &line) { lines << line; })
+                    .fetchRoster());
+        QCOMPARE(lines.last(), QStringLiteral("roster 2"));
+        QCOMPARE(shown(store), expected(roster));
+
+        // The server away: the roster kept is the one a start reads.
+        QVERIFY2(cluster_->stop(), qPrintable(cluster_->error()));
+        lines.clear();
+        QVERIFY(!Sender(Sender::Options{record, pupilInfo(), QStringLiteral("pupil@pc"), 50, 400, 50, {}},
+                        [&](const QString &line) { lines << line; })
+                     .fetchRoster());
+        QVERIFY2(lines.filter(QStringLiteral("problem the server cannot be reached")).size() == 1,
+                 qPrintable(lines.join(u'\n')));
+        RecordStore started(record, QStringLiteral("started"));
+        QCOMPARE(started.open(), RecordStore::Opened::Ready);
+        QCOMPARE(shown(started), expected(roster));
     }
 
     // Over TCP, as a school's computers reach their server, with the

@@ -4,6 +4,7 @@
 #include "record/RecordStore.h"
 #include "record/server/History.h"
 #include "record/server/PgConnection.h"
+#include "record/server/ServerRoster.h"
 #include "record/server/ServerSchema.h"
 
 #include <QFileInfo>
@@ -212,6 +213,27 @@ bool Sender::fetch(const QString &learnerId)
     return true;
 }
 
+bool Sender::fetchRoster()
+{
+    if (!openRecord() || !connectServer())
+        return false;
+    std::vector<Learner> roster;
+    QString error;
+    if (!ServerRoster::fetch(*server_, roster, &error)) {
+        if (!server_->isOpen())
+            server_.reset();
+        problem(QStringLiteral("the roster could not be fetched: %1").arg(error));
+        return false;
+    }
+    if (!RecordStore::keepRoster(QSqlDatabase::database(connectionName_, false), roster, &error)) {
+        problem(QStringLiteral("the roster could not be kept in the record: %1").arg(error));
+        return false;
+    }
+    problem(QString());
+    report_(QStringLiteral("roster %1").arg(roster.size()));
+    return true;
+}
+
 int Sender::run(bool once, const Commands &commands)
 {
     for (;;) {
@@ -226,6 +248,8 @@ int Sender::run(bool once, const Commands &commands)
         for (const QString &command : commands(pause)) {
             if (command.startsWith(QStringLiteral("fetch ")))
                 fetch(command.mid(6).trimmed());
+            else if (command == QStringLiteral("roster"))
+                fetchRoster();
             else if (!command.isEmpty())
                 qCWarning(lcRecord).noquote() << "the sender was given a command it does not know:" << command;
         }

@@ -34,10 +34,12 @@ public:
     };
     // What the program is told, one line each time it changes: "waiting N"
     // and "problem TEXT" ("problem" alone once it is gone); and "fetched ID
-    // RUNS ANSWERS" once a learner's history is in the record.
+    // RUNS ANSWERS" once a learner's history is in the record, "roster N"
+    // once the server's roster of N learners is.
     using Report = std::function<void(const QString &line)>;
     // Waits up to ms for the program's commands and gives those that came
-    // ("fetch ID": the learner's history from the server, in the record).
+    // ("fetch ID": the learner's history from the server, in the record;
+    // "roster": the server's roster, kept in the record).
     using Commands = std::function<QStringList(int ms)>;
 
     // Whether a failure with this SQLSTATE is the batch's own fault, which
@@ -54,6 +56,10 @@ public:
     // place of the one fetched before. False when it could not (the reason
     // on the problem line).
     bool fetch(const QString &learnerId);
+    // Fetches the roster from the server and keeps it in the record for
+    // the starts while the server is away. False when it could not (the
+    // reason on the problem line).
+    bool fetchRoster();
     // Steps until nothing waits (once) or for ever, between steps doing the
     // commands that come (without commands, it sleeps).
     int run(bool once, const Commands &commands = {});

@@ -6,8 +6,10 @@
 //   waiting N        rows of the record not yet on the server
 //   problem TEXT     why they are not ("problem" alone: no longer)
 //   fetched ID R A   a learner's history is in the record: R runs, A answers
+//   roster N         the server's roster of N learners is in the record
 // and takes its commands on standard input, a line each:
 //   fetch ID         fetch the learner's history from the server
+//   roster           fetch the roster from the server
 //   wordmill-sender [--record FILE] [--conninfo STRING] [--once]
 
 #include "record/RecordLog.h"
