@@ -151,34 +151,70 @@ void TeacherPassword::checkOffThread(const QByteArray &password, QObject *contex
     });
 }
 
-bool TeacherPassword::set(const QByteArray &password, bool system, QString *error)
+QString TeacherPassword::refusal(const QByteArray &password, bool system) const
 {
-    const auto fail = [&](const QString &why) {
-        if (error)
-            *error = why;
-        return false;
-    };
     if (password.isEmpty())
-        return fail(QStringLiteral("the password is empty"));
+        return QStringLiteral("the password is empty");
     if (!system && where() == Where::System)
-        return fail(
-            QStringLiteral("the system's password file %1 rules; it is changed with --system").arg(paths_.system));
-    const QByteArray hashed = hash(password, limits_);
+        return QStringLiteral("the system's password file %1 rules; it is changed with --system").arg(paths_.system);
+    return {};
+}
+
+QString TeacherPassword::hashInto(const QString &path, const QByteArray &password, bool system, Limits limits)
+{
+    const QByteArray hashed = hash(password, limits);
     if (hashed.isEmpty())
-        return fail(QStringLiteral("the password could not be hashed (out of memory)"));
-    const QString path = system ? paths_.system : paths_.account;
+        return QStringLiteral("the password could not be hashed (out of memory)");
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return fail(QStringLiteral("cannot create the folder %1").arg(QFileInfo(path).absolutePath()));
+        return QStringLiteral("cannot create the folder %1").arg(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+        return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
     // The system file is read by every account; the account's by its owner.
     file.setPermissions(system ? (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther)
                                : (QFile::ReadOwner | QFile::WriteOwner));
     file.write(hashed + '\n');
     if (!file.commit())
-        return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+        return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    return {};
+}
+
+bool TeacherPassword::set(const QByteArray &password, bool system, QString *error)
+{
+    QString why = refusal(password, system);
+    if (why.isEmpty())
+        why = hashInto(system ? paths_.system : paths_.account, password, system, limits_);
+    if (!why.isEmpty()) {
+        if (error)
+            *error = why;
+        return false;
+    }
     wrongInRow_ = 0;
     waitUntil_ = 0;
     return true;
+}
+
+void TeacherPassword::setOffThread(const QByteArray &password, QObject *context, std::function<void(QString)> done)
+{
+    if (const QString why = refusal(password, false); !why.isEmpty()) {
+        done(why);
+        return;
+    }
+    QPointer<QObject> receiver(context);
+    QThreadPool::globalInstance()->start(
+        [this, receiver, path = paths_.account, limits = limits_, password, done = std::move(done)] {
+            const QString why = hashInto(path, password, false, limits);
+            QMetaObject::invokeMethod(
+                receiver.data(),
+                [this, receiver, why, done] {
+                    if (!receiver)
+                        return;
+                    if (why.isEmpty()) {
+                        wrongInRow_ = 0;
+                        waitUntil_ = 0;
+                    }
+                    done(why);
+                },
+                Qt::QueuedConnection);
+        });
 }

@@ -53,6 +53,11 @@ public:
     // file. False, with the reason in English, when it cannot be written or
     // when the account's would be set where a system file rules.
     bool set(const QByteArray &password, bool system, QString *error = nullptr);
+    // The account's password set as set() does, hashed and written on a
+    // thread of the pool; done(error) is called on context's thread (error
+    // empty when it was set), unless context is gone by then. The password
+    // object must live as long as context.
+    void setOffThread(const QByteArray &password, QObject *context, std::function<void(QString error)> done);
 
     // The same, hashed on a thread of the pool; done is called on context's
     // thread, unless context is gone by then. The password object must live
@@ -66,6 +71,10 @@ public:
 
 private:
     QByteArray storedHash(Where where, bool *readable) const;
+    // Why the password cannot be set there; empty when it can.
+    QString refusal(const QByteArray &password, bool system) const;
+    // Hashes and writes; empty, or the reason in English. Touches no member.
+    static QString hashInto(const QString &path, const QByteArray &password, bool system, Limits limits);
     void counted(bool right);
 
     Paths paths_;
