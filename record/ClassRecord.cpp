@@ -127,6 +127,28 @@ QString learnerLabel(const Learner &learner)
     return parts.join(QLatin1Char(' '));
 }
 
+QString matchChanges(const RosterPreview::Match &match)
+{
+    QStringList parts{match.byRosterId ? QStringLiteral("名簿の ID で一致") : QStringLiteral("氏名とふりがなで一致")};
+    const Learner &kept = match.kept;
+    const RosterLearner &read = match.read;
+    const auto change = [&parts](const QString &what, const QString &before, const QString &after) {
+        if (before != after)
+            parts << QStringLiteral("%1 %2 → %3")
+                         .arg(what, before.isEmpty() ? QStringLiteral("なし") : before,
+                              after.isEmpty() ? QStringLiteral("なし") : after);
+    };
+    const auto number = [](int n) { return n > 0 ? QString::number(n) : QString(); };
+    change(QStringLiteral("組"), kept.className, read.className);
+    change(QStringLiteral("学年"), kept.grade, read.grade);
+    change(QStringLiteral("番号"), number(kept.number), number(read.number));
+    change(QStringLiteral("氏名"), kept.name, read.name);
+    change(QStringLiteral("ふりがな"), kept.kana, read.kana);
+    if (kept.hidden)
+        parts << QStringLiteral("名簿に戻る");
+    return parts.join(QStringLiteral("、"));
+}
+
 ClassOverview makeOverview(const std::vector<LearnerRuns> &learners)
 {
     ClassOverview overview;
@@ -151,6 +173,11 @@ QString overviewLessonName(const ClassOverview &overview, const QString &key)
 {
     const auto title = overview.titles.find(key);
     return lessonDisplayName(key, title == overview.titles.end() ? QString() : title->second);
+}
+
+QString monthDay(const QDateTime &at)
+{
+    return at.isValid() ? at.toLocalTime().toString(QStringLiteral("MM/dd")) : QString();
 }
 
 QString lessonShortName(const QString &key, const QString &title)

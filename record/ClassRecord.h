@@ -10,6 +10,7 @@
 #include "record/ClassCsv.h"
 #include "record/Learner.h"
 #include "record/RecordStore.h"
+#include "record/RosterMatch.h"
 #include "record/Summary.h"
 #include "record/WeakWords.h"
 
@@ -48,6 +49,10 @@ bool naturalLess(const QString &a, const QString &b);
 // "2-1 3番 𠮷田　花子": how a learner is named in lists and questions.
 QString learnerLabel(const Learner &learner);
 
+// What reading the roster changes of a matched learner, in Japanese: how
+// they were matched, then each thing that changes ("組 1-2 → 2-1").
+QString matchChanges(const RosterPreview::Match &match);
+
 struct LearnerOverview {
     Learner learner;
     Summaries summaries;      // every lesson and mode
@@ -67,6 +72,8 @@ std::vector<QString> overviewLessons(const ClassOverview &overview, int mode);
 bool practisedSince(const LearnerOverview &learner, const QDate &day);
 // A lesson's name in this overview: its menu caption, else its recorded title.
 QString overviewLessonName(const ClassOverview &overview, const QString &key);
+// "11/04": a day in a table's narrow cell (the year is in its tooltip); empty for none.
+QString monthDay(const QDateTime &at);
 // A column's short name: "L3" for lesson 3, an own list by its title.
 QString lessonShortName(const QString &key, const QString &title);
 

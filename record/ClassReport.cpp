@@ -22,7 +22,8 @@ Capacity capacityFor(const Metrics &metrics)
     capacity.tableRows = fitting(metrics.pageHeight - metrics.titleHeight - metrics.headerHeight, metrics.rowHeight);
     capacity.tableLessons = fitting(metrics.pageWidth - metrics.nameWidth, metrics.lessonWidth);
     capacity.chartLessons = fitting(metrics.pageWidth, metrics.barWidth);
-    capacity.pupilLessons = fitting(metrics.pageHeight - metrics.titleHeight - metrics.headerHeight, metrics.rowHeight);
+    capacity.pupilLessons =
+        fitting(metrics.pageHeight - metrics.pupilTitleHeight - metrics.headerHeight, metrics.pupilRowHeight);
     return capacity;
 }
 

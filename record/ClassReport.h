@@ -15,14 +15,16 @@ namespace ClassReport {
 
 // Sizes on the page, in any one unit (the drawing uses points).
 struct Metrics {
-    double pageWidth = 0;     // inside the margins
-    double pageHeight = 0;    // inside the margins
-    double titleHeight = 0;   // the page's title lines
-    double headerHeight = 0;  // a table's heading row
-    double rowHeight = 0;     // one learner's row, one lesson's row on a pupil's page
-    double nameWidth = 0;     // the learner's number and name, or a pupil page's lesson name
-    double lessonWidth = 0;   // one lesson's column
-    double barWidth = 0;      // the least width of one lesson on the chart
+    double pageWidth = 0;         // inside the margins
+    double pageHeight = 0;        // inside the margins
+    double titleHeight = 0;       // the page's title lines
+    double headerHeight = 0;      // a table's heading row
+    double rowHeight = 0;         // one learner's row
+    double nameWidth = 0;         // the learner's number and name
+    double lessonWidth = 0;       // one lesson's column
+    double barWidth = 0;          // the least width of one lesson on the chart
+    double pupilTitleHeight = 0;  // a pupil's page: the title lines
+    double pupilRowHeight = 0;    // a pupil's page: one lesson's row
 };
 
 // How much one page holds; each at least 1.

@@ -37,6 +37,7 @@ public:
     enum class Where { None, System, Account };
     // The file that holds the password now.
     Where where() const;
+    const Paths &paths() const { return paths_; }
     bool isSet() const { return where() != Where::None; }
 
     enum class Check {
