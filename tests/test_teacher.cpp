@@ -13,10 +13,33 @@
 #include "record/RecordStore.h"
 #include "record/RunKeeper.h"
 #include "record/TeacherPassword.h"
+#include "record/ui/ClassOverviewModel.h"
+#include "record/ui/RecordMenu.h"
+#include "record/ui/RecordWindow.h"
+#include "record/ui/TeacherDialogs.h"
+#include "record/ui/TeacherMenu.h"
+#include "record/ui/TeacherPasswordBox.h"
+#include "record/ui/TeacherWindow.h"
 #include "core/Navigator.h"
 #include "support/Fakes.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QSqlQuery>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -124,6 +147,70 @@ WeakWords::History history(const QString &spelling, const QString &answers, cons
     for (const QChar answer : answers)
         word.answers.push_back({from.addSecs(60 * minute++), answer == u'o'});
     return word;
+}
+
+// The program's side of the teacher: the keeper on the record, the record's
+// menu, the teacher's menu with weak hashing and a clock the test turns, and
+// a window standing for the menu window.
+struct TeacherWorld {
+    QString home;
+    ListStore lists;
+    Catalogue catalogue{QStringLiteral(WORDMILL_BUILD_DIR), lists};
+    RunKeeper keeper{catalogue};
+    RecordingAlerts alerts;
+    RecordMenu recordMenu{keeper, alerts, QStringLiteral(WORDMILL_BUILD_DIR)};
+    qint64 now = 5'000'000;
+    TeacherMenu teacher;
+    QWidget menuWindow;
+
+    explicit TeacherWorld(const QString &folder)
+        : home(folder),
+          teacher(keeper, recordMenu, alerts, QStringLiteral(WORDMILL_BUILD_DIR), paths(folder), kWeak,
+                  [this] { return now; })
+    {
+        menuWindow.resize(528, 437);
+        menuWindow.show();
+    }
+    static TeacherPassword::Paths paths(const QString &folder)
+    {
+        return {folder + QStringLiteral("/etc/teacher-password"),
+                folder + QStringLiteral("/Wordmill/teacher-password")};
+    }
+    bool open()
+    {
+        keeper.open();
+        return QTest::qWaitFor([this] { return keeper.stage() == RunKeeper::Stage::Recording; }, 10000);
+    }
+    // The teacher's window open on the record, its first class shown.
+    TeacherWindow *window()
+    {
+        teacher.openWindow(&menuWindow);
+        TeacherWindow *window = teacher.window();
+        if (!window || !QTest::qWaitFor([window] { return window->overviewShown(); }, 10000))
+            return nullptr;
+        return window;
+    }
+};
+
+QAbstractButton *buttonOf(QMessageBox *box, const QString &text)
+{
+    if (!box)
+        return nullptr;
+    for (QAbstractButton *button : box->buttons()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+// The names in the overview's rows as the table shows them, sorted or not.
+QStringList shownNames(TeacherWindow *window)
+{
+    QStringList names;
+    const QAbstractItemModel *model = window->sortedOverview();
+    for (int row = 0; row < model->rowCount(); ++row)
+        names << model->index(row, ClassOverviewModel::NameColumn).data().toString();
+    return names;
 }
 
 }  // namespace
@@ -480,6 +567,461 @@ private slots:
         QCOMPARE(result.failedFile, nowhere);
         QVERIFY(result.written.isEmpty());
         QVERIFY(!QFileInfo::exists(nowhere));
+    }
+
+    // The keeper runs a window's job on its writer and brings the result
+    // back on the interface thread, unless the window went meanwhile.
+    void jobsRunOnTheWritersThread()
+    {
+        TeacherWorld world(home_->path());
+        QVERIFY(world.open());
+        Qt::HANDLE writer = nullptr;
+        std::optional<int> got;
+        auto *context = new QObject;
+        QVERIFY(world.keeper.onWriter(
+            context,
+            [&writer](RecordStore &store) {
+                writer = QThread::currentThreadId();
+                return static_cast<int>(store.learners().size());
+            },
+            [&got](int learners) { got = learners; }));
+        QTRY_VERIFY(got.has_value());
+        QCOMPARE(*got, 1);
+        QVERIFY(writer && writer != QThread::currentThreadId());
+
+        bool called = false;
+        QVERIFY(world.keeper.onWriter(
+            context, [](RecordStore &) { return 0; }, [&called](int) { called = true; }));
+        delete context;
+        world.keeper.flush();
+        QTest::qWait(50);
+        QVERIFY(!called);
+
+        RunKeeper closed(world.catalogue, home_->filePath(QStringLiteral("other.sqlite")));
+        QVERIFY(!closed.onWriter(
+            &world.menuWindow, [](RecordStore &) { return 0; }, [](int) {}));
+    }
+
+    // The first time, the box asks for a new password twice; the two must
+    // match and not be empty. Once set, the teacher's window opens.
+    void passwordSetTheFirstTime()
+    {
+        TeacherWorld world(home_->path());
+        QVERIFY(world.open());
+        world.teacher.askPassword(&world.menuWindow);
+        TeacherPasswordBox *box = world.teacher.passwordBox();
+        QVERIFY(box && box->isVisible());
+        QCOMPARE(box->stage(), TeacherPasswordBox::Stage::Set);
+        QVERIFY(box->againEdit->isVisible());
+
+        box->submit();
+        QCOMPARE(box->message->text(), QStringLiteral("パスワードを入力してください。"));
+        box->passwordEdit->setText(QStringLiteral("せんせい"));
+        box->againEdit->setText(QStringLiteral("せんせ"));
+        box->submit();
+        QVERIFY(box->message->text().startsWith(QStringLiteral("2回の入力が同じではありません")));
+        QCOMPARE(box->stage(), TeacherPasswordBox::Stage::Set);
+        QVERIFY(!QFileInfo::exists(TeacherWorld::paths(home_->path()).account));
+
+        box->passwordEdit->setText(QStringLiteral("せんせい"));
+        box->againEdit->setText(QStringLiteral("せんせい"));
+        box->submit();
+        QTRY_VERIFY(world.teacher.window());
+        QTRY_VERIFY(!world.teacher.passwordBox());
+        QVERIFY(world.teacher.window()->isVisible());
+        QCOMPARE(world.teacher.password().check("せんせい"), TeacherPassword::Check::Right);
+    }
+
+    // A wrong password is said and the box stays; the right one opens the
+    // teacher's window. Five wrong in a row make the box wait 30 seconds,
+    // counted down on the clock, taking nothing meanwhile.
+    void passwordWrongWaitingAndRight()
+    {
+        TeacherWorld world(home_->path());
+        QVERIFY(world.open());
+        QVERIFY(world.teacher.password().set("sensei", false));
+        world.teacher.askPassword(&world.menuWindow);
+        TeacherPasswordBox *box = world.teacher.passwordBox();
+        QVERIFY(box);
+        QCOMPARE(box->stage(), TeacherPasswordBox::Stage::Enter);
+        QVERIFY(!box->againEdit->isVisible());
+
+        for (int attempt = 1; attempt <= TeacherPassword::kTries; ++attempt) {
+            box->passwordEdit->setText(QStringLiteral("wrong%1").arg(attempt));
+            box->submit();
+            QCOMPARE(box->stage(), TeacherPasswordBox::Stage::Busy);
+            QVERIFY(!box->okButton->isEnabled());
+            box->reject();  // not while it is being checked
+            QVERIFY(box->isVisible());
+            QTRY_VERIFY(box->stage() != TeacherPasswordBox::Stage::Busy);
+            QVERIFY(box->passwordEdit->text().isEmpty());
+            if (attempt < TeacherPassword::kTries) {
+                QCOMPARE(box->stage(), TeacherPasswordBox::Stage::Enter);
+                QCOMPARE(box->message->text(), QStringLiteral("パスワードが違います。"));
+            }
+        }
+        QCOMPARE(box->stage(), TeacherPasswordBox::Stage::Waiting);
+        QVERIFY(box->message->text().contains(QStringLiteral("あと30秒")));
+        QVERIFY(!box->passwordEdit->isEnabled() && !box->okButton->isEnabled());
+        box->passwordEdit->setText(QStringLiteral("sensei"));
+        box->submit();
+        QCOMPARE(box->stage(), TeacherPasswordBox::Stage::Waiting);
+
+        world.now += 12'000;
+        box->showWait();
+        QVERIFY(box->message->text().contains(QStringLiteral("あと18秒")));
+        // Closed and opened again, the box still waits: the count is the program's.
+        box->reject();
+        QTRY_VERIFY(!world.teacher.passwordBox());
+        world.teacher.askPassword(&world.menuWindow);
+        box = world.teacher.passwordBox();
+        QCOMPARE(box->stage(), TeacherPasswordBox::Stage::Waiting);
+
+        world.now += 18'000;
+        box->showWait();
+        QCOMPARE(box->stage(), TeacherPasswordBox::Stage::Enter);
+        box->passwordEdit->setText(QStringLiteral("sensei"));
+        box->submit();
+        QTRY_VERIFY(world.teacher.window());
+        QVERIFY(world.alerts.messages.isEmpty());
+    }
+
+    // A password file that cannot be read is said, naming it; the system's
+    // file is the administrator's to mend, the account's may be deleted.
+    void passwordFileUnreadable_data()
+    {
+        QTest::addColumn<bool>("system");
+        QTest::newRow("the system's") << true;
+        QTest::newRow("the account's") << false;
+    }
+
+    void passwordFileUnreadable()
+    {
+        QFETCH(bool, system);
+        TeacherWorld world(home_->path());
+        QVERIFY(world.open());
+        const TeacherPassword::Paths paths = TeacherWorld::paths(home_->path());
+        const QString file = system ? paths.system : paths.account;
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile garbage(file);
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        garbage.write("not a hash\n");
+        garbage.close();
+
+        world.teacher.askPassword(&world.menuWindow);
+        TeacherPasswordBox *box = world.teacher.passwordBox();
+        QCOMPARE(box->stage(), TeacherPasswordBox::Stage::Enter);
+        box->passwordEdit->setText(QStringLiteral("sensei"));
+        box->submit();
+        QCOMPARE(box->stage(), TeacherPasswordBox::Stage::Unreadable);
+        QVERIFY2(box->message->text().contains(file), qPrintable(box->message->text()));
+        QVERIFY(box->message->text().contains(system ? QStringLiteral("管理者") : QStringLiteral("消すと")));
+        QVERIFY(!world.teacher.window());
+    }
+
+    // The overview of the first class: its learners by number, a lesson's
+    // cell, who has not practised since the day chosen, sorting by a
+    // lesson, another mode, another class.
+    void overviewInTheWindow()
+    {
+        ClassFixture record(path());
+        QVERIFY(record.open());
+        const QDateTime recent = QDateTime::currentDateTime().addDays(-2);
+        QVERIFY(record.run(record.taro, QStringLiteral("N1"), ModeCode::Test, 60, recent.addDays(-1)));
+        QVERIFY(record.run(record.taro, QStringLiteral("N1"), ModeCode::Test, 40, recent));
+        QVERIFY(record.run(record.hanako, QStringLiteral("N1"), ModeCode::Test, 90, recent.addDays(-30)));
+        QVERIFY(record.run(record.jiro, QStringLiteral("N2"), ModeCode::Quiz, 80, recent));
+        QVERIFY(record.run(record.ken, QStringLiteral("N5"), ModeCode::Test, 10, recent));
+        TeacherWorld world(home_->path());
+        QVERIFY(world.open());
+        TeacherWindow *window = world.window();
+        QVERIFY(window);
+        QCOMPARE(window->chosenGroup(), (ClassGroup{ClassGroup::Kind::Class, QStringLiteral("2-1")}));
+        QCOMPARE(window->modeChoice->currentData().toInt(), ModeCode::Test);
+        QCOMPARE(shownNames(window), (QStringList{"髙橋　太郎", "𠮷田　花子", "佐藤　次郎"}));
+        QCOMPARE(window->overviewModel()->lessons(), std::vector<QString>{"N1"});
+        const QModelIndex taroN1 = window->overviewModel()->index(0, ClassOverviewModel::FirstLessonColumn);
+        QCOMPARE(taroN1.data().toString(),
+                 QStringLiteral("60 / 40\n2回 %1").arg(recent.toString(QStringLiteral("MM/dd"))));
+        QCOMPARE(window->overviewModel()->headerData(ClassOverviewModel::FirstLessonColumn, Qt::Horizontal).toString(),
+                 QStringLiteral("L1"));
+
+        window->sinceDate->setDate(QDate::currentDate().addDays(-7));
+        QCOMPARE(window->notPractisedLine->text(),
+                 QStringLiteral("%1 から練習していない人（1人、表では色つき）：2-1 2番 𠮷田　花子")
+                     .arg(window->sinceDate->date().toString(QStringLiteral("yyyy/MM/dd"))));
+        QVERIFY(window->overviewModel()->index(1, 0).data(ClassOverviewModel::NotPractisedRole).toBool());
+        QVERIFY(!window->overviewModel()->index(2, 0).data(ClassOverviewModel::NotPractisedRole).toBool());
+
+        // Sorted by the lesson's best score, highest first; never run last.
+        window->overviewTable->sortByColumn(ClassOverviewModel::FirstLessonColumn, Qt::DescendingOrder);
+        QCOMPARE(shownNames(window), (QStringList{"𠮷田　花子", "髙橋　太郎", "佐藤　次郎"}));
+        window->overviewTable->sortByColumn(ClassOverviewModel::NameColumn, Qt::AscendingOrder);
+        QCOMPARE(shownNames(window), (QStringList{"佐藤　次郎", "髙橋　太郎", "𠮷田　花子"}));  // by ふりがな
+
+        window->modeChoice->setCurrentIndex(window->modeChoice->findData(ModeCode::Quiz));
+        QCOMPARE(window->overviewModel()->lessons(), std::vector<QString>{"N2"});
+        window->modeChoice->setCurrentIndex(window->modeChoice->findData(ModeCode::Flash));
+        QVERIFY(window->overviewNote->isVisible());
+        QVERIFY(window->overviewNote->text().contains(QStringLiteral("フラッシュカード")));
+
+        QVERIFY(window->chooseGroup({ClassGroup::Kind::Class, QStringLiteral("2-2")}));
+        window->modeChoice->setCurrentIndex(window->modeChoice->findData(ModeCode::Test));
+        QTRY_VERIFY(window->overviewShown());
+        QCOMPARE(shownNames(window), QStringList{"森　健"});
+        QCOMPARE(window->overviewModel()->lessons(), std::vector<QString>{"N5"});
+    }
+
+    // A learner's own record window opens from the overview, on that
+    // learner's record, without the learner's own buttons.
+    void aLearnersRecordOpensFromTheOverview()
+    {
+        ClassFixture record(path());
+        QVERIFY(record.open());
+        QVERIFY(record.run(record.hanako, QStringLiteral("N3"), ModeCode::Test, 75, kDay0, {"dog-"}));
+        QVERIFY(record.run({}, QStringLiteral("N1"), ModeCode::Test, 20, kDay0));
+        TeacherWorld world(home_->path());
+        QVERIFY(world.open());
+        TeacherWindow *window = world.window();
+        QVERIFY(window);
+        QVERIFY(window->chooseLearner(record.hanako));
+        window->openLearnerRecord(window->chosenLearner()->id);
+        auto *learnerWindow = window->findChild<RecordWindow *>();
+        QVERIFY(learnerWindow && learnerWindow->isVisible());
+        QVERIFY(learnerWindow->windowTitle().endsWith(QStringLiteral("2-1 2番 𠮷田　花子")));
+        QCOMPARE(learnerWindow->lessonTable->rowCount(), 1);
+        QVERIFY(learnerWindow->lessonTable->item(0, 0)->text().startsWith(QStringLiteral("動物")));
+        QVERIFY(learnerWindow->practiseButton->isHidden());
+        QVERIFY(learnerWindow->clearButton->isHidden());
+        QTRY_VERIFY(learnerWindow->weakWordsShown());
+        QCOMPARE(learnerWindow->weakTable->rowCount(), 1);
+        QCOMPARE(learnerWindow->weakTable->item(0, 0)->text(), QStringLiteral("dog"));
+    }
+
+    // The class's weak words in their tab: how many of the class keep missing each.
+    void classWeakWordsInTheWindow()
+    {
+        ClassFixture record(path());
+        QVERIFY(record.open());
+        const QDateTime recent = QDateTime::currentDateTime().addDays(-1);
+        QVERIFY(record.run(record.taro, QStringLiteral("N1"), ModeCode::Test, 0, recent, {"Sunday-", "Monday-"}));
+        QVERIFY(record.run(record.hanako, QStringLiteral("N1"), ModeCode::Test, 50, recent, {"Sunday-", "Monday+"}));
+        TeacherWorld world(home_->path());
+        QVERIFY(world.open());
+        TeacherWindow *window = world.window();
+        QVERIFY(window);
+        window->tabs->setCurrentIndex(1);
+        QTRY_VERIFY(window->weakWordsShown());
+        QCOMPARE(window->weakTable->rowCount(), 2);
+        QCOMPARE(window->weakTable->item(0, 0)->text(), QStringLiteral("Sunday"));
+        QCOMPARE(window->weakTable->item(0, 1)->text(), QStringLiteral("日曜日"));
+        QCOMPARE(window->weakTable->item(0, 3)->text(), QStringLiteral("2 / 3人"));
+        QCOMPARE(window->weakTable->item(1, 3)->text(), QStringLiteral("1 / 3人"));
+    }
+
+    // A refused roster shows its problems by row and changes nothing; a
+    // good one is previewed, and read in only with 読み込む, on the writer.
+    void rosterReadFromTheWindow()
+    {
+        ClassFixture record(path());
+        QVERIFY(record.open());
+        TeacherWorld world(home_->path());
+        QVERIFY(world.open());
+        TeacherWindow *window = world.window();
+        QVERIFY(window);
+        QSignalSpy changed(&world.keeper, &RunKeeper::learnersChanged);
+        const auto write = [this](const QString &name, const QByteArray &text) {
+            QFile file(home_->filePath(name));
+            file.open(QIODevice::WriteOnly);
+            file.write(text);
+            return file.fileName();
+        };
+        window->readRosterFile(
+            write(QStringLiteral("bad.csv"), "組,番号,氏名,ふりがな\n2-1,1,髙橋　太郎,たかはし　たろう\n2-1,1,,\n"));
+        QTRY_VERIFY(window->rosterDialog());
+        RosterDialog *dialog = window->rosterDialog();
+        QVERIFY(dialog->refused());
+        QVERIFY2(dialog->problems->toPlainText().contains(QStringLiteral("3 行目")),
+                 qPrintable(dialog->problems->toPlainText()));
+        dialog->cancelButton->click();
+        QCOMPARE(changed.count(), 0);
+
+        window->readRosterFile(write(QStringLiteral("good.csv"), "組,番号,氏名,ふりがな\n"
+                                                                 "2-1,1,髙橋　太郎,たかはし　たろう\n"
+                                                                 "2-1,2,𠮷田　花子,よしだ　はなこ\n"
+                                                                 "2-1,3,新入　生,しんにゅう　せい\n"));
+        QTRY_VERIFY(window->rosterDialog() && !window->rosterDialog()->refused());
+        dialog = window->rosterDialog();
+        QCOMPARE(dialog->table->rowCount(), 4);  // two matched, one new, 佐藤 missing
+        QCOMPARE(dialog->table->item(2, 3)->text(), QStringLiteral("新入　生"));
+        QCOMPARE(dialog->table->item(3, 0)->text(), QStringLiteral("名簿にない"));
+        QCOMPARE(record.store.learners().size(), 6u);  // nothing yet
+        dialog->readButton->click();
+        QTRY_COMPARE(changed.count(), 1);
+        QTRY_COMPARE(world.alerts.messages.size(), 1);
+        QVERIFY(world.alerts.messages[0].startsWith(QStringLiteral("名簿を読み込みました。")));
+        QTRY_COMPARE(window->learners().size(), 7u);
+        QTRY_VERIFY(window->overviewShown());
+        QCOMPARE(shownNames(window), (QStringList{"髙橋　太郎", "𠮷田　花子", "新入　生"}));
+    }
+
+    // One learner removed from the window: the CSV offered first (written
+    // here), then the question naming the learners and runs; the learner
+    // chosen on the menu, removed, gives way to the default learner.
+    void removingALearnerFromTheWindow()
+    {
+        ClassFixture record(path());
+        QVERIFY(record.open());
+        QVERIFY(record.run(record.taro, QStringLiteral("N1"), ModeCode::Test, 50, kDay0, {"Sunday+"}));
+        QVERIFY(record.run(record.taro, QStringLiteral("N2"), ModeCode::Test, 50, kDay0, {"north-"}));
+        QVERIFY(record.run(record.hanako, QStringLiteral("N1"), ModeCode::Test, 50, kDay0));
+        TeacherWorld world(home_->path());
+        QVERIFY(world.open());
+        world.keeper.setLearner(record.taro);
+        TeacherWindow *window = world.window();
+        QVERIFY(window);
+        QSignalSpy changed(&world.keeper, &RunKeeper::learnersChanged);
+
+        // Answered no: nothing goes.
+        QVERIFY(window->chooseLearner(record.taro));
+        window->removeChosenLearner();
+        QVERIFY(window->csvOffer() && window->csvOffer()->isVisible());
+        buttonOf(window->csvOffer(), QStringLiteral("書き出さない"))->click();
+        QTRY_COMPARE(world.alerts.questions.size(), 1);
+        QVERIFY2(
+            world.alerts.questions[0].startsWith(QStringLiteral("1人の学習者と、その記録（練習2回）を削除します。")),
+            qPrintable(world.alerts.questions[0]));
+        QVERIFY(world.alerts.questions[0].contains(QStringLiteral("2-1 1番 髙橋　太郎")));
+        world.keeper.flush();
+        QCOMPARE(record.runsOf(record.taro), 2);
+
+        // The CSV first, then yes.
+        QVERIFY(window->chooseLearner(record.taro));
+        window->removeChosenLearner();
+        buttonOf(window->csvOffer(), QStringLiteral("書き出す…"))->click();
+        QTRY_VERIFY(window->fileDialog());
+        const QString csv = home_->filePath(QStringLiteral("髙橋.csv"));
+        world.alerts.answers = {true};
+        emit window->fileDialog()->fileSelected(csv);
+        window->fileDialog()->close();
+        QTRY_COMPARE(changed.count(), 1);
+        QVERIFY(QFileInfo::exists(csv));
+        QVERIFY(QFileInfo::exists(home_->filePath(QStringLiteral("髙橋_答え.csv"))));
+        QFile written(csv);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(written.readAll()).contains(QStringLiteral("髙橋　太郎")));
+        QCOMPARE(record.runsOf(record.taro) + record.answersOf(record.taro), 0);
+        QCOMPARE(record.runsOf(record.hanako), 1);
+        QVERIFY(world.keeper.learnerId().isEmpty());
+        QTRY_COMPARE(world.alerts.messages.size(), 2);  // written, removed
+        QVERIFY(
+            world.alerts.messages[1].startsWith(QStringLiteral("1人の学習者と、その記録（練習2回）を削除しました。")));
+        QTRY_VERIFY(window->overviewShown());
+        QCOMPARE(shownNames(window), (QStringList{"𠮷田　花子", "佐藤　次郎"}));
+
+        // The default learner is never removed.
+        QVERIFY(window->chooseGroup({ClassGroup::Kind::NoClass, {}}));
+        QTRY_VERIFY(window->overviewShown());
+        QVERIFY(window->chooseLearner(record.store.defaultLearnerId()));
+        window->removeChosenLearner();
+        QVERIFY(world.alerts.messages.last().contains(QStringLiteral("削除できません")));
+    }
+
+    // Graduates: the classes checked go, with their records; others stay.
+    void removingGraduatesFromTheWindow()
+    {
+        ClassFixture record(path());
+        QVERIFY(record.open());
+        QVERIFY(record.run(record.jiro, QStringLiteral("N1"), ModeCode::Test, 50, kDay0));
+        QVERIFY(record.run(record.old, QStringLiteral("N1"), ModeCode::Test, 50, kDay0));
+        QVERIFY(record.run(record.ken, QStringLiteral("N1"), ModeCode::Test, 50, kDay0));
+        TeacherWorld world(home_->path());
+        QVERIFY(world.open());
+        TeacherWindow *window = world.window();
+        QVERIFY(window);
+        window->removeGraduates();
+        GraduatesDialog *dialog = window->graduatesDialog();
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(dialog->classList->count(), 3);  // 2-1, 2-2, those no longer in the roster
+        QVERIFY(!dialog->nextButton->isEnabled());
+        QVERIFY(dialog->check(QStringLiteral("2-1")));
+        QVERIFY(dialog->check(QStringLiteral("名簿から外れた学習者")));
+        QVERIFY(dialog->nextButton->isEnabled());
+        dialog->nextButton->click();
+        QVERIFY(window->csvOffer());
+        world.alerts.answers = {true};
+        buttonOf(window->csvOffer(), QStringLiteral("書き出さない"))->click();
+        QTRY_COMPARE(world.alerts.messages.size(), 1);
+        QVERIFY2(world.alerts.questions.value(0).startsWith(QStringLiteral("4人の学習者と、その記録（練習2回）")),
+                 qPrintable(world.alerts.questions.value(0)));
+        QStringList left;
+        for (const Learner &l : record.store.learners())
+            left << l.name;
+        QCOMPARE(left, (QStringList{"名簿外", "森　健"}));
+        QCOMPARE(record.runsOf(record.ken), 1);
+        QTRY_COMPARE(window->chosenGroup(), (ClassGroup{ClassGroup::Kind::Class, QStringLiteral("2-2")}));
+    }
+
+    // Clearing the class chosen: its runs and answers go after the
+    // question, the learners and other classes stay.
+    void clearingAClassFromTheWindow()
+    {
+        ClassFixture record(path());
+        QVERIFY(record.open());
+        QVERIFY(record.run(record.taro, QStringLiteral("N1"), ModeCode::Test, 50, kDay0, {"Sunday-"}));
+        QVERIFY(record.run(record.ken, QStringLiteral("N1"), ModeCode::Test, 50, kDay0, {"Sunday-"}));
+        TeacherWorld world(home_->path());
+        QVERIFY(world.open());
+        TeacherWindow *window = world.window();
+        QVERIFY(window);
+        world.alerts.answers = {false, true};
+        window->clearClass();
+        QTRY_COMPARE(world.alerts.questions.size(), 1);
+        QVERIFY2(
+            world.alerts.questions[0].startsWith(QStringLiteral("「2-1」の3人の記録（練習1回）をすべて消します。")),
+            qPrintable(world.alerts.questions[0]));
+        world.keeper.flush();
+        QCOMPARE(record.runsOf(record.taro), 1);
+        window->clearClass();
+        QTRY_COMPARE(world.alerts.messages.size(), 1);
+        QCOMPARE(world.alerts.messages[0], QStringLiteral("「2-1」の記録を消しました。"));
+        QCOMPARE(record.runsOf(record.taro) + record.answersOf(record.taro), 0);
+        QCOMPARE(record.runsOf(record.ken), 1);
+        QCOMPARE(record.answersOf(record.ken), 1);
+        QCOMPARE(record.store.learners().size(), 6u);
+        QTRY_VERIFY(window->overviewShown());
+        QVERIFY(window->overviewModel()->lessons().empty());
+    }
+
+    // The default learner's records go to the learner chosen in the
+    // overview, after a question; the keeper's tooltips follow.
+    void givingRecordsFromTheWindow()
+    {
+        ClassFixture record(path());
+        QVERIFY(record.open());
+        QVERIFY(record.run({}, QStringLiteral("N1"), ModeCode::Quiz, 70, kDay0, {"Sunday-"}));
+        QVERIFY(record.run({}, QStringLiteral("N2"), ModeCode::Quiz, 80, kDay0));
+        TeacherWorld world(home_->path());
+        QVERIFY(world.open());
+        QTRY_COMPARE(world.keeper.summaries().size(), 2u);  // the default learner is chosen
+        TeacherWindow *window = world.window();
+        QVERIFY(window);
+        window->giveDefaultRecords();
+        QVERIFY(world.alerts.messages.last().contains(QStringLiteral("選んでください")));
+        QVERIFY(window->chooseLearner(record.hanako));
+        world.alerts.answers = {true};
+        window->giveDefaultRecords();
+        QTRY_COMPARE(world.alerts.messages.size(), 2);
+        QVERIFY2(world.alerts.questions[0].startsWith(
+                     QStringLiteral("「名簿外」の記録（練習2回）を、2-1 2番 𠮷田　花子 の記録にします。")),
+                 qPrintable(world.alerts.questions[0]));
+        QCOMPARE(record.runsOf(record.hanako), 2);
+        QCOMPARE(record.answersOf(record.hanako), 1);
+        QCOMPARE(record.runsOf(record.store.defaultLearnerId()), 0);
+        QTRY_VERIFY(world.keeper.summaries().empty());
+        QTRY_VERIFY(window->overviewShown());
+        window->modeChoice->setCurrentIndex(window->modeChoice->findData(ModeCode::Quiz));
+        QCOMPARE(window->overviewModel()->lessons(), (std::vector<QString>{"N1", "N2"}));
     }
 };
 
