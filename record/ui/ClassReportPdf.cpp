@@ -432,10 +432,14 @@ bool ClassReportJob::start(ClassReport::Report report, const QString &path)
             qCWarning(lcRecord) << "the class's report" << path << "could not be written:" << error;
         else if (outcome == ClassReportPdf::Outcome::Stopped)
             qCInfo(lcRecord) << "the class's report" << path << "was stopped before its end; no file was made";
+        // Done before the end is told, so that the job is no longer busy
+        // when its end is heard.
+        {
+            std::lock_guard<std::mutex> lock(state->mutex);
+            state->finished = true;
+            state->ended.notify_all();
+        }
         tell([outcome, path, error](ClassReportJob *job) { emit job->ended(outcome, path, error); });
-        std::lock_guard<std::mutex> lock(state->mutex);
-        state->finished = true;
-        state->ended.notify_all();
     });
     return true;
 }
