@@ -397,13 +397,13 @@ void TeacherWindow::loadOverview()
 
 void TeacherWindow::showOverview()
 {
-    QHeaderView *header = overviewTable->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::Interactive);
-    overviewTable->resizeColumnsToContents();
-    // Lesson columns the width of their two short lines.
+    // The learner's columns as wide as their contents; every lesson column
+    // the width of its two short lines, without measuring each cell.
+    for (int column = 0; column < ClassOverviewModel::FirstLessonColumn; ++column)
+        overviewTable->resizeColumnToContents(column);
     const int lessonWidth = fontMetrics().horizontalAdvance(QStringLiteral("100 / 100")) + 12;
     for (int column = ClassOverviewModel::FirstLessonColumn; column < model_->columnCount(); ++column)
-        overviewTable->setColumnWidth(column, std::max(lessonWidth, overviewTable->columnWidth(column)));
+        overviewTable->setColumnWidth(column, lessonWidth);
     const bool noLessons = model_->lessons().empty() && model_->rowCount() > 0;
     overviewNote->setText(
         noLessons ? QStringLiteral("この組には、「%1」の記録がまだありません。").arg(recordModeName(model_->mode()))
