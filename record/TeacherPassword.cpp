@@ -12,12 +12,48 @@
 #include <QStandardPaths>
 #include <QThreadPool>
 
+#include <dlfcn.h>
 #include <sodium.h>
 
 namespace {
 
 // A hash file holds the hash and a line break, never more.
 constexpr qint64 kLargestHashFile = 1024;
+
+// libsodium, loaded when first needed: linked in, every start of the program
+// would map it before the first window. Each pointer has the type the
+// library's header declares, so the compiler checks every call.
+struct Sodium {
+    decltype(&::sodium_init) init = nullptr;
+    decltype(&::crypto_pwhash_str) hash = nullptr;
+    decltype(&::crypto_pwhash_str_verify) verify = nullptr;
+    QString problem;  // why it cannot be used; empty when it can
+};
+
+const Sodium &sodium()
+{
+    // Loaded once, by whichever thread asks first; it stays loaded.
+    static const Sodium loaded = [] {
+        Sodium library;
+        void *handle = ::dlopen("libsodium.so.23", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        if (!handle) {
+            library.problem = QString::fromLocal8Bit(::dlerror());
+        } else {
+            library.init = reinterpret_cast<decltype(&::sodium_init)>(::dlsym(handle, "sodium_init"));
+            library.hash = reinterpret_cast<decltype(&::crypto_pwhash_str)>(::dlsym(handle, "crypto_pwhash_str"));
+            library.verify =
+                reinterpret_cast<decltype(&::crypto_pwhash_str_verify)>(::dlsym(handle, "crypto_pwhash_str_verify"));
+            if (!library.init || !library.hash || !library.verify)
+                library.problem = QStringLiteral("libsodium.so.23 lacks the password hashing functions");
+            else if (library.init() < 0)
+                library.problem = QStringLiteral("libsodium could not be initialised");
+        }
+        if (!library.problem.isEmpty())
+            qCWarning(lcRecord).noquote() << "the teacher's password cannot be hashed or checked:" << library.problem;
+        return library;
+    }();
+    return loaded;
+}
 
 }  // namespace
 
@@ -36,9 +72,14 @@ TeacherPassword::TeacherPassword(Paths paths, Limits limits, Clock clock)
     : paths_(std::move(paths)),
       limits_(limits),
       clock_(clock ? std::move(clock) : Clock([] { return QDateTime::currentMSecsSinceEpoch(); }))
+{}
+
+bool TeacherPassword::available(QString *problem)
 {
-    if (sodium_init() < 0)
-        qCWarning(lcRecord) << "libsodium could not be initialised: the teacher's password cannot be checked";
+    const Sodium &library = sodium();
+    if (problem)
+        *problem = library.problem;
+    return library.problem.isEmpty();
 }
 
 TeacherPassword::Where TeacherPassword::where() const
@@ -68,9 +109,11 @@ QByteArray TeacherPassword::storedHash(Where where, bool *readable) const
 
 QByteArray TeacherPassword::hash(const QByteArray &password, Limits limits)
 {
+    if (!available())
+        return {};
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, password.constData(), static_cast<unsigned long long>(password.size()),
-                          limits.operations, limits.memory)
+    if (sodium().hash(out, password.constData(), static_cast<unsigned long long>(password.size()), limits.operations,
+                      limits.memory)
         != 0)
         return {};
     return QByteArray(out);
@@ -78,9 +121,11 @@ QByteArray TeacherPassword::hash(const QByteArray &password, Limits limits)
 
 bool TeacherPassword::verify(const QByteArray &stored, const QByteArray &password)
 {
+    if (!available())
+        return false;
     const QByteArray terminated = stored + '\0';
-    return crypto_pwhash_str_verify(terminated.constData(), password.constData(),
-                                    static_cast<unsigned long long>(password.size()))
+    return sodium().verify(terminated.constData(), password.constData(),
+                           static_cast<unsigned long long>(password.size()))
            == 0;
 }
 
@@ -112,6 +157,8 @@ TeacherPassword::Check TeacherPassword::check(const QByteArray &password)
     const QByteArray stored = storedHash(at, &readable);
     if (!readable)
         return Check::Unreadable;
+    if (!available())
+        return Check::Unavailable;
     const bool right = verify(stored, password);
     counted(right);
     return right ? Check::Right : Check::Wrong;
@@ -134,6 +181,10 @@ void TeacherPassword::checkOffThread(const QByteArray &password, QObject *contex
     const QByteArray stored = storedHash(at, &readable);
     if (!readable) {
         done(Check::Unreadable);
+        return;
+    }
+    if (!available()) {
+        done(Check::Unavailable);
         return;
     }
     QPointer<QObject> receiver(context);
@@ -162,6 +213,8 @@ QString TeacherPassword::refusal(const QByteArray &password, bool system) const
 
 QString TeacherPassword::hashInto(const QString &path, const QByteArray &password, bool system, Limits limits)
 {
+    if (QString problem; !available(&problem))
+        return QStringLiteral("the password cannot be hashed: %1").arg(problem);
     const QByteArray hashed = hash(password, limits);
     if (hashed.isEmpty())
         return QStringLiteral("the password could not be hashed (out of memory)");

@@ -6,7 +6,9 @@
 // wait 30 seconds. The password and its hash are never logged.
 //
 // Hashing is slow on purpose: the interface checks through checkOffThread,
-// the terminal tool through check.
+// the terminal tool through check. libsodium is loaded the first time a
+// password is hashed or checked, never on the program's way to its first
+// window.
 
 #include <QByteArray>
 #include <QObject>
@@ -43,9 +45,10 @@ public:
     enum class Check {
         Right,
         Wrong,
-        Waiting,     // too many wrong tries: not checked; waitLeftMs() says how long
-        NotSet,      // no password yet
-        Unreadable,  // the file is there but cannot be read or holds no hash
+        Waiting,      // too many wrong tries: not checked; waitLeftMs() says how long
+        NotSet,       // no password yet
+        Unreadable,   // the file is there but cannot be read or holds no hash
+        Unavailable,  // libsodium cannot be loaded: nothing can be checked
     };
     Check check(const QByteArray &password);
     qint64 waitLeftMs() const;
@@ -65,8 +68,11 @@ public:
     // as long as context (the window that asks owns it).
     void checkOffThread(const QByteArray &password, QObject *context, std::function<void(Check)> done);
 
+    // Whether libsodium is loaded (loading it the first time); why not in
+    // problem, in English.
+    static bool available(QString *problem = nullptr);
     // The hash crypto_pwhash_str makes, and its check: pure apart from the
-    // randomness of the salt.
+    // randomness of the salt. Without libsodium, no hash and no match.
     static QByteArray hash(const QByteArray &password, Limits limits);
     static bool verify(const QByteArray &stored, const QByteArray &password);
 

@@ -184,6 +184,11 @@ void TeacherPasswordBox::checked(TeacherPassword::Check result)
         say(QStringLiteral("先生のパスワードのファイルがなくなりました。新しく決めてください。"));
         enterStage(Stage::Set);
         return;
+    case TeacherPassword::Check::Unavailable:
+        say(QStringLiteral("パスワードを確かめる部品（libsodium）を読み込めません。\n"
+                           "コンピューターの管理者に相談してください。"));
+        enterStage(Stage::Unreadable);
+        return;
     case TeacherPassword::Check::Unreadable:
         break;
     }

@@ -140,6 +140,12 @@ bool teacherLetIn(TeacherPassword &password, const Options &options)
         case TeacherPassword::Check::Unreadable:
             say(stderr, QStringLiteral("the teacher's password file cannot be read or holds no password"));
             return false;
+        case TeacherPassword::Check::Unavailable: {
+            QString problem;
+            TeacherPassword::available(&problem);
+            say(stderr, QStringLiteral("the teacher's password cannot be checked: %1").arg(problem));
+            return false;
+        }
         case TeacherPassword::Check::Waiting:
             break;
         case TeacherPassword::Check::Wrong:
