@@ -773,17 +773,18 @@ void TeacherWindow::removeLearners(std::vector<Learner> learners)
 
 void TeacherWindow::recordChanged(const QStringList &learnerIds, bool learnersGone)
 {
-    const QString chosen = keeper_.learnerId();
-    const bool chosenTouched = learnerIds.contains(chosen) || (chosen.isEmpty() && [&] {
-                                   for (const Learner &learner : learners_)
-                                       if (learner.isDefault)
-                                           return learnerIds.contains(learner.id);
-                                   return false;
-                               }());
-    if (chosenTouched) {
-        // The learner chosen now: gone, the default learner's record is kept
-        // from now on; changed, their tooltips follow.
-        if (learnersGone && !chosen.isEmpty())
+    // The learner whose runs are kept now (the default learner's id when none is chosen).
+    QString chosen = keeper_.learnerId();
+    if (chosen.isEmpty()) {
+        const auto defaultLearner =
+            std::find_if(learners_.begin(), learners_.end(), [](const Learner &l) { return l.isDefault; });
+        if (defaultLearner != learners_.end())
+            chosen = defaultLearner->id;
+    }
+    if (learnerIds.contains(chosen)) {
+        // Gone, the default learner's record is kept from now on; changed,
+        // the tooltips follow.
+        if (learnersGone && !keeper_.learnerId().isEmpty())
             keeper_.setLearner({});
         else
             keeper_.reloadSummaries();
