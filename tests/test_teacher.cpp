@@ -949,6 +949,9 @@ private slots:
         QVERIFY(dialog->nextButton->isEnabled());
         dialog->nextButton->click();
         QVERIFY(window->csvOffer());
+        QVERIFY2(window->csvOffer()->text().startsWith(QStringLiteral(
+                     "削除する前に、「2-1」「名簿から外れた学習者」の4人の記録を CSV に書き出しますか？")),
+                 qPrintable(window->csvOffer()->text()));
         world.alerts.answers = {true};
         buttonOf(window->csvOffer(), QStringLiteral("書き出さない"))->click();
         QTRY_COMPARE(world.alerts.messages.size(), 1);

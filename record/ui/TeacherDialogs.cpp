@@ -170,3 +170,13 @@ std::vector<Learner> GraduatesDialog::chosenLearners() const
     }
     return chosen;
 }
+
+QStringList GraduatesDialog::chosenClasses() const
+{
+    QStringList chosen;
+    for (int row = 0; row < classList->count(); ++row) {
+        if (classList->item(row)->checkState() == Qt::Checked)
+            chosen << classList->item(row)->data(Qt::UserRole).toString();
+    }
+    return chosen;
+}

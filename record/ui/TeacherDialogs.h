@@ -51,6 +51,8 @@ public:
     bool check(const QString &label);
     // The learners of the classes checked.
     std::vector<Learner> chosenLearners() const;
+    // The classes checked, as the list names them.
+    QStringList chosenClasses() const;
 
 private:
     std::vector<Learner> learners_;

@@ -670,8 +670,12 @@ void TeacherWindow::removeGraduates()
     connect(
         dialog, &QDialog::accepted, this,
         [this, chosen] {
-            if (chosen)
-                removeLearners(chosen->chosenLearners());
+            if (!chosen)
+                return;
+            const std::vector<Learner> learners = chosen->chosenLearners();
+            removeLearners(learners, QStringLiteral("「%1」の%2人")
+                                         .arg(chosen->chosenClasses().join(QStringLiteral("」「")))
+                                         .arg(learners.size()));
         },
         Qt::DirectConnection);
     dialog->open();
@@ -714,13 +718,15 @@ void TeacherWindow::offerCsv(const std::vector<Learner> &learners, const QString
     box->open();
 }
 
-void TeacherWindow::removeLearners(std::vector<Learner> learners)
+void TeacherWindow::removeLearners(std::vector<Learner> learners, const QString &named)
 {
     std::erase_if(learners, [](const Learner &learner) { return learner.isDefault; });
     if (learners.empty())
         return;
-    const QString what =
-        learners.size() == 1 ? learnerLabel(learners.front()) : QStringLiteral("%1人の学習者").arg(learners.size());
+    QString what = named;
+    if (what.isEmpty())
+        what =
+            learners.size() == 1 ? learnerLabel(learners.front()) : QStringLiteral("%1人の学習者").arg(learners.size());
     QPointer<TeacherWindow> self(this);
     offerCsv(learners, what, [this, self, learners] {
         if (!self)

@@ -98,8 +98,8 @@ public:
     void removeChosenLearner();
     void removeGraduates();
     // Offers the CSV of the learners, then asks, then removes them with
-    // their record.
-    void removeLearners(std::vector<Learner> learners);
+    // their record. what names them in the offer (the classes of graduates).
+    void removeLearners(std::vector<Learner> learners, const QString &what = {});
     void clearClass();
     void giveDefaultRecords();
     void exportCsv();
