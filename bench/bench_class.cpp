@@ -283,13 +283,23 @@ int main(int argc, char *argv[])
     QMainWindow menu;
     menu.resize(528, 437);
     menu.show();
-    QElapsedTimer first;
-    first.start();
-    auto *window = new TeacherWindow(keeper, recordMenu, alerts, reports, programDir, &menu);
-    window->show();
-    waitForOverview(window);
-    window->overviewTable->viewport()->repaint();
-    const double firstMs = ms(first);
+    // The window opened until its first class's table is painted: the
+    // first time (the toolkit's fonts and styles met for the first time in
+    // this process), then again.
+    std::vector<double> openMs;
+    TeacherWindow *window = nullptr;
+    for (int i = 0; i < 6; ++i) {
+        delete window;
+        QElapsedTimer timer;
+        timer.start();
+        window = new TeacherWindow(keeper, recordMenu, alerts, reports, programDir, &menu);
+        window->show();
+        waitForOverview(window);
+        window->overviewTable->viewport()->repaint();
+        openMs.push_back(ms(timer));
+    }
+    const double firstMs = openMs.front();
+    openMs.erase(openMs.begin());
     std::vector<double> wall, cpu;
     const int other = window->classChoice->findText(QStringLiteral("2-2"), Qt::MatchStartsWith);
     const int chosen = window->classChoice->findText(QStringLiteral("2-1"), Qt::MatchStartsWith);
@@ -308,9 +318,9 @@ int main(int argc, char *argv[])
     std::vector<double> sorted = wall;
     std::sort(sorted.begin(), sorted.end());
     std::printf("overview of 2-1, chosen to painted (the query on the writer's thread included): %.1f ms wall "
-                "(median of 11, slowest %.1f), %.1f ms CPU on the interface thread; the window's first opening "
-                "%.1f ms\n",
-                median(wall), sorted.back(), median(cpu), firstMs);
+                "(median of 11, slowest %.1f), %.1f ms CPU on the interface thread; the window opened to its "
+                "overview painted %.1f ms (median of 5; the first in the process %.1f ms)\n",
+                median(wall), sorted.back(), median(cpu), median(openMs), firstMs);
     delete window;
     return 0;
 }
