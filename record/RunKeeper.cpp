@@ -254,6 +254,18 @@ void RunKeeper::setLearner(const QString &learnerId)
     // Before the record opens, opening reads the new learner's summaries.
     if (stage_ == Stage::Closed || !writing())
         return;
+    readSummaries(learnerId);
+}
+
+void RunKeeper::reloadSummaries()
+{
+    if (stage_ == Stage::Closed || !writing())
+        return;
+    readSummaries(learnerId_);
+}
+
+void RunKeeper::readSummaries(const QString &learnerId)
+{
     QPointer<RunKeeper> self(this);
     writer_->post([self, learnerId](RecordStore &store) {
         if (!store.isOpen())
@@ -329,25 +341,33 @@ RunKeeper::WeakLesson RunKeeper::prepareWeakLesson(const std::vector<WeakWords::
     return weak;
 }
 
-bool RunKeeper::rankWeakWords(QObject *context, std::function<void(std::vector<WeakWords::Ranked>)> done)
+bool RunKeeper::postJob(QObject *context, std::function<std::function<void()>(RecordStore &)> job)
 {
     if (stage_ != Stage::Recording)
         return false;
     QPointer<QObject> receiver(context);
-    writer_->post([receiver, done = std::move(done), learner = learnerId_](RecordStore &store) {
-        if (!store.isOpen())
-            return;
-        std::vector<WeakWords::Ranked> ranked =
-            WeakWords::rank(store.histories(learner), QDateTime::currentDateTimeUtc());
+    writer_->post([receiver, job = std::move(job)](RecordStore &store) {
+        std::function<void()> then = job(store);
         QMetaObject::invokeMethod(
             receiver.data(),
-            [receiver, done, ranked = std::move(ranked)] {
+            [receiver, then = std::move(then)] {
                 if (receiver)
-                    done(ranked);
+                    then();
             },
             Qt::QueuedConnection);
     });
     return true;
+}
+
+bool RunKeeper::rankWeakWords(QObject *context, std::function<void(std::vector<WeakWords::Ranked>)> done,
+                              const std::optional<QString> &learnerId)
+{
+    return onWriter(
+        context,
+        [learner = learnerId.value_or(learnerId_)](RecordStore &store) {
+            return WeakWords::rank(store.histories(learner), QDateTime::currentDateTimeUtc());
+        },
+        std::move(done));
 }
 
 bool RunKeeper::clearRecord(QObject *context, std::function<void(bool)> done)
