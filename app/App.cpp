@@ -76,11 +76,12 @@ App::App(const QString &appDir)
       runKeeper_(catalogue_),
       recordMenu_(runKeeper_, alerts_, appDir),
       listenChoice_(lesson_, ListenChoice::defaultSettingsFile()),
+      learnerMenu_(runKeeper_),
       services_{lesson_, player_, alerts_, random_, switcher_, appDir, runKeeper_},
       endSignals_([this](int) { endFromOutside(); })
 {
     player_.allowOwnRecordingsBelow(ownLists_.store().folder());
-    registerScreens(switcher_, services_, menuMemory_, {&recordMenu_, &ownLists_, &listenChoice_});
+    registerScreens(switcher_, services_, menuMemory_, {&recordMenu_, &ownLists_, &listenChoice_, &learnerMenu_});
     // Before any window: every screen and box made from now on gets it.
     installHeldKeyFilter();
 }
@@ -120,6 +121,7 @@ void App::endFromOutside()
     // progress, questions, the record window.
     ownLists_.endNow();
     recordMenu_.endNow();
+    learnerMenu_.endNow();
     alerts_.closeAll();
     const int closed = closeOtherWindows(switcher_.current());
     // A box or dialog with an event loop of its own returns once that loop
