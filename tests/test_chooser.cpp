@@ -447,6 +447,13 @@ private slots:
         QVERIFY(!chooser.isVisible());
         QCOMPARE(chooser.result(), int(QDialog::Rejected));
         QCOMPARE(chosen.size(), 1u);
+
+        // Enter on a button presses that button, and no other.
+        chooser.open();
+        chooser.outsideButton->setFocus();
+        QTest::keyClick(chooser.outsideButton, Qt::Key_Return);
+        QCOMPARE(chosen.size(), 2u);
+        QVERIFY(chosen[1].isDefault);
     }
 
     void theChooserByMouse()

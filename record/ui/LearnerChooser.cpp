@@ -117,6 +117,8 @@ QPushButton *makeButton(const QString &text, QWidget *parent)
     button->setFont(layoutFont(Face::Default, 12));
     button->setMinimumHeight(40);
     button->setMinimumWidth(120);
+    // Enter in the lists opens or chooses; no button is pressed by it.
+    button->setAutoDefault(false);
     return button;
 }
 
@@ -315,7 +317,12 @@ void LearnerChooser::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // From the lists, which pass Enter on: no button is pressed by it.
+        // On a button it presses that button; from the lists, which pass
+        // Enter on, it opens the class or chooses the name.
+        if (auto *button = qobject_cast<QPushButton *>(focusWidget())) {
+            button->click();
+            return;
+        }
         if (step_ == Step::Class)
             showNames(classList->currentRow());
         else

@@ -15,11 +15,12 @@ namespace {
 
 const QString kMenuTitle = QStringLiteral("学習者(&U)");
 
-// 学習者(&U) with the name after it, cut short to a few characters' room
-// (the bar has room for little), an "&" in it shown as written.
+// 学習者(&U) with the name after it, cut short to six characters' room (the
+// bar has room for little beside the other menus), an "&" in it shown as
+// written.
 QString menuTitle(const QString &name, const QFontMetrics &metrics)
 {
-    const int room = metrics.horizontalAdvance(QStringLiteral("あ")) * 8;
+    const int room = metrics.horizontalAdvance(QStringLiteral("あ")) * 6;
     QString shown = metrics.elidedText(name, Qt::ElideRight, room);
     shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return kMenuTitle + QStringLiteral("：") + shown;
