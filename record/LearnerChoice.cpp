@@ -1,7 +1,7 @@
 #include "record/LearnerChoice.h"
 
-#include <QCollator>
-#include <QLocale>
+#include <QList>
+
 #include <algorithm>
 #include <map>
 
@@ -24,23 +24,63 @@ bool onlyDigits(const QString &text)
            && std::all_of(text.begin(), text.end(), [](QChar c) { return !halfWidthDigit(c).isNull(); });
 }
 
-const QCollator &japaneseOrder()
+// A character as texts are ordered by: katakana as hiragana (the ふりがな
+// may be written in either), full-width letters and digits as half-width.
+char32_t folded(char32_t c)
 {
-    // Numbers within texts in their numeric order ("2組" before "10組").
-    static const QCollator collator = [] {
-        QCollator made{QLocale(QLocale::Japanese, QLocale::Japan)};
-        made.setNumericMode(true);
-        return made;
-    }();
-    return collator;
+    if (c >= 0x30A1 && c <= 0x30F6)
+        return c - 0x60;
+    if (c >= 0xFF01 && c <= 0xFF5E)
+        return c - 0xFEE0;
+    return c;
 }
 
-// Texts in Japanese order, empty ones last.
+bool isDigit(char32_t c)
+{
+    return c >= U'0' && c <= U'9';
+}
+
+// Texts in their characters' order, kana in the order of the kana table
+// (a voiced kana right after its plain one), runs of digits by their value
+// ("2組" before "10組"); empty texts last. No collation library is loaded
+// for it: the chooser opens at the start.
 int compareTexts(const QString &a, const QString &b)
 {
     if (a.isEmpty() || b.isEmpty())
-        return a.isEmpty() - b.isEmpty();
-    return japaneseOrder().compare(a, b);
+        return int(a.isEmpty()) - int(b.isEmpty());
+    const QList<uint> x = a.toUcs4(), y = b.toUcs4();
+    const auto at = [](const QList<uint> &text, qsizetype i) { return folded(char32_t(text[i])); };
+    qsizetype i = 0, j = 0;
+    while (i < x.size() && j < y.size()) {
+        if (isDigit(at(x, i)) && isDigit(at(y, j))) {
+            // Two runs of digits by value: fewer digits (leading zeros
+            // aside) is less, else the first digit that differs.
+            qsizetype endX = i, endY = j;
+            while (endX < x.size() && isDigit(at(x, endX)))
+                ++endX;
+            while (endY < y.size() && isDigit(at(y, endY)))
+                ++endY;
+            while (i + 1 < endX && at(x, i) == U'0')
+                ++i;
+            while (j + 1 < endY && at(y, j) == U'0')
+                ++j;
+            if (endX - i != endY - j)
+                return endX - i < endY - j ? -1 : 1;
+            for (; i < endX; ++i, ++j) {
+                if (at(x, i) != at(y, j))
+                    return at(x, i) < at(y, j) ? -1 : 1;
+            }
+            continue;
+        }
+        if (at(x, i) != at(y, j))
+            return at(x, i) < at(y, j) ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < x.size() || j < y.size())
+        return i < x.size() ? 1 : -1;
+    // Alike once folded: the texts as written decide, so the order is total.
+    return QString::compare(a, b);
 }
 
 int findNumber(const std::vector<Learner> &learners, const QString &digits)

@@ -255,6 +255,10 @@ private slots:
         QTest::newRow("katakana kana sort with hiragana") << "1|0|B|カトウ;1|0|A|いとう" << QStringList{"A", "B"};
         QTest::newRow("without kana last, then by name")
             << "1|0|山田||;1|0|森|もり;1|0|Anna|" << QStringList{"森", "Anna", "山田"};
+        QTest::newRow("a voiced kana right after its plain one")
+            << "1|0|木村|きむら;1|0|我藤|がとう;1|0|加藤|かとう" << QStringList{"加藤", "我藤", "木村"};
+        QTest::newRow("numbers in names by value")
+            << "1|0|生徒10号|;1|0|生徒９号|;1|0|生徒2号|" << QStringList{"生徒2号", "生徒９号", "生徒10号"};
         QTest::newRow("the same kana: by name")
             << "1|0|佐藤二|さとう;1|0|佐藤一|さとう" << QStringList{"佐藤一", "佐藤二"};
     }
