@@ -664,6 +664,25 @@ private slots:
         QVERIFY(!world.learners.chooser());
     }
 
+    // The record opens while an exercise is on screen (the menu gone): the
+    // chooser waits for the next menu.
+    void theChooserWaitsForTheMenu()
+    {
+        keepLearners(defaultRecordPath(), {QStringLiteral("一")});
+        MenuWorld world;
+        world.window.hide();
+        QVERIFY(world.open());
+        QTest::qWait(50);
+        QVERIFY(!world.learners.chooser());
+        QMainWindow next;
+        FakeHost host{&next};
+        next.show();
+        world.learners.addMenu(*next.menuBar(), host);
+        QTRY_VERIFY(world.learners.chooser());
+        QCOMPARE(world.learners.chooser()->parentWidget(), &next);
+        QVERIFY(next.menuBar()->actions().contains(world.learners.menuAction()));
+    }
+
     // The learners kept change (a roster read, a learner removed): the
     // learner chosen stays while offered, takes a new name, or gives way to
     // the default learner; without a roster left the menu and the chooser go.
