@@ -42,17 +42,22 @@ public:
         const bool selected = option.state & QStyle::State_Selected;
         painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
         const QFontMetrics metrics(option.font);
-        QRect text = option.rect.adjusted(metrics.averageCharWidth(), 0, -metrics.averageCharWidth(), 0);
+        // Number and name on one baseline, the font's own: a name with a
+        // character from the fallback face would otherwise sit lower.
+        const int baseline = option.rect.top() + (option.rect.height() - metrics.height()) / 2 + metrics.ascent();
+        int left = option.rect.left() + metrics.averageCharWidth();
+        const int right = option.rect.right() - metrics.averageCharWidth();
         if (numbered_) {
-            const int column = metrics.horizontalAdvance(QStringLiteral("00番"));
+            const int column = metrics.horizontalAdvance(QStringLiteral("000番"));
             const int number = index.data(kNumberRole).toInt();
-            if (number > 0)
-                painter->drawText(QRect(text.left(), text.top(), column, text.height()),
-                                  Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("%1番").arg(number));
-            text.setLeft(text.left() + column + metrics.averageCharWidth() * 2);
+            if (number > 0) {
+                const QString text = QStringLiteral("%1番").arg(number);
+                painter->drawText(QPoint(left + column - metrics.horizontalAdvance(text), baseline), text);
+            }
+            left += column + metrics.averageCharWidth() * 2;
         }
-        const QString name = metrics.elidedText(index.data(kNameRole).toString(), Qt::ElideRight, text.width());
-        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
+        const QString name = metrics.elidedText(index.data(kNameRole).toString(), Qt::ElideRight, right - left);
+        painter->drawText(QPoint(left, baseline), name);
         // A thin line between rows, so each reads as a button of its own.
         painter->setPen(option.palette.color(QPalette::Mid));
         painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
