@@ -59,7 +59,29 @@ struct Timing {
     double mappedMs = -1;          // fork to the first window mapped
     double chooserExposedMs = -1;  // the menu's first exposure to the chooser's
     double chooserMappedMs = -1;   // the menu's map to the chooser's
+    double chooserMainCpuMs = -1;  // the main thread's CPU time between the two exposures
+    double chooserAllCpuMs = -1;   // every thread's
 };
+
+// CPU time a thread has run, in ns (its schedstat); 0 when it is gone.
+std::int64_t threadCpuNs(pid_t pid, const std::string &task)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/task/" + task + "/schedstat");
+    long long ns = 0;
+    stat >> ns;
+    return ns;
+}
+
+// The main thread's CPU time and every thread's, in ns. Unlike wall time,
+// other work on the machine hardly moves them.
+std::pair<std::int64_t, std::int64_t> cpuNs(pid_t pid)
+{
+    std::int64_t all = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        all += threadCpuNs(pid, task.toStdString());
+    return {threadCpuNs(pid, std::to_string(pid)), all};
+}
 
 std::set<std::string> mappedFiles(pid_t pid)
 {
@@ -148,6 +170,7 @@ Timing timeStart(RootWatch &display, const Kind &kind, bool chooser)
     const pid_t pid = start(kind);
     const std::int64_t deadline = started + 10'000'000'000LL;
     std::map<xcb_window_t, std::int64_t> firstMap, firstExpose;
+    std::map<xcb_window_t, std::pair<std::int64_t, std::int64_t>> cpuAt;
     std::vector<xcb_window_t> order;  // top-level windows by their first map
     RootWatch::Seen seen = RootWatch::Seen::Mapped;
     std::int64_t at = 0;
@@ -157,8 +180,10 @@ Timing timeStart(RootWatch &display, const Kind &kind, bool chooser)
             firstMap[window] = at;
             order.push_back(window);
         }
-        if (seen == RootWatch::Seen::Exposed && !firstExpose.count(window))
+        if (seen == RootWatch::Seen::Exposed && !firstExpose.count(window)) {
             firstExpose[window] = at;
+            cpuAt[window] = cpuNs(pid);
+        }
         if (!chooser && !order.empty())
             break;
         if (order.size() >= 2 && firstExpose.count(order[1]))
@@ -168,8 +193,11 @@ Timing timeStart(RootWatch &display, const Kind &kind, bool chooser)
         timing.mappedMs = double(firstMap[order[0]] - started) / 1e6;
     if (order.size() >= 2) {
         timing.chooserMappedMs = double(firstMap[order[1]] - firstMap[order[0]]) / 1e6;
-        if (firstExpose.count(order[0]) && firstExpose.count(order[1]))
+        if (firstExpose.count(order[0]) && firstExpose.count(order[1])) {
             timing.chooserExposedMs = double(firstExpose[order[1]] - firstExpose[order[0]]) / 1e6;
+            timing.chooserMainCpuMs = double(cpuAt[order[1]].first - cpuAt[order[0]].first) / 1e6;
+            timing.chooserAllCpuMs = double(cpuAt[order[1]].second - cpuAt[order[0]].second) / 1e6;
+        }
     }
     end(pid);
     return timing;
@@ -275,7 +303,8 @@ int main(int argc, char *argv[])
     }
 
     std::printf("%d interleaved starts of each kind, SDL_AUDIODRIVER=dummy\n\n", runs);
-    std::printf("%-26s %12s %12s %10s\n", "", "first map", "RSS +0.5 s", "files");
+    std::printf("%-26s %12s %7s %12s %9s %10s\n", "", "first map", "ratio", "RSS +0.5 s", "extra", "files");
+    double firstMap = 0, firstRss = 0;
     for (std::size_t k = 0; k < kinds.size(); ++k) {
         std::vector<double> mapped, rss, files;
         for (const Timing &timing : timings[k])
@@ -286,14 +315,22 @@ int main(int argc, char *argv[])
                 rss.push_back(shot.rssKb);
                 files.push_back(double(shot.mapped.size()));
             }
-        std::printf("%-26s %10.1fms %10.2fMB %10.0f\n", kinds[k].label.c_str(), median(mapped), median(rss) / 1024,
-                    median(files));
+        if (k == 0) {
+            firstMap = median(mapped);
+            firstRss = median(rss);
+        }
+        // Against the start without a roster.
+        std::printf("%-26s %10.1fms %7.2f %10.2fMB %+7.2fMB %10.0f\n", kinds[k].label.c_str(), median(mapped),
+                    median(mapped) / firstMap, median(rss) / 1024, (median(rss) - firstRss) / 1024, median(files));
     }
 
-    std::vector<double> exposed, mapped;
+    std::vector<double> exposed, mapped, mainCpu, allCpu;
     for (const Timing &timing : timings[1]) {
-        if (timing.chooserExposedMs >= 0)
+        if (timing.chooserExposedMs >= 0) {
             exposed.push_back(timing.chooserExposedMs);
+            mainCpu.push_back(timing.chooserMainCpuMs);
+            allCpu.push_back(timing.chooserAllCpuMs);
+        }
         if (timing.chooserMappedMs >= 0)
             mapped.push_back(timing.chooserMappedMs);
     }
@@ -302,6 +339,8 @@ int main(int argc, char *argv[])
                 "%.1f ms (%.1f / %.1f), map to map %.1f ms\n",
                 exposed.size(), median(exposed), exposed.empty() ? 0 : exposed.front(),
                 exposed.empty() ? 0 : exposed.back(), median(mapped));
+    std::printf("  CPU time meanwhile, median: the main thread %.1f ms, every thread %.1f ms\n", median(mainCpu),
+                median(allCpu));
 
     std::printf("\nAt the first map (the program stopped there), with a roster against:\n");
     for (std::size_t k = 0; k < kinds.size(); ++k) {
