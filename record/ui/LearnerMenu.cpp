@@ -69,6 +69,8 @@ void LearnerMenu::learnersRead(const std::vector<Learner> &learners)
             chooser_->setLearners(learners_, keeper_.learnerId());
     }
     showOnMenu();
+    if (classes_.empty())
+        offerPending_ = false;
     if (!offered_) {
         offered_ = true;
         offerPending_ = !classes_.empty();
@@ -90,9 +92,14 @@ void LearnerMenu::addMenu(QMenuBar &bar, MenuHost &host)
 
 void LearnerMenu::showOnMenu()
 {
-    // Without a roster the bar carries nothing of this.
+    // Without a roster the bar carries nothing of this. The menu goes once
+    // the handler under way has returned: its popup may be open.
     if (classes_.empty()) {
-        delete menu_.data();
+        if (menu_) {
+            menu_->menuAction()->setVisible(false);
+            menu_->deleteLater();
+            menu_ = nullptr;
+        }
         return;
     }
     if (!bar_)
