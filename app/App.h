@@ -9,6 +9,7 @@
 #include "lists/ui/OwnLists.h"
 #include "record/RunKeeper.h"
 #include "record/ui/RecordMenu.h"
+#include "record/ui/LearnerMenu.h"
 #include "record/ui/TeacherMenu.h"
 #include "frame/Alerts.h"
 #include "frame/EndSignals.h"
@@ -46,6 +47,7 @@ public:
     RecordMenu &recordMenu() { return recordMenu_; }
     OwnLists &ownLists() { return ownLists_; }
     ListenChoice &listenChoice() { return listenChoice_; }
+    LearnerMenu &learnerMenu() { return learnerMenu_; }
     TeacherMenu &teacherMenu() { return teacherMenu_; }
 
 private:
@@ -62,6 +64,8 @@ private:
     // After the keeper: its window goes before the keeper it reads.
     RecordMenu recordMenu_;
     ListenChoice listenChoice_;
+    // After the keeper: the learner at the computer, when a class shares it.
+    LearnerMenu learnerMenu_;
     // After the record menu: the teacher's window opens learners' records through it.
     TeacherMenu teacherMenu_;
     Services services_;

@@ -232,10 +232,14 @@ void RunKeeper::endRun(RunOutcome outcome, std::optional<int> score)
     const int token = run_->token;
     run_.reset();
 
-    if (stage_ == Stage::Recording)
+    if (stage_ == Stage::Recording) {
         addToSummaries(summaries_, row);
-    else
+        // The summaries being read for a learner just chosen lack it.
+        if (readingLearner_)
+            endedWhileReading_.push_back(row);
+    } else {
         endedWhileOpening_.push_back(row);
+    }
     postWrite([ids = runIds_, row, token](RecordStore &store) mutable {
         const auto id = ids->find(token);
         if (!store.isOpen() || id == ids->end())
@@ -266,6 +270,8 @@ void RunKeeper::reloadSummaries()
 
 void RunKeeper::readSummaries(const QString &learnerId)
 {
+    readingLearner_ = true;
+    endedWhileReading_.clear();
     QPointer<RunKeeper> self(this);
     writer_->post([self, learnerId](RecordStore &store) {
         if (!store.isOpen())
@@ -275,8 +281,14 @@ void RunKeeper::readSummaries(const QString &learnerId)
             self.data(),
             [self, learnerId, summaries = std::move(summaries)] {
                 // Another learner may have been chosen meanwhile.
-                if (self && self->learnerId_ == learnerId && self->stage_ == Stage::Recording)
-                    self->summaries_ = summaries;
+                if (!self || self->learnerId_ != learnerId || self->stage_ != Stage::Recording)
+                    return;
+                self->summaries_ = summaries;
+                // Runs ended after the read was asked for are not in it.
+                for (const RunRow &run : self->endedWhileReading_)
+                    addToSummaries(self->summaries_, run);
+                self->endedWhileReading_.clear();
+                self->readingLearner_ = false;
             },
             Qt::QueuedConnection);
     });
@@ -390,6 +402,26 @@ bool RunKeeper::clearRecord(QObject *context, std::function<void(bool)> done)
                     qCWarning(lcRecord) << "the record" << self->path_ << "could not be cleared:" << reason;
                 if (receiver)
                     done(cleared);
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
+
+bool RunKeeper::readLearners(QObject *context, std::function<void(std::vector<Learner>)> done)
+{
+    if (stage_ != Stage::Recording)
+        return false;
+    QPointer<QObject> receiver(context);
+    writer_->post([receiver, done = std::move(done)](RecordStore &store) {
+        if (!store.isOpen())
+            return;
+        std::vector<Learner> learners = store.learners();
+        QMetaObject::invokeMethod(
+            receiver.data(),
+            [receiver, done, learners = std::move(learners)] {
+                if (receiver)
+                    done(learners);
             },
             Qt::QueuedConnection);
     });

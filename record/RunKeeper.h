@@ -120,6 +120,12 @@ public:
     // from outside the runs: cleared, given records).
     void reloadSummaries();
 
+    // Reads every learner kept (the default learner and hidden ones too) on
+    // the writer's thread; done is called on the interface thread, unless
+    // context is gone by then. False, and done never called, when the
+    // record is not open for that.
+    bool readLearners(QObject *context, std::function<void(std::vector<Learner>)> done);
+
     // Tells the windows that show learners (the chooser, the learner's menu,
     // the teacher's windows) that the learners kept have changed: a roster
     // read, learners removed.
@@ -162,6 +168,9 @@ private:
     Summaries summaries_;
     // Runs ended before the record was open, added once its summaries come.
     std::vector<RunRow> endedWhileOpening_;
+    // Runs ended while a chosen learner's summaries are read, added once they come.
+    bool readingLearner_ = false;
+    std::vector<RunRow> endedWhileReading_;
     std::optional<OpenRun> run_;
     int nextToken_ = 1;
     // For a lesson of weak words: the lesson each spelling came from.

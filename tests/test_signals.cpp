@@ -4,15 +4,17 @@
 // with 0 within a second, whatever is open (a message box, the own lists'
 // file dialog, preview, question or progress of spoken words being made by
 // real processes, the record window, the word test by ear waiting for an
-// answer cue's end on SDL's disk driver, the teacher's password box, the
-// teacher's overview, the class's report being written). The record stays
-// whole, an import cut short leaves nothing in the lists' store and a report
-// cut short leaves no file. The same on the real binary
+// answer cue's end on SDL's disk driver, the learner's chooser over a
+// roster, the teacher's password box, the teacher's overview, the class's
+// report being written). The record stays whole, an import cut short leaves
+// nothing in the lists' store and a report cut short leaves no file. The same
+// on the real binary
 // is tests/scripts/ends_on_signal.sh.
 
 #include "lists/ui/ListPreview.h"
 #include "lists/ui/OwnLists.h"
 #include "record/RecordStore.h"
+#include "record/ui/LearnerChooser.h"
 #include "record/ui/RecordWindow.h"
 #include "record/ui/ClassOverviewModel.h"
 #include "record/ui/ClassReportPdf.h"
@@ -58,7 +60,8 @@ enum class State {
     ByEar,
     PasswordBox,
     Overview,
-    PdfWriting
+    PdfWriting,
+    Chooser
 };
 
 QAction *findAction(const QList<QAction *> &actions, const QString &text)
@@ -128,7 +131,8 @@ private slots:
                                                          {"word test by ear", State::ByEar},
                                                          {"password box open", State::PasswordBox},
                                                          {"overview open", State::Overview},
-                                                         {"PDF being written", State::PdfWriting}};
+                                                         {"PDF being written", State::PdfWriting},
+                                                         {"chooser open", State::Chooser}};
         for (const auto &[signalName, signal] : signalsSent) {
             for (const auto &[stateName, state] : states)
                 QTest::addRow("%s, %s", signalName, stateName) << signal << int(state);
@@ -143,6 +147,17 @@ private slots:
         const QString driver = State(state) == State::ByEar ? QStringLiteral("disk") : QStringLiteral("dummy");
         qputenv("SDL_AUDIODRIVER", driver.toLatin1());
         qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(dataHome_->filePath(QStringLiteral("speaker.raw"))));
+        if (State(state) == State::Chooser) {
+            // A roster in the record: the chooser opens once it is open.
+            RecordStore store(defaultRecordPath(), QStringLiteral("roster"));
+            QCOMPARE(store.open(), RecordStore::Opened::Ready);
+            for (const QString &name : {QStringLiteral("𠮷田　花子"), QStringLiteral("髙橋　太郎")}) {
+                Learner learner;
+                learner.className = QStringLiteral("1");
+                learner.name = name;
+                QVERIFY(store.addLearner(learner));
+            }
+        }
         App app(QStringLiteral(WORDMILL_BUILD_DIR));
         app.start();
         auto *menu = dynamic_cast<FileDlg1 *>(app.switcher().current());
@@ -236,6 +251,9 @@ private slots:
             QVERIFY(visibleWindow<RecordWindow>());
             break;
         }
+        case State::Chooser:
+            QTRY_VERIFY(visibleWindow<LearnerChooser>());
+            break;
         case State::ByEar: {
             QAction *byEar = findAction(menu->menuBar()->actions(), QStringLiteral("聞き取り(&K)"));
             QVERIFY(byEar);

@@ -5,6 +5,7 @@
 #include "record/RunKeeper.h"
 #include "record/ui/ScoreChart.h"
 #include "frame/Alerts.h"
+#include "frame/Captions.h"
 #include "frame/Folders.h"
 #include "core/MenuTables.h"
 #include "core/Navigator.h"
@@ -170,7 +171,7 @@ RecordWindow::RecordWindow(RunKeeper &keeper, Alerts &alerts, const QString &pro
       practise_(std::move(practiseWith)),
       learner_(learnerId)
 {
-    setWindowTitle(QStringLiteral("学習の記録"));
+    setWindowCaption(this, QStringLiteral("学習の記録"));
     setWindowModality(Qt::WindowModal);
     resize(980, 700);
 
