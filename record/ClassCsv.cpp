@@ -33,3 +33,40 @@ std::vector<QStringList> classSummaryRows(const std::vector<LearnerRuns> &learne
     }
     return rows;
 }
+
+QString answerKindName(AnswerKind kind)
+{
+    switch (kind) {
+    case AnswerKind::Right:
+        return QStringLiteral("正解");
+    case AnswerKind::Wrong:
+        return QStringLiteral("不正解");
+    case AnswerKind::Copied:
+        return QStringLiteral("書き写し");
+    case AnswerKind::Seen:
+        return QStringLiteral("表示");
+    }
+    return {};
+}
+
+std::vector<QStringList> classAnswerRows(const std::vector<LearnerRuns> &learners)
+{
+    std::vector<QStringList> rows{{QStringLiteral("組"), QStringLiteral("番号"), QStringLiteral("氏名"),
+                                   QStringLiteral("ふりがな"), QStringLiteral("レッスン"), QStringLiteral("練習"),
+                                   QStringLiteral("単語"), QStringLiteral("結果"), QStringLiteral("時刻")}};
+    for (const LearnerRuns &entry : learners) {
+        std::map<qint64, const RunRow *> runs;
+        for (const RunRow &run : entry.runs)
+            runs[run.id] = &run;
+        const Learner &who = entry.learner;
+        for (const AnswerRow &answer : entry.answers) {
+            const auto run = runs.find(answer.runId);
+            const RunRow *of = run != runs.end() ? run->second : nullptr;
+            rows.push_back({who.className, who.number > 0 ? QString::number(who.number) : QString(), who.name, who.kana,
+                            lessonDisplayName(answer.lessonKey, of ? of->lessonTitle : QString()),
+                            of ? recordModeName(of->mode) : QString(), answer.spelling, answerKindName(answer.kind),
+                            answer.at.toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))});
+        }
+    }
+    return rows;
+}

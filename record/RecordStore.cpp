@@ -611,6 +611,32 @@ QString RecordStore::learnerOrDefault(const QString &learnerId) const
 
 bool RecordStore::clear(const QString &learnerId)
 {
+    return clearLearners({learnerOrDefault(learnerId)});
+}
+
+namespace {
+
+// "?, ?, ?": one placeholder for each of count values.
+QString placeholders(qsizetype count)
+{
+    QStringList marks;
+    marks.fill(QStringLiteral("?"), count);
+    return marks.join(QStringLiteral(", "));
+}
+
+// Runs a statement whose only placeholders are the ids, "%1" standing for their list.
+bool execForIds(QSqlQuery &query, const QString &sql, const QStringList &ids)
+{
+    query.prepare(sql.arg(placeholders(ids.size())));
+    for (const QString &id : ids)
+        query.addBindValue(id);
+    return query.exec();
+}
+
+}  // namespace
+
+bool RecordStore::clearLearners(const QStringList &learnerIds)
+{
     QSqlDatabase db = database();
     if (!db.transaction()) {
         lastError_ = db.lastError().text();
@@ -618,9 +644,9 @@ bool RecordStore::clear(const QString &learnerId)
     }
     QSqlQuery query(db);
     for (const char *table : {"answers", "runs"}) {
-        query.prepare(QStringLiteral("DELETE FROM %1 WHERE learner_id = ?").arg(QLatin1String(table)));
-        query.addBindValue(learnerOrDefault(learnerId));
-        if (!query.exec()) {
+        if (!learnerIds.isEmpty()
+            && !execForIds(query, QStringLiteral("DELETE FROM %1 WHERE learner_id IN (%2)").arg(QLatin1String(table)),
+                           learnerIds)) {
             lastError_ = query.lastError().text();
             db.rollback();
             return false;
@@ -631,6 +657,110 @@ bool RecordStore::clear(const QString &learnerId)
         db.rollback();
         return false;
     }
+    return true;
+}
+
+bool RecordStore::removeLearners(const QStringList &learnerIds, int *runs)
+{
+    QStringList ids = learnerIds;
+    ids.removeAll(defaultLearner_);
+    ids.removeDuplicates();
+    QSqlDatabase db = database();
+    if (!db.transaction()) {
+        lastError_ = db.lastError().text();
+        return false;
+    }
+    const auto failed = [&](const QSqlQuery &query) {
+        lastError_ = query.lastError().text();
+        db.rollback();
+        return false;
+    };
+    QSqlQuery query(db);
+    int removedRuns = 0;
+    // Answers first: the runs and the learners they belong to go after them.
+    for (const char *table : {"answers", "runs", "learners"}) {
+        if (ids.isEmpty())
+            break;
+        const QString column =
+            QLatin1String(table) == u"learners" ? QStringLiteral("id") : QStringLiteral("learner_id");
+        if (!execForIds(query,
+                        QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)")
+                            .arg(QLatin1String(table), column, QStringLiteral("%1")),
+                        ids))
+            return failed(query);
+        if (QLatin1String(table) == u"runs")
+            removedRuns = query.numRowsAffected();
+    }
+    if (!db.commit()) {
+        lastError_ = db.lastError().text();
+        db.rollback();
+        return false;
+    }
+    if (runs)
+        *runs = removedRuns;
+    return true;
+}
+
+std::optional<int> RecordStore::countRuns(const QStringList &learnerIds, RunsCounted counted)
+{
+    if (learnerIds.isEmpty())
+        return 0;
+    QSqlQuery query(database());
+    const QString sql = counted == RunsCounted::KeptHere
+                            ? QStringLiteral("SELECT COUNT(*) FROM runs WHERE fetched = 0 AND learner_id IN (%1)")
+                            : QStringLiteral("SELECT COUNT(*) FROM runs WHERE learner_id IN (%1)");
+    if (!execForIds(query, sql, learnerIds) || !query.next()) {
+        readFailed("the number of runs", query);
+        return std::nullopt;
+    }
+    return query.value(0).toInt();
+}
+
+bool RecordStore::giveRecords(const QString &fromLearnerId, const QString &toLearnerId, int *runs)
+{
+    QSqlDatabase db = database();
+    {
+        QSqlQuery known(db);
+        if (!execForIds(known, QStringLiteral("SELECT COUNT(*) FROM learners WHERE id IN (%1)"),
+                        {fromLearnerId, toLearnerId})
+            || !known.next()) {
+            lastError_ = known.lastError().text();
+            return false;
+        }
+        if (fromLearnerId == toLearnerId || known.value(0).toInt() != 2) {
+            lastError_ = QStringLiteral("the learners to give records from and to are not two learners kept");
+            return false;
+        }
+    }
+    if (!db.transaction()) {
+        lastError_ = db.lastError().text();
+        return false;
+    }
+    QSqlQuery query(db);
+    int moved = 0;
+    // Only this computer's own rows change hands: a row fetched from the
+    // school's server is the server's word on whose it is, and the next
+    // fetch replaces it under the learner the server keeps it for.
+    for (const char *table : {"runs", "answers"}) {
+        query.prepare(QStringLiteral("UPDATE %1 SET learner_id = ? WHERE learner_id = ? AND fetched = 0")
+                          .arg(QLatin1String(table)));
+        query.addBindValue(toLearnerId);
+        query.addBindValue(fromLearnerId);
+        if (!query.exec()) {
+            lastError_ = query.lastError().text();
+            db.rollback();
+            return false;
+        }
+        if (QLatin1String(table) == u"runs")
+            moved = query.numRowsAffected();
+    }
+    if (!db.commit()) {
+        lastError_ = db.lastError().text();
+        db.rollback();
+        return false;
+    }
+    if (runs)
+        *runs = moved;
     return true;
 }
 

@@ -125,6 +125,28 @@ public:
     // False, with nothing changed, when it could not be kept.
     bool applyRoster(const RosterPreview &preview);
 
+    // The teacher's steps on several learners, each in one transaction and
+    // false, with nothing changed and the reason in lastError(), when it
+    // could not be kept.
+    // Deletes the learners with every run and answer of theirs; the default
+    // learner is never deleted (their record is cleared instead). runs, when
+    // given, is set to how many runs went.
+    bool removeLearners(const QStringList &learnerIds, int *runs = nullptr);
+    // Deletes every run and answer of the learners; the learners stay.
+    bool clearLearners(const QStringList &learnerIds);
+    // Which runs countRuns counts: every one kept (what removeLearners and
+    // clearLearners delete), or only this computer's own, not those fetched
+    // from the school's server (what giveRecords hands over).
+    enum class RunsCounted { All, KeptHere };
+    // How many runs the learners have; nothing when they could not be counted.
+    std::optional<int> countRuns(const QStringList &learnerIds, RunsCounted counted = RunsCounted::All);
+    // Every run and answer this computer keeps of one learner becomes
+    // another's (the default learner's records given to a roster learner);
+    // those fetched from the school's server stay whose the server says they
+    // are. runs, when given, is set to how many runs changed hands. False
+    // when either learner is not kept.
+    bool giveRecords(const QString &fromLearnerId, const QString &toLearnerId, int *runs = nullptr);
+
     QSqlDatabase database() const;
     // Why the last step that failed did (the database's or the folder's own
     // words); the caller that gives up on it logs it.

@@ -233,10 +233,14 @@ void RunKeeper::endRun(RunOutcome outcome, std::optional<int> score)
     const int token = run_->token;
     run_.reset();
 
-    if (stage_ == Stage::Recording)
+    if (stage_ == Stage::Recording) {
         addToSummaries(summaries_, row);
-    else
+        // The summaries being read for a learner just chosen lack it.
+        if (readingLearner_)
+            endedWhileReading_.push_back(row);
+    } else {
         endedWhileOpening_.push_back(row);
+    }
     postWrite([ids = runIds_, row, token](RecordStore &store) mutable {
         const auto id = ids->find(token);
         if (!store.isOpen() || id == ids->end())
@@ -252,21 +256,28 @@ void RunKeeper::setLearner(const QString &learnerId)
     if (learnerId == learnerId_)
         return;
     learnerId_ = learnerId;
-    readSummaries();
+    reloadSummaries();
 }
 
 void RunKeeper::reread()
 {
-    readSummaries();
+    reloadSummaries();
 }
 
-void RunKeeper::readSummaries()
+void RunKeeper::reloadSummaries()
 {
     // Before the record opens, opening reads the learner's summaries.
     if (stage_ == Stage::Closed || !writing())
         return;
+    readSummaries(learnerId_);
+}
+
+void RunKeeper::readSummaries(const QString &learnerId)
+{
+    readingLearner_ = true;
+    endedWhileReading_.clear();
     QPointer<RunKeeper> self(this);
-    writer_->post([self, learnerId = learnerId_, ids = runIds_](RecordStore &store) {
+    writer_->post([self, learnerId, ids = runIds_](RecordStore &store) {
         if (!store.isOpen())
             return;
         // A run of this program still under way is added when it ends.
@@ -279,8 +290,14 @@ void RunKeeper::readSummaries()
             self.data(),
             [self, learnerId, summaries = std::move(summaries)] {
                 // Another learner may have been chosen meanwhile.
-                if (self && self->learnerId_ == learnerId && self->stage_ == Stage::Recording)
-                    self->summaries_ = summaries;
+                if (!self || self->learnerId_ != learnerId || self->stage_ != Stage::Recording)
+                    return;
+                self->summaries_ = summaries;
+                // Runs ended after the read was asked for are not in it.
+                for (const RunRow &run : self->endedWhileReading_)
+                    addToSummaries(self->summaries_, run);
+                self->endedWhileReading_.clear();
+                self->readingLearner_ = false;
             },
             Qt::QueuedConnection);
     });
@@ -345,25 +362,33 @@ RunKeeper::WeakLesson RunKeeper::prepareWeakLesson(const std::vector<WeakWords::
     return weak;
 }
 
-bool RunKeeper::rankWeakWords(QObject *context, std::function<void(std::vector<WeakWords::Ranked>)> done)
+bool RunKeeper::postJob(QObject *context, std::function<std::function<void()>(RecordStore &)> job)
 {
     if (stage_ != Stage::Recording)
         return false;
     QPointer<QObject> receiver(context);
-    writer_->post([receiver, done = std::move(done), learner = learnerId_](RecordStore &store) {
-        if (!store.isOpen())
-            return;
-        std::vector<WeakWords::Ranked> ranked =
-            WeakWords::rank(store.histories(learner), QDateTime::currentDateTimeUtc());
+    writer_->post([receiver, job = std::move(job)](RecordStore &store) {
+        std::function<void()> then = job(store);
         QMetaObject::invokeMethod(
             receiver.data(),
-            [receiver, done, ranked = std::move(ranked)] {
+            [receiver, then = std::move(then)] {
                 if (receiver)
-                    done(ranked);
+                    then();
             },
             Qt::QueuedConnection);
     });
     return true;
+}
+
+bool RunKeeper::rankWeakWords(QObject *context, std::function<void(std::vector<WeakWords::Ranked>)> done,
+                              const std::optional<QString> &learnerId)
+{
+    return onWriter(
+        context,
+        [learner = learnerId.value_or(learnerId_)](RecordStore &store) {
+            return WeakWords::rank(store.histories(learner), QDateTime::currentDateTimeUtc());
+        },
+        std::move(done));
 }
 
 bool RunKeeper::clearRecord(QObject *context, std::function<void(bool)> done)
@@ -386,6 +411,26 @@ bool RunKeeper::clearRecord(QObject *context, std::function<void(bool)> done)
                     qCWarning(lcRecord) << "the record" << self->path_ << "could not be cleared:" << reason;
                 if (receiver)
                     done(cleared);
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
+
+bool RunKeeper::readLearners(QObject *context, std::function<void(std::vector<Learner>)> done)
+{
+    if (stage_ != Stage::Recording)
+        return false;
+    QPointer<QObject> receiver(context);
+    writer_->post([receiver, done = std::move(done)](RecordStore &store) {
+        if (!store.isOpen())
+            return;
+        std::vector<Learner> learners = store.learners();
+        QMetaObject::invokeMethod(
+            receiver.data(),
+            [receiver, done, learners = std::move(learners)] {
+                if (receiver)
+                    done(learners);
             },
             Qt::QueuedConnection);
     });

@@ -49,8 +49,9 @@ private slots:
               run(QStringLiteral("N1"), QStringLiteral("Lesson 1"), ModeCode::Test, 3, 90),
               run(QStringLiteral("N1"), QStringLiteral("Lesson 1"), ModeCode::Test, 5, 70),
               run(QStringLiteral("N1"), QStringLiteral("Lesson 1"), ModeCode::Practice, 2, std::nullopt),
-              run(QStringLiteral("own-1"), QStringLiteral("教科書 Unit 1"), ModeCode::Test, 4, 80)}},
-            {learner(QStringLiteral("=髙橋"), 2), {}},
+              run(QStringLiteral("own-1"), QStringLiteral("教科書 Unit 1"), ModeCode::Test, 4, 80)},
+             {}},
+            {learner(QStringLiteral("=髙橋"), 2), {}, {}},
         };
         const std::vector<QStringList> rows = classSummaryRows(learners);
         QStringList joined;

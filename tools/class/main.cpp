@@ -11,8 +11,7 @@
 // command line is read by QCommandLineParser: an unknown option, or none of
 // these forms, ends with the usage on stderr and exit status 2.
 
-#include "record/ClassCsv.h"
-#include "record/Csv.h"
+#include "record/ClassRecord.h"
 #include "record/RecordStore.h"
 #include "record/Roster.h"
 #include "record/RosterMatch.h"
@@ -27,12 +26,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSqlQuery>
 #include <QThread>
 #include <cstdio>
 #include <fcntl.h>
-#include <map>
 #include <optional>
 #include <termios.h>
 #include <unistd.h>
@@ -151,6 +148,12 @@ bool teacherLetIn(TeacherPassword &password, const Options &options)
         case TeacherPassword::Check::Unreadable:
             say(stderr, QStringLiteral("the teacher's password file cannot be read or holds no password"));
             return false;
+        case TeacherPassword::Check::Unavailable: {
+            QString problem;
+            TeacherPassword::available(&problem);
+            say(stderr, QStringLiteral("the teacher's password cannot be checked: %1").arg(problem));
+            return false;
+        }
         case TeacherPassword::Check::Waiting:
             break;
         case TeacherPassword::Check::Wrong:
@@ -285,32 +288,6 @@ int learners()
     return 0;
 }
 
-QString answerName(AnswerKind kind)
-{
-    switch (kind) {
-    case AnswerKind::Right:
-        return QStringLiteral("正解");
-    case AnswerKind::Wrong:
-        return QStringLiteral("不正解");
-    case AnswerKind::Copied:
-        return QStringLiteral("書き写し");
-    case AnswerKind::Seen:
-        return QStringLiteral("表示");
-    }
-    return {};
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        say(stderr, QStringLiteral("%1: cannot be written: %2").arg(path, file.errorString()));
-        return false;
-    }
-    say(stdout, QStringLiteral("written: %1").arg(path));
-    return true;
-}
-
 int exportClass(const QString &folder, const Options &options)
 {
     RecordStore store(defaultRecordPath(), QStringLiteral("class"));
@@ -322,32 +299,14 @@ int exportClass(const QString &folder, const Options &options)
         say(stderr, QStringLiteral("%1: cannot be created").arg(folder));
         return 1;
     }
-    std::vector<LearnerRuns> everyone;
-    for (const Learner &learner : store.learners())
-        everyone.push_back({learner, store.runs(learner.id)});
-    if (!writeFile(QDir(folder).filePath(QStringLiteral("class.csv")), Csv::document(classSummaryRows(everyone))))
-        return 1;
-    if (!options.answers)
-        return 0;
-
-    std::vector<QStringList> rows{{QStringLiteral("組"), QStringLiteral("番号"), QStringLiteral("氏名"),
-                                   QStringLiteral("ふりがな"), QStringLiteral("レッスン"), QStringLiteral("練習"),
-                                   QStringLiteral("単語"), QStringLiteral("結果"), QStringLiteral("時刻")}};
-    for (const LearnerRuns &entry : everyone) {
-        std::map<qint64, const RunRow *> runs;
-        for (const RunRow &run : entry.runs)
-            runs[run.id] = &run;
-        const Learner &who = entry.learner;
-        for (const AnswerRow &answer : store.answers(who.id)) {
-            const auto run = runs.find(answer.runId);
-            const RunRow *of = run != runs.end() ? run->second : nullptr;
-            rows.push_back({who.className, who.number > 0 ? QString::number(who.number) : QString(), who.name, who.kana,
-                            lessonDisplayName(answer.lessonKey, of ? of->lessonTitle : QString()),
-                            of ? recordModeName(of->mode) : QString(), answer.spelling, answerName(answer.kind),
-                            answer.at.toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))});
-        }
-    }
-    return writeFile(QDir(folder).filePath(QStringLiteral("answers.csv")), Csv::document(rows)) ? 0 : 1;
+    const ClassCsvResult result =
+        writeClassCsv(store, store.learners(), QDir(folder).filePath(QStringLiteral("class.csv")),
+                      options.answers ? QDir(folder).filePath(QStringLiteral("answers.csv")) : QString());
+    for (const QString &path : result.written)
+        say(stdout, QStringLiteral("written: %1").arg(path));
+    if (!result.ok)
+        say(stderr, result.error);
+    return result.ok ? 0 : 1;
 }
 
 int teacherPassword(TeacherPassword &password, const Options &options)
