@@ -76,11 +76,14 @@ App::App(const QString &appDir)
       runKeeper_(catalogue_),
       recordMenu_(runKeeper_, alerts_, appDir),
       listenChoice_(lesson_, ListenChoice::defaultSettingsFile()),
+      learnerMenu_(runKeeper_),
+      teacherMenu_(runKeeper_, recordMenu_, alerts_, appDir),
       services_{lesson_, player_, alerts_, random_, switcher_, appDir, runKeeper_},
       endSignals_([this](int) { endFromOutside(); })
 {
     player_.allowOwnRecordingsBelow(ownLists_.store().folder());
-    registerScreens(switcher_, services_, menuMemory_, {&recordMenu_, &ownLists_, &listenChoice_});
+    registerScreens(switcher_, services_, menuMemory_,
+                    {&recordMenu_, &ownLists_, &listenChoice_, &learnerMenu_, &teacherMenu_});
     // Before any window: every screen and box made from now on gets it.
     installHeldKeyFilter();
 }
@@ -120,6 +123,8 @@ void App::endFromOutside()
     // progress, questions, the record window.
     ownLists_.endNow();
     recordMenu_.endNow();
+    learnerMenu_.endNow();
+    teacherMenu_.endNow();
     alerts_.closeAll();
     const int closed = closeOtherWindows(switcher_.current());
     // A box or dialog with an event loop of its own returns once that loop

@@ -9,6 +9,8 @@
 #include "lists/ui/OwnLists.h"
 #include "record/RunKeeper.h"
 #include "record/ui/RecordMenu.h"
+#include "record/ui/LearnerMenu.h"
+#include "record/ui/TeacherMenu.h"
 #include "frame/Alerts.h"
 #include "frame/EndSignals.h"
 #include "screens/FileDlg1.h"
@@ -45,6 +47,8 @@ public:
     RecordMenu &recordMenu() { return recordMenu_; }
     OwnLists &ownLists() { return ownLists_; }
     ListenChoice &listenChoice() { return listenChoice_; }
+    LearnerMenu &learnerMenu() { return learnerMenu_; }
+    TeacherMenu &teacherMenu() { return teacherMenu_; }
 
 private:
     LessonState lesson_;
@@ -60,6 +64,10 @@ private:
     // After the keeper: its window goes before the keeper it reads.
     RecordMenu recordMenu_;
     ListenChoice listenChoice_;
+    // After the keeper: the learner at the computer, when a class shares it.
+    LearnerMenu learnerMenu_;
+    // After the record menu: the teacher's window opens learners' records through it.
+    TeacherMenu teacherMenu_;
     Services services_;
     EndSignals endSignals_;
     QElapsedTimer endingSince_;

@@ -7,7 +7,7 @@
 set -euo pipefail
 build=$(realpath "${1:-build}")
 runs=${2:-7}
-for tool in wordmill bench/bare_window bench/startup_phases bench/startup_harness bench/bench_switch bench/bench_cue bench/bench_lists; do
+for tool in wordmill bench/bare_window bench/startup_phases bench/startup_harness bench/bench_class_start bench/bench_switch bench/bench_cue bench/bench_lists; do
   [[ -x $build/$tool ]] || { echo "missing $build/$tool: build first" >&2; exit 1; }
 done
 
@@ -21,6 +21,10 @@ export DISPLAY=:$number
 
 echo "== Start-up (Xvfb $DISPLAY, load average $(cut -d' ' -f1-3 /proc/loadavg))"
 "$build/bench/startup_harness" "$build/wordmill" "$build/bench/bare_window" "$build/bench/startup_phases" "$runs"
+
+echo
+echo "== Start with a class roster in the record, against none"
+"$build/bench/bench_class_start" "$build/wordmill" "$runs"
 
 echo
 echo "== Screen switch"

@@ -12,8 +12,7 @@
 // Usage: startup_harness PROGRAM BARE_WINDOW PHASE_PROBE [RUNS]
 
 #include "Median.h"
-#include "WindowSize.h"
-#include <xcb/xcb.h>
+#include "RootWatch.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -36,24 +35,6 @@
 
 namespace {
 
-std::int64_t nowNs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
-long residentKb(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    }
-    return 0;
-}
-
 enum class Audio { Silent, Unforced };
 
 struct Launch {
@@ -62,61 +43,6 @@ struct Launch {
     int width = 0;
     int height = 0;
     std::string output;  // what the child printed on stdout
-};
-
-class Display {
-public:
-    Display()
-    {
-        conn_ = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(conn_)) {
-            std::fprintf(stderr, "cannot open the X display in DISPLAY\n");
-            std::exit(2);
-        }
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root;
-        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(conn_, root_, XCB_CW_EVENT_MASK, &mask);
-        xcb_flush(conn_);
-    }
-    ~Display() { xcb_disconnect(conn_); }
-
-    void drain()
-    {
-        while (xcb_generic_event_t *event = xcb_poll_for_event(conn_))
-            std::free(event);
-    }
-
-    // Waits for the next top-level window to be mapped; false on timeout.
-    bool waitForMap(std::int64_t deadlineNs, std::int64_t &whenNs, xcb_window_t &window)
-    {
-        pollfd fd{xcb_get_file_descriptor(conn_), POLLIN, 0};
-        for (;;) {
-            while (xcb_generic_event_t *event = xcb_poll_for_event(conn_)) {
-                const std::int64_t at = nowNs();
-                const bool map = (event->response_type & 0x7f) == XCB_MAP_NOTIFY;
-                if (map) {
-                    auto *notify = reinterpret_cast<xcb_map_notify_event_t *>(event);
-                    if (!notify->override_redirect) {
-                        whenNs = at;
-                        window = notify->window;
-                        std::free(event);
-                        return true;
-                    }
-                }
-                std::free(event);
-            }
-            const std::int64_t left = deadlineNs - nowNs();
-            if (left <= 0)
-                return false;
-            poll(&fd, 1, int(left / 1000000) + 1);
-        }
-    }
-
-    void size(xcb_window_t window, int &width, int &height) { windowSize(conn_, window, width, height); }
-
-private:
-    xcb_connection_t *conn_ = nullptr;
-    xcb_window_t root_ = 0;
 };
 
 void setAudio(Audio audio)
@@ -129,7 +55,7 @@ void setAudio(Audio audio)
 
 // Starts argv, waits for its first window (when waitMap), lets it settle,
 // measures it, ends it and collects what it printed.
-Launch launch(Display &display, const std::vector<std::string> &args, Audio audio, bool waitMap)
+Launch launch(RootWatch &display, const std::vector<std::string> &args, Audio audio, bool waitMap)
 {
     Launch result;
     display.drain();
@@ -214,7 +140,7 @@ int main(int argc, char *argv[])
     const std::string probe = argv[3];
     const int runs = argc > 4 ? std::atoi(argv[4]) : 7;
     signal(SIGPIPE, SIG_IGN);
-    Display display;
+    RootWatch display;
 
     // One start of the program finds the size its menu window takes.
     const Launch first = launch(display, {program}, Audio::Silent, true);

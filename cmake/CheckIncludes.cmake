@@ -16,9 +16,10 @@ set(ARROWS_lists      "lists;audio;sheets;core")
 set(ARROWS_lists/ui   "lists/ui;lists;frame;audio;sheets;core")
 set(ARROWS_app        "app;screens;record/ui;record;lists/ui;lists;frame;audio;sheets;core")
 set(ARROWS_tools/lesson "tools/lesson;lists;sheets;core")
-set(ROOMS core sheets audio frame screens record record/ui lists lists/ui app tools/lesson)
+set(ARROWS_tools/class "tools/class;record;sheets;core")
+set(ROOMS core sheets audio frame screens record record/ui lists lists/ui app tools/lesson tools/class)
 # Room names as include prefixes, longest first so record/ui/ wins over record/.
-set(PREFIXES record/ui lists/ui tools/lesson core sheets audio frame screens record lists app)
+set(PREFIXES record/ui lists/ui tools/lesson tools/class core sheets audio frame screens record lists app)
 
 cmake_policy(SET CMP0007 NEW)
 if(NOT ROOT)

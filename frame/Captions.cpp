@@ -7,6 +7,9 @@
 
 namespace {
 
+// The property a window titled through setWindowCaption keeps its own caption in.
+constexpr char kCaptionProperty[] = "wordmillCaption";
+
 QString &suffixText()
 {
     static QString suffix;
@@ -15,14 +18,16 @@ QString &suffixText()
 
 }  // namespace
 
-void setCaptionSuffix(const QString &suffix)
+void setCaptionSuffix(const QString &name)
 {
-    suffixText() = suffix;
+    suffixText() = name;
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (auto *form = dynamic_cast<FormWindow *>(window))
             form->setWindowTitle(withCaptionSuffix(form->caption()));
+        else if (const QVariant caption = window->property(kCaptionProperty); caption.isValid())
+            window->setWindowTitle(withCaptionSuffix(caption.toString()));
     }
 }
 
@@ -33,9 +38,14 @@ QString captionSuffix()
 
 QString withCaptionSuffix(const QString &caption)
 {
-    const QString &suffix = suffixText();
-    if (suffix.isEmpty())
+    const QString &name = suffixText();
+    if (name.isEmpty())
         return caption;
-    // A screen without a caption shows the suffix alone.
-    return caption.isEmpty() ? suffix : caption + QLatin1Char(' ') + suffix;
+    return caption.isEmpty() ? name : caption + QStringLiteral(" − ") + name;
+}
+
+void setWindowCaption(QWidget *window, const QString &caption)
+{
+    window->setProperty(kCaptionProperty, caption);
+    window->setWindowTitle(withCaptionSuffix(caption));
 }

@@ -37,9 +37,14 @@ QString defaultFamily()
     return QStringLiteral("IPAPGothic");
 }
 
+QString namesFallbackFamily()
+{
+    return QStringLiteral("Noto Sans CJK JP");
+}
+
 void installDefaultFont()
 {
     QFont font = QApplication::font();
-    font.setFamilies({defaultFamily(), QStringLiteral("IPA Pゴシック")});
+    font.setFamilies({defaultFamily(), QStringLiteral("IPA Pゴシック"), namesFallbackFamily()});
     QApplication::setFont(font);
 }

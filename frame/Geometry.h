@@ -39,8 +39,11 @@ void installFontSubstitutions();
 
 // The face of everything the layouts leave to the toolkit (the lesson
 // options, message boxes, menu bars): IPA P Gothic, one face for Japanese
-// and Latin text alike, at the toolkit's own size.
+// and Latin text alike, at the toolkit's own size. Characters it lacks (a
+// learner's name may hold 𠮷 or other characters outside the BMP) are drawn
+// in Noto Sans CJK JP.
 QString defaultFamily();
+QString namesFallbackFamily();
 void installDefaultFont();
 
 inline QColor rgb(int r, int g, int b)

@@ -167,33 +167,11 @@ ReadList readListBytes(const QByteArray &bytes, const QString &fileName, const Q
             fileName,
             fileProblem(QStringLiteral("ファイルが大きすぎます（%1 MB まで）。").arg(kLargestListFile / (1024 * 1024)),
                         QStringLiteral("the file is larger than %1 MB").arg(kLargestListFile / (1024 * 1024))));
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
-    if (suffix == u"xls" || bytes.startsWith("\xD0\xCF\x11\xE0")) {
-        return refusedWith(fileName,
-                           fileProblem(QStringLiteral("古い Excel の形式（.xls）は読めません。\r"
-                                                      "Excel で「名前を付けて保存」から「Excel ブック（.xlsx）」か"
-                                                      "「CSV UTF-8」で保存し直して下さい。"),
-                                       QStringLiteral("an old .xls workbook; save it as .xlsx or CSV first")));
-    }
-    if (suffix == u"xlsx" || bytes.startsWith("PK\x03\x04")) {
-        Sheet sheet;
-        SheetProblem problem;
-        if (!readWorkbook(bytes, programDir, sheet, problem))
-            return refusedWith(fileName, fileProblem(problem.japanese, problem.english));
-        return checkSheet(sheet, fileName);
-    }
-    QString text;
-    if (!decodeSheetText(bytes, text))
-        return refusedWith(
-            fileName,
-            fileProblem(QStringLiteral("文字を読み取れません。Excel のブック（.xlsx）か、"
-                                       "CSV・タブ区切りのテキスト（UTF-8、UTF-16、Shift_JIS）を選んで下さい。"),
-                        QStringLiteral("not text in UTF-8, UTF-16 or Shift_JIS, and not a workbook")));
-    const SplitText split = splitDelimited(text, guessSeparator(text));
-    if (split.tooManyRows)
-        return refusedWith(fileName, fileProblem(QStringLiteral("行が多すぎます（%1 行まで）。").arg(kMostRowsRead),
-                                                 QStringLiteral("more than %1 rows").arg(kMostRowsRead)));
-    return checkSheet(split.rows, fileName);
+    Sheet sheet;
+    SheetProblem problem;
+    if (!readSheetBytes(bytes, fileName, programDir, sheet, problem))
+        return refusedWith(fileName, fileProblem(problem.japanese, problem.english));
+    return checkSheet(sheet, fileName);
 }
 
 ReadList readListFile(const QString &path, const QString &programDir)

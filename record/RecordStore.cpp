@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTimeZone>
+#include <QUuid>
 #include <QSet>
 #include <QVariant>
 #include <map>
@@ -46,6 +47,24 @@ const char *const kMigrations[] = {
     " from_key TEXT PRIMARY KEY,"
     " to_key TEXT NOT NULL,"
     " moved_at INTEGER NOT NULL);",
+    // 2 → 3: learners; every run and answer gets a UUID and its learner (the
+    // rows are given theirs in giveRowsToDefaultLearner).
+    "CREATE TABLE learners("
+    " id TEXT PRIMARY KEY,"
+    " roster_id TEXT,"
+    " class_name TEXT NOT NULL DEFAULT '',"
+    " grade TEXT NOT NULL DEFAULT '',"
+    " number INTEGER NOT NULL DEFAULT 0,"
+    " name TEXT NOT NULL,"
+    " kana TEXT NOT NULL DEFAULT '',"
+    " hidden INTEGER NOT NULL DEFAULT 0,"
+    " is_default INTEGER NOT NULL DEFAULT 0);"
+    "CREATE UNIQUE INDEX learners_one_default ON learners(is_default) WHERE is_default = 1;"
+    "CREATE INDEX learners_by_roster_id ON learners(roster_id);"
+    "ALTER TABLE runs ADD COLUMN uuid TEXT;"
+    "ALTER TABLE runs ADD COLUMN learner_id TEXT REFERENCES learners(id);"
+    "ALTER TABLE answers ADD COLUMN uuid TEXT;"
+    "ALTER TABLE answers ADD COLUMN learner_id TEXT REFERENCES learners(id);",
 };
 static_assert(std::size(kMigrations) == RecordSchema::kVersion);
 
@@ -120,6 +139,40 @@ bool moveOwnLists(QSqlQuery &query, const std::vector<OwnListKey> &lists)
             return false;
     }
     return true;
+}
+
+// A random (version 4) UUID made by SQLite, one for each row it is used on.
+const char kSqlUuid[] =
+    "lower(hex(randomblob(4)) || '-' || hex(randomblob(2)) || '-4' || substr(hex(randomblob(2)), 2) || '-' ||"
+    " substr('89ab', 1 + (abs(random()) % 4), 1) || substr(hex(randomblob(2)), 2) || '-' || hex(randomblob(6)))";
+
+QString freshUuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// The step from schema 2 to 3 for the rows: the default learner is made,
+// and every run and answer so far becomes theirs, each with a fresh UUID.
+bool giveRowsToDefaultLearner(QSqlQuery &query)
+{
+    const QString learner = freshUuid();
+    query.prepare(QStringLiteral("INSERT INTO learners(id, name, is_default) VALUES(?, ?, 1)"));
+    query.addBindValue(learner);
+    query.addBindValue(defaultLearnerName());
+    if (!query.exec())
+        return false;
+    for (const char *table : {"runs", "answers"}) {
+        query.prepare(QStringLiteral("UPDATE %1 SET uuid = %2, learner_id = ?")
+                          .arg(QLatin1String(table), QLatin1String(kSqlUuid)));
+        query.addBindValue(learner);
+        if (!query.exec())
+            return false;
+    }
+    return query.exec(QStringLiteral("CREATE UNIQUE INDEX runs_by_uuid ON runs(uuid)"))
+           && query.exec(QStringLiteral("CREATE UNIQUE INDEX answers_by_uuid ON answers(uuid)"))
+           && query.exec(QStringLiteral("CREATE INDEX runs_by_learner ON runs(learner_id, lesson_key, mode)"))
+           && query.exec(
+               QStringLiteral("CREATE INDEX answers_by_learner ON answers(learner_id, lesson_key, spelling)"));
 }
 
 }  // namespace
@@ -311,6 +364,13 @@ RecordStore::Opened RecordStore::open()
         for (const QString &failure : failures)
             qCWarning(lcRecord).noquote() << "the record" << path_ << failure;
     }
+    {
+        QSqlQuery query(database());
+        if (query.exec(QStringLiteral("SELECT id FROM learners WHERE is_default = 1")) && query.next())
+            defaultLearner_ = query.value(0).toString();
+        else
+            readFailed("the default learner", query);
+    }
     return renewed ? Opened::Renewed : Opened::Ready;
 }
 
@@ -340,6 +400,8 @@ bool RecordStore::migrate(QSqlDatabase &db, int fromVersion, const std::vector<O
         }
         if (version == 1 && !moveOwnLists(query, ownLists))
             return fail(query.lastError());
+        if (version == 2 && !giveRowsToDefaultLearner(query))
+            return fail(query.lastError());
     }
     // With foreign keys off nothing stops a step from leaving an answer
     // without its run: said, not refused, since such rows may be older than
@@ -358,12 +420,14 @@ bool RecordStore::migrate(QSqlDatabase &db, int fromVersion, const std::vector<O
 std::optional<qint64> RecordStore::startRun(const RunRow &run)
 {
     QSqlQuery query(database());
-    query.prepare(QStringLiteral("INSERT INTO runs(mode, lesson_key, lesson_title, started_at, outcome) "
-                                 "VALUES(?, ?, ?, ?, 0)"));
+    query.prepare(QStringLiteral("INSERT INTO runs(mode, lesson_key, lesson_title, started_at, outcome, uuid, "
+                                 "learner_id) VALUES(?, ?, ?, ?, 0, ?, ?)"));
     query.addBindValue(run.mode);
     query.addBindValue(run.lessonKey);
     query.addBindValue(run.lessonTitle);
     query.addBindValue(timeValue(run.startedAt));
+    query.addBindValue(freshUuid());
+    query.addBindValue(learnerOrDefault(run.learnerId));
     if (!query.exec()) {
         lastError_ = query.lastError().text();
         return std::nullopt;
@@ -374,13 +438,15 @@ std::optional<qint64> RecordStore::startRun(const RunRow &run)
 bool RecordStore::addAnswer(const AnswerRow &answer)
 {
     QSqlQuery query(database());
-    query.prepare(QStringLiteral("INSERT INTO answers(run_id, lesson_key, spelling, kind, answered_at) "
-                                 "VALUES(?, ?, ?, ?, ?)"));
+    query.prepare(QStringLiteral("INSERT INTO answers(run_id, lesson_key, spelling, kind, answered_at, uuid, "
+                                 "learner_id) VALUES(?, ?, ?, ?, ?, ?, (SELECT learner_id FROM runs WHERE id = ?))"));
     query.addBindValue(answer.runId);
     query.addBindValue(answer.lessonKey);
     query.addBindValue(answer.spelling);
     query.addBindValue(static_cast<int>(answer.kind));
     query.addBindValue(timeValue(answer.at));
+    query.addBindValue(freshUuid());
+    query.addBindValue(answer.runId);
     if (!query.exec()) {
         lastError_ = query.lastError().text();
         return false;
@@ -406,16 +472,53 @@ bool RecordStore::endRun(const RunRow &run)
     return true;
 }
 
-bool RecordStore::clear()
+QString RecordStore::learnerOrDefault(const QString &learnerId) const
+{
+    return learnerId.isEmpty() ? defaultLearner_ : learnerId;
+}
+
+bool RecordStore::clear(const QString &learnerId)
+{
+    return clearLearners({learnerOrDefault(learnerId)});
+}
+
+namespace {
+
+// "?, ?, ?": one placeholder for each of count values.
+QString placeholders(qsizetype count)
+{
+    QStringList marks;
+    marks.fill(QStringLiteral("?"), count);
+    return marks.join(QStringLiteral(", "));
+}
+
+// Runs a statement whose only placeholders are the ids, "%1" standing for their list.
+bool execForIds(QSqlQuery &query, const QString &sql, const QStringList &ids)
+{
+    query.prepare(sql.arg(placeholders(ids.size())));
+    for (const QString &id : ids)
+        query.addBindValue(id);
+    return query.exec();
+}
+
+}  // namespace
+
+bool RecordStore::clearLearners(const QStringList &learnerIds)
 {
     QSqlDatabase db = database();
     if (!db.transaction()) {
         lastError_ = db.lastError().text();
         return false;
     }
-    if (!exec(QStringLiteral("DELETE FROM answers")) || !exec(QStringLiteral("DELETE FROM runs"))) {
-        db.rollback();
-        return false;
+    QSqlQuery query(db);
+    for (const char *table : {"answers", "runs"}) {
+        if (!learnerIds.isEmpty()
+            && !execForIds(query, QStringLiteral("DELETE FROM %1 WHERE learner_id IN (%2)").arg(QLatin1String(table)),
+                           learnerIds)) {
+            lastError_ = query.lastError().text();
+            db.rollback();
+            return false;
+        }
     }
     if (!db.commit()) {
         lastError_ = db.lastError().text();
@@ -425,15 +528,119 @@ bool RecordStore::clear()
     return true;
 }
 
-std::vector<RunRow> RecordStore::runs(bool *ok)
+bool RecordStore::removeLearners(const QStringList &learnerIds, int *runs)
+{
+    QStringList ids = learnerIds;
+    ids.removeAll(defaultLearner_);
+    ids.removeDuplicates();
+    QSqlDatabase db = database();
+    if (!db.transaction()) {
+        lastError_ = db.lastError().text();
+        return false;
+    }
+    const auto failed = [&](const QSqlQuery &query) {
+        lastError_ = query.lastError().text();
+        db.rollback();
+        return false;
+    };
+    QSqlQuery query(db);
+    int removedRuns = 0;
+    // Answers first: the runs and the learners they belong to go after them.
+    for (const char *table : {"answers", "runs", "learners"}) {
+        if (ids.isEmpty())
+            break;
+        const QString column =
+            QLatin1String(table) == u"learners" ? QStringLiteral("id") : QStringLiteral("learner_id");
+        if (!execForIds(query,
+                        QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)")
+                            .arg(QLatin1String(table), column, QStringLiteral("%1")),
+                        ids))
+            return failed(query);
+        if (QLatin1String(table) == u"runs")
+            removedRuns = query.numRowsAffected();
+    }
+    if (!db.commit()) {
+        lastError_ = db.lastError().text();
+        db.rollback();
+        return false;
+    }
+    if (runs)
+        *runs = removedRuns;
+    return true;
+}
+
+std::optional<int> RecordStore::countRuns(const QStringList &learnerIds)
+{
+    if (learnerIds.isEmpty())
+        return 0;
+    QSqlQuery query(database());
+    if (!execForIds(query, QStringLiteral("SELECT COUNT(*) FROM runs WHERE learner_id IN (%1)"), learnerIds)
+        || !query.next()) {
+        readFailed("the number of runs", query);
+        return std::nullopt;
+    }
+    return query.value(0).toInt();
+}
+
+bool RecordStore::giveRecords(const QString &fromLearnerId, const QString &toLearnerId, int *runs)
+{
+    QSqlDatabase db = database();
+    {
+        QSqlQuery known(db);
+        if (!execForIds(known, QStringLiteral("SELECT COUNT(*) FROM learners WHERE id IN (%1)"),
+                        {fromLearnerId, toLearnerId})
+            || !known.next()) {
+            lastError_ = known.lastError().text();
+            return false;
+        }
+        if (fromLearnerId == toLearnerId || known.value(0).toInt() != 2) {
+            lastError_ = QStringLiteral("the learners to give records from and to are not two learners kept");
+            return false;
+        }
+    }
+    if (!db.transaction()) {
+        lastError_ = db.lastError().text();
+        return false;
+    }
+    QSqlQuery query(db);
+    int moved = 0;
+    for (const char *table : {"runs", "answers"}) {
+        query.prepare(QStringLiteral("UPDATE %1 SET learner_id = ? WHERE learner_id = ?").arg(QLatin1String(table)));
+        query.addBindValue(toLearnerId);
+        query.addBindValue(fromLearnerId);
+        if (!query.exec()) {
+            lastError_ = query.lastError().text();
+            db.rollback();
+            return false;
+        }
+        if (QLatin1String(table) == u"runs")
+            moved = query.numRowsAffected();
+    }
+    if (!db.commit()) {
+        lastError_ = db.lastError().text();
+        db.rollback();
+        return false;
+    }
+    if (runs)
+        *runs = moved;
+    return true;
+}
+
+std::vector<RunRow> RecordStore::runs(const QString &learnerId, bool *ok)
 {
     std::vector<RunRow> rows;
     if (ok)
         *ok = false;
     QSqlQuery query(database());
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT id, mode, lesson_key, lesson_title, started_at, ended_at, asked, "
-                                   "right_count, score, outcome FROM runs ORDER BY started_at, id"))) {
+    const bool prepared =
+        query.prepare(QStringLiteral("SELECT id, mode, lesson_key, lesson_title, started_at, ended_at, asked, "
+                                     "right_count, score, outcome, learner_id FROM runs WHERE learner_id = ? "
+                                     "ORDER BY started_at, id"));
+    query.addBindValue(learnerOrDefault(learnerId));
+    // A failed prepare is reported by its own reason (a missing table, say),
+    // not by exec's "parameter count mismatch".
+    if (!prepared || !query.exec()) {
         readFailed("runs", query);
         return rows;
     }
@@ -452,20 +659,24 @@ std::vector<RunRow> RecordStore::runs(bool *ok)
         if (!query.value(8).isNull())
             row.score = query.value(8).toInt();
         row.outcome = static_cast<RunOutcome>(query.value(9).toInt());
+        row.learnerId = query.value(10).toString();
         rows.push_back(row);
     }
     return rows;
 }
 
-std::vector<WeakWords::History> RecordStore::histories()
+std::vector<WeakWords::History> RecordStore::histories(const QString &learnerId)
 {
     // One pass in the index's order, a word's answers together; a word
     // never answered wrong is dropped as soon as its answers are read.
     std::vector<WeakWords::History> result;
     QSqlQuery query(database());
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT lesson_key, spelling, kind, answered_at FROM answers "
-                                   "WHERE kind IN (0, 1) ORDER BY lesson_key, spelling"))) {
+    const bool prepared =
+        query.prepare(QStringLiteral("SELECT lesson_key, spelling, kind, answered_at FROM answers "
+                                     "WHERE learner_id = ? AND kind IN (0, 1) ORDER BY lesson_key, spelling"));
+    query.addBindValue(learnerOrDefault(learnerId));
+    if (!prepared || !query.exec()) {
         readFailed("answers", query);
         return result;
     }
@@ -490,13 +701,15 @@ std::vector<WeakWords::History> RecordStore::histories()
     return result;
 }
 
-std::vector<AnswerRow> RecordStore::answers()
+std::vector<AnswerRow> RecordStore::answers(const QString &learnerId)
 {
     std::vector<AnswerRow> rows;
     QSqlQuery query(database());
     query.setForwardOnly(true);
-    if (!query.exec(
-            QStringLiteral("SELECT run_id, lesson_key, spelling, kind, answered_at FROM answers ORDER BY id"))) {
+    const bool prepared = query.prepare(QStringLiteral(
+        "SELECT run_id, lesson_key, spelling, kind, answered_at FROM answers WHERE learner_id = ? ORDER BY id"));
+    query.addBindValue(learnerOrDefault(learnerId));
+    if (!prepared || !query.exec()) {
         readFailed("answers", query);
         return rows;
     }
@@ -504,4 +717,100 @@ std::vector<AnswerRow> RecordStore::answers()
         rows.push_back(AnswerRow{query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString(),
                                  static_cast<AnswerKind>(query.value(3).toInt()), timeFrom(query.value(4))});
     return rows;
+}
+
+std::vector<Learner> RecordStore::learners()
+{
+    std::vector<Learner> rows;
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT id, roster_id, class_name, grade, number, name, kana, hidden, is_default "
+                                   "FROM learners ORDER BY is_default DESC, class_name, number, kana, name"))) {
+        readFailed("learners", query);
+        return rows;
+    }
+    while (query.next())
+        rows.push_back(Learner{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                               query.value(3).toString(), query.value(4).toInt(), query.value(5).toString(),
+                               query.value(6).toString(), query.value(7).toBool(), query.value(8).toBool()});
+    return rows;
+}
+
+bool RecordStore::addLearner(Learner &learner)
+{
+    if (learner.id.isEmpty())
+        learner.id = freshUuid();
+    QSqlQuery query(database());
+    query.prepare(QStringLiteral("INSERT INTO learners(id, roster_id, class_name, grade, number, name, kana, hidden, "
+                                 "is_default) VALUES(?, ?, ?, ?, ?, ?, ?, ?, 0)"));
+    query.addBindValue(learner.id);
+    query.addBindValue(learner.rosterId.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : learner.rosterId);
+    // A null text would be bound as NULL; the columns hold '' for none.
+    const auto text = [](const QString &value) { return value.isNull() ? QStringLiteral("") : value; };
+    query.addBindValue(text(learner.className));
+    query.addBindValue(text(learner.grade));
+    query.addBindValue(learner.number);
+    query.addBindValue(text(learner.name));
+    query.addBindValue(text(learner.kana));
+    query.addBindValue(learner.hidden ? 1 : 0);
+    if (!query.exec()) {
+        lastError_ = query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool RecordStore::applyRoster(const RosterPreview &preview)
+{
+    QSqlDatabase db = database();
+    if (!db.transaction()) {
+        lastError_ = db.lastError().text();
+        return false;
+    }
+    const auto failed = [&](const QSqlQuery &query) {
+        lastError_ = query.lastError().text();
+        db.rollback();
+        return false;
+    };
+    QSqlQuery query(db);
+    for (const RosterPreview::Match &match : preview.matched) {
+        query.prepare(QStringLiteral("UPDATE learners SET roster_id = ?, class_name = ?, grade = ?, number = ?, "
+                                     "name = ?, kana = ?, hidden = 0 WHERE id = ?"));
+        query.addBindValue(match.read.rosterId.isEmpty()
+                               ? QVariant(match.kept.rosterId.isEmpty() ? QVariant(QMetaType(QMetaType::QString))
+                                                                        : QVariant(match.kept.rosterId))
+                               : QVariant(match.read.rosterId));
+        query.addBindValue(match.read.className.isNull() ? QStringLiteral("") : match.read.className);
+        query.addBindValue(match.read.grade.isNull() ? QStringLiteral("") : match.read.grade);
+        query.addBindValue(match.read.number);
+        query.addBindValue(match.read.name);
+        query.addBindValue(match.read.kana.isNull() ? QStringLiteral("") : match.read.kana);
+        query.addBindValue(match.kept.id);
+        if (!query.exec())
+            return failed(query);
+        if (query.numRowsAffected() != 1) {
+            db.rollback();
+            lastError_ = QStringLiteral("a learner of the preview is no longer in the record");
+            return false;
+        }
+    }
+    for (const RosterLearner &read : preview.added) {
+        Learner learner{{}, read.rosterId, read.className, read.grade, read.number, read.name, read.kana, false, false};
+        if (!addLearner(learner)) {
+            db.rollback();
+            return false;
+        }
+    }
+    for (const Learner &learner : preview.missing) {
+        query.prepare(QStringLiteral("UPDATE learners SET hidden = 1 WHERE id = ? AND is_default = 0"));
+        query.addBindValue(learner.id);
+        if (!query.exec())
+            return failed(query);
+    }
+    if (!db.commit()) {
+        lastError_ = db.lastError().text();
+        db.rollback();
+        return false;
+    }
+    return true;
 }

@@ -4,6 +4,8 @@
 // and brings its schema up to date; a damaged file is moved aside, a file of
 // a newer program is left alone.
 
+#include "record/Learner.h"
+#include "record/RosterMatch.h"
 #include "record/Summary.h"
 #include "record/WeakWords.h"
 #include "core/LessonCatalogue.h"
@@ -18,7 +20,7 @@
 
 namespace RecordSchema {
 // PRAGMA user_version of a record this program writes.
-constexpr int kVersion = 2;
+constexpr int kVersion = 3;
 }  // namespace RecordSchema
 
 // How an answer is kept.
@@ -67,17 +69,50 @@ public:
     QString journalMode() const { return journalMode_; }
 
     // Each write is one short transaction; false when it could not be kept.
+    // A run is kept under its learner (the default learner when it names
+    // none), an answer under its run's learner; each gets a UUID.
     std::optional<qint64> startRun(const RunRow &run);
     bool addAnswer(const AnswerRow &answer);
     bool endRun(const RunRow &run);
-    bool clear();
 
-    // ok, when given, is set false where the runs could not be read (the
-    // reason in lastError()); an empty record reads as true.
-    std::vector<RunRow> runs(bool *ok = nullptr);
+    // The reads and the clearing are one learner's: learnerId, or the default
+    // learner when it is empty. ok, when given, is set false where the runs
+    // could not be read (the reason in lastError()); an empty record reads as
+    // true.
+    bool clear(const QString &learnerId = {});
+    std::vector<RunRow> runs(const QString &learnerId = {}, bool *ok = nullptr);
     // Right and wrong answers of every word that was ever answered wrong.
-    std::vector<WeakWords::History> histories();
-    std::vector<AnswerRow> answers();
+    std::vector<WeakWords::History> histories(const QString &learnerId = {});
+    std::vector<AnswerRow> answers(const QString &learnerId = {});
+
+    // The account's default learner, known once the record is open.
+    QString defaultLearnerId() const { return defaultLearner_; }
+    // Every learner kept, hidden ones too, the default learner first.
+    std::vector<Learner> learners();
+    // Adds a learner, given a fresh UUID when it has none; false when it
+    // could not be kept.
+    bool addLearner(Learner &learner);
+    // Applies a roster's preview in one transaction: the matched learners
+    // take what the roster says of them (and are shown again), the new ones
+    // are added, the missing ones hidden; no run or answer changes hands.
+    // False, with nothing changed, when it could not be kept.
+    bool applyRoster(const RosterPreview &preview);
+
+    // The teacher's steps on several learners, each in one transaction and
+    // false, with nothing changed and the reason in lastError(), when it
+    // could not be kept.
+    // Deletes the learners with every run and answer of theirs; the default
+    // learner is never deleted (their record is cleared instead). runs, when
+    // given, is set to how many runs went.
+    bool removeLearners(const QStringList &learnerIds, int *runs = nullptr);
+    // Deletes every run and answer of the learners; the learners stay.
+    bool clearLearners(const QStringList &learnerIds);
+    // How many runs the learners have; nothing when they could not be counted.
+    std::optional<int> countRuns(const QStringList &learnerIds);
+    // Every run and answer of one learner becomes another's (the default
+    // learner's records given to a roster learner). runs, when given, is set
+    // to how many runs changed hands. False when either learner is not kept.
+    bool giveRecords(const QString &fromLearnerId, const QString &toLearnerId, int *runs = nullptr);
 
     QSqlDatabase database() const;
     // Why the last step that failed did (the database's or the folder's own
@@ -100,6 +135,7 @@ private:
     bool exec(const QString &sql);
     void setup(const QString &sql, QStringList &failures);
     void readFailed(const char *what, const QSqlQuery &query);
+    QString learnerOrDefault(const QString &learnerId) const;
 
     QString path_;
     QString name_;
@@ -108,6 +144,7 @@ private:
     QString journalMode_;
     QString lastError_;
     std::vector<OwnListKey> ownLists_;
+    QString defaultLearner_;
 };
 
 // The record's file in the user's data folder.

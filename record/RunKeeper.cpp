@@ -68,12 +68,12 @@ void RunKeeper::open()
     writer_ = std::make_unique<RecordWriter>(path_, options_);
     QPointer<RunKeeper> self(this);
     // A record from before lists had ids is moved over to them as it opens.
-    writer_->post([self, lists = catalogue_.ownLists()](RecordStore &store) {
+    writer_->post([self, lists = catalogue_.ownLists(), learner = learnerId_](RecordStore &store) {
         store.setOwnLists(lists);
         const RecordStore::Opened result = store.open();
         Summaries summaries;
         if (result == RecordStore::Opened::Ready || result == RecordStore::Opened::Renewed)
-            summaries = summarise(store.runs());
+            summaries = summarise(store.runs(learner));
         const QString movedTo = store.movedTo();
         const QString error = reasonOf(store);
         QMetaObject::invokeMethod(
@@ -172,6 +172,7 @@ void RunKeeper::runStarted(int modeCode, const LessonState &lesson)
     run.row.lessonKey = recordKey(lesson.LessonKey);
     run.row.lessonTitle = lessonDisplayName(run.row.lessonKey, lesson.LessonTitle);
     run.row.startedAt = QDateTime::currentDateTimeUtc();
+    run.row.learnerId = learnerId_;
     run.weak = run.row.lessonKey == WeakWords::lessonKey();
     run_ = run;
 
@@ -231,10 +232,14 @@ void RunKeeper::endRun(RunOutcome outcome, std::optional<int> score)
     const int token = run_->token;
     run_.reset();
 
-    if (stage_ == Stage::Recording)
+    if (stage_ == Stage::Recording) {
         addToSummaries(summaries_, row);
-    else
+        // The summaries being read for a learner just chosen lack it.
+        if (readingLearner_)
+            endedWhileReading_.push_back(row);
+    } else {
         endedWhileOpening_.push_back(row);
+    }
     postWrite([ids = runIds_, row, token](RecordStore &store) mutable {
         const auto id = ids->find(token);
         if (!store.isOpen() || id == ids->end())
@@ -242,6 +247,50 @@ void RunKeeper::endRun(RunOutcome outcome, std::optional<int> score)
         row.id = id->second;
         ids->erase(id);
         return store.endRun(row);
+    });
+}
+
+void RunKeeper::setLearner(const QString &learnerId)
+{
+    if (learnerId == learnerId_)
+        return;
+    learnerId_ = learnerId;
+    // Before the record opens, opening reads the new learner's summaries.
+    if (stage_ == Stage::Closed || !writing())
+        return;
+    readSummaries(learnerId);
+}
+
+void RunKeeper::reloadSummaries()
+{
+    if (stage_ == Stage::Closed || !writing())
+        return;
+    readSummaries(learnerId_);
+}
+
+void RunKeeper::readSummaries(const QString &learnerId)
+{
+    readingLearner_ = true;
+    endedWhileReading_.clear();
+    QPointer<RunKeeper> self(this);
+    writer_->post([self, learnerId](RecordStore &store) {
+        if (!store.isOpen())
+            return;
+        Summaries summaries = summarise(store.runs(learnerId));
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, learnerId, summaries = std::move(summaries)] {
+                // Another learner may have been chosen meanwhile.
+                if (!self || self->learnerId_ != learnerId || self->stage_ != Stage::Recording)
+                    return;
+                self->summaries_ = summaries;
+                // Runs ended after the read was asked for are not in it.
+                for (const RunRow &run : self->endedWhileReading_)
+                    addToSummaries(self->summaries_, run);
+                self->endedWhileReading_.clear();
+                self->readingLearner_ = false;
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -304,24 +353,33 @@ RunKeeper::WeakLesson RunKeeper::prepareWeakLesson(const std::vector<WeakWords::
     return weak;
 }
 
-bool RunKeeper::rankWeakWords(QObject *context, std::function<void(std::vector<WeakWords::Ranked>)> done)
+bool RunKeeper::postJob(QObject *context, std::function<std::function<void()>(RecordStore &)> job)
 {
     if (stage_ != Stage::Recording)
         return false;
     QPointer<QObject> receiver(context);
-    writer_->post([receiver, done = std::move(done)](RecordStore &store) {
-        if (!store.isOpen())
-            return;
-        std::vector<WeakWords::Ranked> ranked = WeakWords::rank(store.histories(), QDateTime::currentDateTimeUtc());
+    writer_->post([receiver, job = std::move(job)](RecordStore &store) {
+        std::function<void()> then = job(store);
         QMetaObject::invokeMethod(
             receiver.data(),
-            [receiver, done, ranked = std::move(ranked)] {
+            [receiver, then = std::move(then)] {
                 if (receiver)
-                    done(ranked);
+                    then();
             },
             Qt::QueuedConnection);
     });
     return true;
+}
+
+bool RunKeeper::rankWeakWords(QObject *context, std::function<void(std::vector<WeakWords::Ranked>)> done,
+                              const std::optional<QString> &learnerId)
+{
+    return onWriter(
+        context,
+        [learner = learnerId.value_or(learnerId_)](RecordStore &store) {
+            return WeakWords::rank(store.histories(learner), QDateTime::currentDateTimeUtc());
+        },
+        std::move(done));
 }
 
 bool RunKeeper::clearRecord(QObject *context, std::function<void(bool)> done)
@@ -330,8 +388,8 @@ bool RunKeeper::clearRecord(QObject *context, std::function<void(bool)> done)
         return false;
     QPointer<RunKeeper> self(this);
     QPointer<QObject> receiver(context);
-    writer_->post([self, receiver, done = std::move(done)](RecordStore &store) {
-        const bool cleared = store.isOpen() && store.clear();
+    writer_->post([self, receiver, done = std::move(done), learner = learnerId_](RecordStore &store) {
+        const bool cleared = store.isOpen() && store.clear(learner);
         const QString reason = cleared ? QString() : reasonOf(store);
         QMetaObject::invokeMethod(
             self.data(),
@@ -344,6 +402,26 @@ bool RunKeeper::clearRecord(QObject *context, std::function<void(bool)> done)
                     qCWarning(lcRecord) << "the record" << self->path_ << "could not be cleared:" << reason;
                 if (receiver)
                     done(cleared);
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
+
+bool RunKeeper::readLearners(QObject *context, std::function<void(std::vector<Learner>)> done)
+{
+    if (stage_ != Stage::Recording)
+        return false;
+    QPointer<QObject> receiver(context);
+    writer_->post([receiver, done = std::move(done)](RecordStore &store) {
+        if (!store.isOpen())
+            return;
+        std::vector<Learner> learners = store.learners();
+        QMetaObject::invokeMethod(
+            receiver.data(),
+            [receiver, done, learners = std::move(learners)] {
+                if (receiver)
+                    done(learners);
             },
             Qt::QueuedConnection);
     });

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <unordered_map>
 
 class LessonCatalogue;
@@ -61,6 +62,12 @@ public:
     void runFinished(std::optional<int> score) override;
     void runLeft(Leave how) override;
 
+    // The learner whose runs are kept and read from now on (empty: the
+    // default learner, as without a roster). The summaries become theirs
+    // once the writer has read them; a run under way stays its learner's.
+    void setLearner(const QString &learnerId);
+    QString learnerId() const { return learnerId_; }
+
     QString path() const { return path_; }
     const Summaries &summaries() const { return summaries_; }
     // A lesson button's tooltip line for the mode; empty until the record is open.
@@ -83,18 +90,51 @@ public:
     };
     WeakLesson prepareWeakLesson(const std::vector<WeakWords::Ranked> &ranked);
 
-    // Ranks the weak words on the writer's thread, off the interface; done
-    // is called on the interface thread, unless context is gone by then.
-    // False when the record is not open for that.
-    bool rankWeakWords(QObject *context, std::function<void(std::vector<WeakWords::Ranked>)> done);
+    // Ranks the weak words (of the learner given, else of the chosen
+    // learner) on the writer's thread, off the interface; done is called on
+    // the interface thread, unless context is gone by then. False when the
+    // record is not open for that.
+    bool rankWeakWords(QObject *context, std::function<void(std::vector<WeakWords::Ranked>)> done,
+                       const std::optional<QString> &learnerId = std::nullopt);
     // Deletes every run and answer on the writer's thread; done(true) on the
     // interface thread once it is done, done(false) when it failed. False,
     // and done never called, when the record is not open for that.
     bool clearRecord(QObject *context, std::function<void(bool)> done);
 
+    // Runs job(RecordStore &) on the writer's thread with its connection,
+    // after every report given before, off the interface; done(result) is
+    // called on the interface thread, unless context is gone by then. For
+    // reads and writes a window asks for (the teacher's overview, a roster
+    // applied). False, and nothing run, when the record is not open for that.
+    template <typename Job, typename Done>
+    bool onWriter(QObject *context, Job job, Done done)
+    {
+        using Result = std::invoke_result_t<Job &, RecordStore &>;
+        return postJob(context, [job = std::move(job), done = std::move(done)](RecordStore &store) mutable {
+            auto result = std::make_shared<Result>(job(store));
+            return std::function<void()>([done, result] { done(std::move(*result)); });
+        });
+    }
+
+    // Reads the chosen learner's summaries again (their record was changed
+    // from outside the runs: cleared, given records).
+    void reloadSummaries();
+
+    // Reads every learner kept (the default learner and hidden ones too) on
+    // the writer's thread; done is called on the interface thread, unless
+    // context is gone by then. False, and done never called, when the
+    // record is not open for that.
+    bool readLearners(QObject *context, std::function<void(std::vector<Learner>)> done);
+
+    // Tells the windows that show learners (the chooser, the learner's menu,
+    // the teacher's windows) that the learners kept have changed: a roster
+    // read, learners removed.
+    void announceLearnersChanged() { emit learnersChanged(); }
+
 signals:
     // The record is open, or known to be off.
     void opened();
+    void learnersChanged();
     void notice(RunKeeper::Notice notice, const QString &detail);
 
 private:
@@ -110,6 +150,9 @@ private:
     void endRun(RunOutcome outcome, std::optional<int> score);
     // A job that writes; a failure comes back to writeFailed with its reason.
     void postWrite(std::function<bool(RecordStore &)> write);
+    // A job whose result comes back as a step to run on the interface thread.
+    bool postJob(QObject *context, std::function<std::function<void()>(RecordStore &)> job);
+    void readSummaries(const QString &learnerId);
     void writeFailed(const QString &reason);
     bool writing() const { return stage_ == Stage::Opening || stage_ == Stage::Recording; }
 
@@ -125,10 +168,14 @@ private:
     Summaries summaries_;
     // Runs ended before the record was open, added once its summaries come.
     std::vector<RunRow> endedWhileOpening_;
+    // Runs ended while a chosen learner's summaries are read, added once they come.
+    bool readingLearner_ = false;
+    std::vector<RunRow> endedWhileReading_;
     std::optional<OpenRun> run_;
     int nextToken_ = 1;
     // For a lesson of weak words: the lesson each spelling came from.
     QHash<QString, QString> weakOrigins_;
     QString writeProblem_;
     QString lastLoggedWriteError_;
+    QString learnerId_;
 };

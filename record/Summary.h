@@ -31,6 +31,7 @@ struct RunRow {
     int right = 0;             // of those, right (recalled in practice)
     std::optional<int> score;  // the score the learner saw
     RunOutcome outcome = RunOutcome::Open;
+    QString learnerId;  // whose run; empty: the default learner's
 };
 
 struct DatedScore {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <utility>
 
-SplitText splitDelimited(const QString &text, QChar separator)
+SplitText splitDelimited(const QString &text, QChar separator, int mostRows)
 {
     SplitText out;
     SheetRow row;
@@ -27,7 +27,7 @@ SplitText splitDelimited(const QString &text, QChar separator)
         const bool blank = std::all_of(row.cells.cbegin(), row.cells.cend(),
                                        [](const QString &cell) { return cell.trimmed().isEmpty(); });
         if (!blank) {
-            if (static_cast<int>(out.rows.size()) >= kMostRowsRead)
+            if (static_cast<int>(out.rows.size()) >= mostRows)
                 out.tooManyRows = true;
             else
                 out.rows.push_back(row);

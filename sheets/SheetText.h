@@ -31,8 +31,9 @@ struct SplitText {
 // closing quote and may hold separators, line breaks and doubled quotes;
 // CR LF, LF and CR all end a row outside quotes. Row numbers count records,
 // so a row after a cell with a line break keeps the number the spreadsheet
-// gives it. Rows with no text at all are left out.
-SplitText splitDelimited(const QString &text, QChar separator);
+// gives it. Rows with no text at all are left out; past mostRows rows the
+// text is not read further (tooManyRows).
+SplitText splitDelimited(const QString &text, QChar separator, int mostRows = kMostRowsRead);
 
 // Decodes the bytes of a text sheet: UTF-16 with its byte-order mark, UTF-8
 // with or without one, else CP932. False when they are none of these.

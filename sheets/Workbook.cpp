@@ -3,6 +3,7 @@
 #include "sheets/SheetsLog.h"
 #include "sheets/ZipArchive.h"
 
+#include <QFileInfo>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -103,7 +104,7 @@ QString resolvePart(const QString &base, const QString &target)
 
 }  // namespace
 
-bool readWorkbook(const QByteArray &bytes, const QString &programDir, Sheet &sheet, SheetProblem &problem)
+bool readWorkbook(const QByteArray &bytes, const QString &programDir, Sheet &sheet, SheetProblem &problem, int mostRows)
 {
     ZipArchive zip(programDir, bytes);
     if (zip.opened() == ZipArchive::Opened::NoModule) {
@@ -216,7 +217,7 @@ bool readWorkbook(const QByteArray &bytes, const QString &programDir, Sheet &she
                 cells << QString();
             cells[column] = value;
         }
-        if (rows.size() > static_cast<std::size_t>(kMostRowsRead))
+        if (rows.size() > static_cast<std::size_t>(mostRows))
             break;
     }
     if (xml.hasError() && !rows.empty())
@@ -233,11 +234,41 @@ bool readWorkbook(const QByteArray &bytes, const QString &programDir, Sheet &she
             std::all_of(cells.cbegin(), cells.cend(), [](const QString &c) { return c.trimmed().isEmpty(); });
         if (!blank)
             sheet.push_back(SheetRow{number, cells});
-        if (static_cast<int>(sheet.size()) > kMostRowsRead) {
-            problem = fileProblem(QStringLiteral("行が多すぎます（%1 行まで）。").arg(kMostRowsRead),
-                                  QStringLiteral("more than %1 rows").arg(kMostRowsRead));
+        if (static_cast<int>(sheet.size()) > mostRows) {
+            problem = fileProblem(QStringLiteral("行が多すぎます（%1 行まで）。").arg(mostRows),
+                                  QStringLiteral("more than %1 rows").arg(mostRows));
             return false;
         }
     }
+    return true;
+}
+
+bool readSheetBytes(const QByteArray &bytes, const QString &fileName, const QString &programDir, Sheet &sheet,
+                    SheetProblem &problem, int mostRows)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == u"xls" || bytes.startsWith("\xD0\xCF\x11\xE0")) {
+        problem = fileProblem(QStringLiteral("古い Excel の形式（.xls）は読めません。\r"
+                                             "Excel で「名前を付けて保存」から「Excel ブック（.xlsx）」か"
+                                             "「CSV UTF-8」で保存し直して下さい。"),
+                              QStringLiteral("an old .xls workbook; save it as .xlsx or CSV first"));
+        return false;
+    }
+    if (suffix == u"xlsx" || bytes.startsWith("PK\x03\x04"))
+        return readWorkbook(bytes, programDir, sheet, problem, mostRows);
+    QString text;
+    if (!decodeSheetText(bytes, text)) {
+        problem = fileProblem(QStringLiteral("文字を読み取れません。Excel のブック（.xlsx）か、"
+                                             "CSV・タブ区切りのテキスト（UTF-8、UTF-16、Shift_JIS）を選んで下さい。"),
+                              QStringLiteral("not text in UTF-8, UTF-16 or Shift_JIS, and not a workbook"));
+        return false;
+    }
+    SplitText split = splitDelimited(text, guessSeparator(text), mostRows);
+    if (split.tooManyRows) {
+        problem = fileProblem(QStringLiteral("行が多すぎます（%1 行まで）。").arg(mostRows),
+                              QStringLiteral("more than %1 rows").arg(mostRows));
+        return false;
+    }
+    sheet = std::move(split.rows);
     return true;
 }

@@ -20,7 +20,15 @@ struct SheetProblem {
 };
 
 // The rows of a workbook's first sheet, blank rows left out; false with the
-// problem said when the workbook cannot be read or holds more than
-// kMostRowsRead rows. programDir: the program's folder, whose modules/ holds
-// the zip module.
-bool readWorkbook(const QByteArray &bytes, const QString &programDir, Sheet &sheet, SheetProblem &problem);
+// problem said when the workbook cannot be read or holds more than mostRows
+// rows. programDir: the program's folder, whose modules/ holds the zip
+// module.
+bool readWorkbook(const QByteArray &bytes, const QString &programDir, Sheet &sheet, SheetProblem &problem,
+                  int mostRows = kMostRowsRead);
+
+// Reads a sheet file whatever its kind, by its name's ending and its first
+// bytes: an .xlsx workbook's first sheet, or CSV or tab-separated text in
+// UTF-8, UTF-16 or CP932. An old .xls workbook, undecodable text and more
+// than mostRows rows are refused with the problem said.
+bool readSheetBytes(const QByteArray &bytes, const QString &fileName, const QString &programDir, Sheet &sheet,
+                    SheetProblem &problem, int mostRows = kMostRowsRead);

@@ -1,6 +1,6 @@
 // A program of its own that keeps runs in the record the way the program
 // does, for the tests that need a second process or another user:
-//   record_probe RUNS ANSWERS_PER_RUN [window]
+//   record_probe RUNS ANSWERS_PER_RUN [window | learner=ID]
 // It opens the record (in XDG_DATA_HOME), keeps RUNS finished quiz runs of
 // ANSWERS_PER_RUN answers each on lesson N1, waits until everything is
 // written and prints "stage=S notices=K warnings=W" (S: 2 recording, 3 off;
@@ -8,6 +8,7 @@
 // logged as wordmill.record), then each notice and each warning. With
 // "window" it then opens the record window as 記録(&R) does and prints its
 // problem line ("problem: …", empty when there is none), or "no window".
+// With "learner=ID" the runs are kept under that learner.
 
 #include "app/Catalogue.h"
 #include "lists/ListStore.h"
@@ -69,6 +70,8 @@ int main(int argc, char *argv[])
     const int runs = QString::fromLocal8Bit(argv[1]).toInt();
     const int answers = QString::fromLocal8Bit(argv[2]).toInt();
     const bool window = argc > 3 && QByteArray(argv[3]) == "window";
+    const QByteArray learner =
+        argc > 3 && QByteArray(argv[3]).startsWith("learner=") ? QByteArray(argv[3]).mid(8) : QByteArray();
 
     RecordingAlerts alerts;
     QMainWindow menu;
@@ -79,6 +82,7 @@ int main(int argc, char *argv[])
     RunKeeper keeper(catalogue);
     RecordMenu records(keeper, alerts, QStringLiteral("/nonexistent"));
     records.addMenu(*menu.menuBar(), host);
+    keeper.setLearner(QString::fromUtf8(learner));
     keeper.open();
     while (keeper.stage() == RunKeeper::Stage::Opening)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

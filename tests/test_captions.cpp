@@ -1,6 +1,7 @@
-// A caption suffix (a learner's name, say) follows the caption of every
-// screen, those open when it is set and those made after, and of every
-// message box; cleared, the captions are the screens' own again.
+// A name (the learner's) follows the caption of every screen, those open
+// when it is set and those made after, of every message box and of every
+// dialog titled through setWindowCaption, joined by " − "; cleared, the
+// captions are the windows' own again.
 
 #include "frame/Captions.h"
 #include "frame/FormWindow.h"
@@ -8,6 +9,7 @@
 #include "support/SwitchedWorld.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
@@ -17,10 +19,10 @@ class CaptionsTest : public QObject {
 
     static FormWindow *screen(SwitchedWorld &world) { return dynamic_cast<FormWindow *>(world.switcher.current()); }
     // Screens without a caption of their own (the menu, the game) show the
-    // suffix alone.
-    static QString titled(const QString &caption, const QString &suffix)
+    // name alone.
+    static QString titled(const QString &caption, const QString &name)
     {
-        return caption.isEmpty() ? suffix : caption + QLatin1Char(' ') + suffix;
+        return caption.isEmpty() ? name : caption + QStringLiteral(" − ") + name;
     }
 
 private slots:
@@ -72,7 +74,27 @@ private slots:
         });
         QtAlerts alerts;
         alerts.message(QStringLiteral("テスト"));
-        QCOMPARE(title, QApplication::applicationName() + QStringLiteral(" 山田"));
+        QCOMPARE(title, QApplication::applicationName() + QStringLiteral(" − 山田"));
+    }
+
+    void dialogsTitledByCaptionFollowTheName()
+    {
+        QDialog open;
+        setWindowCaption(&open, QStringLiteral("学習の記録"));
+        open.show();
+        QCOMPARE(open.windowTitle(), QStringLiteral("学習の記録"));
+        setCaptionSuffix(QStringLiteral("𠮷田 花子"));
+        QCOMPARE(open.windowTitle(), QStringLiteral("学習の記録 − 𠮷田 花子"));
+        QDialog later;
+        setWindowCaption(&later, QStringLiteral("単語リストの削除"));
+        QCOMPARE(later.windowTitle(), QStringLiteral("単語リストの削除 − 𠮷田 花子"));
+        // A window titled on its own keeps its title.
+        QDialog own;
+        own.setWindowTitle(QStringLiteral("別の窓"));
+        setCaptionSuffix(QString());
+        QCOMPARE(open.windowTitle(), QStringLiteral("学習の記録"));
+        QCOMPARE(later.windowTitle(), QStringLiteral("単語リストの削除"));
+        QCOMPARE(own.windowTitle(), QStringLiteral("別の窓"));
     }
 };
 

@@ -70,6 +70,28 @@ private slots:
             }
         }
     }
+
+    // Learners' names are drawn as written, whatever characters they hold:
+    // the IPA faces lack some (𠮷 among them), which the fallback face holds.
+    void namesAreDrawnWhateverTheirCharacters_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("outside the BMP") << QStringLiteral("𠮷野 太郎");
+        QTest::newRow("old forms") << QStringLiteral("髙橋 﨑子 齋藤");
+        QTest::newRow("kana and Latin") << QStringLiteral("やまだ ハナコ Anna-Lena");
+    }
+
+    void namesAreDrawnWhateverTheirCharacters()
+    {
+        QFETCH(QString, name);
+        const QFontMetrics metrics(QApplication::font());
+        for (const char32_t ch : name.toUcs4()) {
+            if (ch == U' ')
+                continue;
+            QVERIFY2(metrics.inFontUcs4(ch), qPrintable(QStringLiteral("U+%1").arg(uint(ch), 4, 16, QLatin1Char('0'))));
+        }
+        QVERIFY(QFontInfo(QFont(namesFallbackFamily())).family() == namesFallbackFamily());
+    }
 };
 
 QTEST_MAIN(FontTest)

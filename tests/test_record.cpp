@@ -41,34 +41,6 @@
 
 namespace {
 
-class FakeHost final : public MenuHost {
-public:
-    explicit FakeHost(QWidget *window) : window_(window) {}
-    QWidget *menuWindow() override { return window_; }
-    int chosenMode() const override { return mode; }
-    // The record is the only addition here: its own lessonToolTip is read.
-    QString lessonToolTip(const QString &) const override { return {}; }
-    bool startLesson(const QString &key, const QString &title, std::vector<WordEntry> words,
-                     const QStringList &soundDirs, std::optional<int> opened) override
-    {
-        started.push_back({key, title, std::move(words), soundDirs, opened.value_or(mode)});
-        return true;
-    }
-
-    struct Started {
-        QString key;
-        QString title;
-        std::vector<WordEntry> words;
-        QStringList soundDirs;
-        int mode = 0;  // the screen opened
-    };
-    int mode = ModeCode::Game;
-    std::vector<Started> started;
-
-private:
-    QWidget *window_;
-};
-
 // A menu window on show, the record's menu on its bar, the lessons as the
 // program knows them (the built Data/ and the user's own lists), and the
 // keeper of runs opened and waited for.
@@ -359,7 +331,7 @@ private slots:
         QCOMPARE(store.open(), RecordStore::Opened::Ready);
         QSqlQuery query(store.database());
         QVERIFY(query.exec(QStringLiteral("PRAGMA user_version")) && query.next());
-        QCOMPARE(query.value(0).toInt(), 2);
+        QCOMPARE(query.value(0).toInt(), RecordSchema::kVersion);
         QVERIFY(query.exec(QStringLiteral("PRAGMA foreign_keys")) && query.next());
         QCOMPARE(query.value(0).toInt(), 1);
         query.finish();

@@ -4,14 +4,23 @@
 // with 0 within a second, whatever is open (a message box, the own lists'
 // file dialog, preview, question or progress of spoken words being made by
 // real processes, the record window, the word test by ear waiting for an
-// answer cue's end on SDL's disk driver). The record stays whole and an import
-// cut short leaves nothing in the lists' store. The same on the real binary
+// answer cue's end on SDL's disk driver, the learner's chooser over a
+// roster, the teacher's password box, the teacher's overview, the class's
+// report being written). The record stays whole, an import cut short leaves
+// nothing in the lists' store and a report cut short leaves no file. The same
+// on the real binary
 // is tests/scripts/ends_on_signal.sh.
 
 #include "lists/ui/ListPreview.h"
 #include "lists/ui/OwnLists.h"
 #include "record/RecordStore.h"
+#include "record/ui/LearnerChooser.h"
 #include "record/ui/RecordWindow.h"
+#include "record/ui/ClassOverviewModel.h"
+#include "record/ui/ClassReportPdf.h"
+#include "record/ui/TeacherMenu.h"
+#include "record/ui/TeacherPasswordBox.h"
+#include "record/ui/TeacherWindow.h"
 #include "screens/TQuiz.h"
 #include "screens/TTest.h"
 #include "app/App.h"
@@ -22,6 +31,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -46,7 +57,11 @@ enum class State {
     Question,
     KeepSilent,
     RecordWindow,
-    ByEar
+    ByEar,
+    PasswordBox,
+    Overview,
+    PdfWriting,
+    Chooser
 };
 
 QAction *findAction(const QList<QAction *> &actions, const QString &text)
@@ -113,7 +128,11 @@ private slots:
                                                          {"question open", State::Question},
                                                          {"keep-silent question open", State::KeepSilent},
                                                          {"record window open", State::RecordWindow},
-                                                         {"word test by ear", State::ByEar}};
+                                                         {"word test by ear", State::ByEar},
+                                                         {"password box open", State::PasswordBox},
+                                                         {"overview open", State::Overview},
+                                                         {"PDF being written", State::PdfWriting},
+                                                         {"chooser open", State::Chooser}};
         for (const auto &[signalName, signal] : signalsSent) {
             for (const auto &[stateName, state] : states)
                 QTest::addRow("%s, %s", signalName, stateName) << signal << int(state);
@@ -128,12 +147,24 @@ private slots:
         const QString driver = State(state) == State::ByEar ? QStringLiteral("disk") : QStringLiteral("dummy");
         qputenv("SDL_AUDIODRIVER", driver.toLatin1());
         qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(dataHome_->filePath(QStringLiteral("speaker.raw"))));
+        if (State(state) == State::Chooser) {
+            // A roster in the record: the chooser opens once it is open.
+            RecordStore store(defaultRecordPath(), QStringLiteral("roster"));
+            QCOMPARE(store.open(), RecordStore::Opened::Ready);
+            for (const QString &name : {QStringLiteral("𠮷田　花子"), QStringLiteral("髙橋　太郎")}) {
+                Learner learner;
+                learner.className = QStringLiteral("1");
+                learner.name = name;
+                QVERIFY(store.addLearner(learner));
+            }
+        }
         App app(QStringLiteral(WORDMILL_BUILD_DIR));
         app.start();
         auto *menu = dynamic_cast<FileDlg1 *>(app.switcher().current());
         QVERIFY(menu);
         QTRY_COMPARE(app.player().driverName(), driver);  // opened once the menu is up
 
+        const QString report = dataHome_->filePath(QStringLiteral("成績表.pdf"));
         bool boxWasOpen = false;
         QElapsedTimer sinceSignal;
         const auto raiseSoon = [&] {
@@ -220,6 +251,9 @@ private slots:
             QVERIFY(visibleWindow<RecordWindow>());
             break;
         }
+        case State::Chooser:
+            QTRY_VERIFY(visibleWindow<LearnerChooser>());
+            break;
         case State::ByEar: {
             QAction *byEar = findAction(menu->menuBar()->actions(), QStringLiteral("聞き取り(&K)"));
             QVERIFY(byEar);
@@ -233,6 +267,52 @@ private slots:
             QVERIFY(test && test->byEar());
             // Answered: the next word waits for the cue's end.
             test->Command1_Click();
+            break;
+        }
+        case State::PasswordBox:
+        case State::Overview:
+        case State::PdfWriting: {
+            QTRY_COMPARE(app.runKeeper().stage(), RunKeeper::Stage::Recording);
+            if (State(state) != State::PasswordBox)
+                QVERIFY(app.teacherMenu().password().set("sensei", false));
+            QAction *teacher = findAction(menu->menuBar()->actions(), QStringLiteral("先生(&T)"));
+            QVERIFY(teacher);
+            teacher->trigger();
+            TeacherPasswordBox *box = app.teacherMenu().passwordBox();
+            QVERIFY(box && box->isVisible());
+            if (State(state) == State::PasswordBox) {
+                QCOMPARE(box->stage(), TeacherPasswordBox::Stage::Set);
+                break;
+            }
+            if (State(state) == State::PdfWriting) {
+                // A class of 300, so that the report takes a while.
+                bool added = false;
+                QVERIFY(app.runKeeper().onWriter(
+                    menu,
+                    [](RecordStore &store) {
+                        for (int i = 1; i <= 300; ++i) {
+                            Learner learner{{}, {},    QStringLiteral("3-1"),
+                                            {}, i,     QStringLiteral("生徒　%1").arg(i),
+                                            {}, false, false};
+                            if (!store.addLearner(learner))
+                                return false;
+                        }
+                        return true;
+                    },
+                    [&added](bool ok) { added = ok; }));
+                QTRY_VERIFY(added);
+            }
+            box->passwordEdit->setText(QStringLiteral("sensei"));
+            box->submit();
+            QTRY_VERIFY_WITH_TIMEOUT(app.teacherMenu().window(), 10000);
+            TeacherWindow *window = app.teacherMenu().window();
+            QTRY_VERIFY(window->overviewShown());
+            if (State(state) == State::Overview)
+                break;
+            QCOMPARE(window->overviewModel()->rowCount(), 300);
+            window->writePdfTo(report);
+            QTRY_VERIFY(window->pdfProgress->text().contains(QStringLiteral("ページ")));
+            QVERIFY(app.teacherMenu().reports().busy());
             break;
         }
         }
@@ -264,6 +344,13 @@ private slots:
             QSqlQuery check(store.database());
             QVERIFY(check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next());
             QCOMPARE(check.value(0).toString(), QStringLiteral("ok"));
+        }
+        if (State(state) == State::PdfWriting) {
+            // The report stopped between pages: no file, nothing half written.
+            QVERIFY(!app.teacherMenu().reports().busy());
+            QVERIFY(!QFileInfo::exists(report));
+            const QStringList left = QDir(dataHome_->path()).entryList({QStringLiteral("成績表*")}, QDir::Files);
+            QVERIFY2(left.isEmpty(), qPrintable(left.join(u',')));
         }
         if (State(state) == State::Quiz || State(state) == State::ByEar) {
             // The run under way was kept, ended by the signal, before the program went.

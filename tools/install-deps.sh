@@ -7,12 +7,12 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev libsdl2-mixer-dev qt6-translations-l10n
   libqt6sql6-sqlite qt6-charts-dev libqt6opengl6-dev
-  fonts-ipafont-mincho fonts-ipafont-gothic fonts-liberation
+  fonts-ipafont-mincho fonts-ipafont-gothic fonts-liberation fonts-noto-cjk
   xvfb xauth xdotool x11-utils
   desktop-file-utils appstream dpkg-dev lintian
   clang libclang-rt-14-dev
   python3 python3-pyatspi python3-xlib at-spi2-core dbus
-  libquazip1-qt6-dev flite sox libsox-fmt-mp3 lame python3-openpyxl
+  libquazip1-qt6-dev libsodium-dev flite sox libsox-fmt-mp3 lame python3-openpyxl
 )
 
 missing=()

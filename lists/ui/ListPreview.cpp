@@ -2,6 +2,7 @@
 
 #include "lists/ListImport.h"
 #include "frame/Alerts.h"
+#include "frame/Captions.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -19,7 +20,7 @@ ListPreview::ListPreview(const ReadList &list, const QString &title, int recordi
       list_(list),
       storedWords_(std::move(storedWords))
 {
-    setWindowTitle(QStringLiteral("単語リストの読み込み"));
+    setWindowCaption(this, QStringLiteral("単語リストの読み込み"));
     setWindowModality(Qt::WindowModal);
     auto *layout = new QVBoxLayout(this);
 

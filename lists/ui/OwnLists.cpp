@@ -4,6 +4,7 @@
 #include "lists/ListImport.h"
 #include "lists/ListsLog.h"
 #include "frame/Alerts.h"
+#include "frame/Captions.h"
 #include "frame/Folders.h"
 
 #include <QAction>
@@ -206,7 +207,7 @@ void OwnLists::voicesProgress(int done, int total)
     if (!progress_) {
         auto *progress = new QProgressDialog(QStringLiteral("音声を作っています…"), QStringLiteral("キャンセル"), 0,
                                              total, window());
-        progress->setWindowTitle(QStringLiteral("音声を作っています"));
+        setWindowCaption(progress, QStringLiteral("音声を作っています"));
         // Wide enough for its title beside a title bar's icon and buttons.
         progress->setMinimumWidth(std::max(360, fitsTitle(*progress)));
         progress->setWindowModality(Qt::WindowModal);
@@ -276,7 +277,7 @@ void OwnLists::chooseAndRemove()
     for (const StoredList &list : lists)
         titles << list.title;
     auto *chooser = new QInputDialog(window());
-    chooser->setWindowTitle(QStringLiteral("単語リストの削除"));
+    setWindowCaption(chooser, QStringLiteral("単語リストの削除"));
     chooser->setLabelText(QStringLiteral("削除する単語リスト:"));
     chooser->setComboBoxItems(titles);
     chooser->setComboBoxEditable(false);

@@ -3,6 +3,7 @@
 #include "record/RunKeeper.h"
 #include "record/ui/RecordWindow.h"
 #include "frame/Alerts.h"
+#include "core/Navigator.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -98,21 +99,33 @@ RecordWindow *RecordMenu::makeWindow(MenuHost &host)
         host.menuWindow(), host.chosenMode());
 }
 
-void RecordMenu::showWindow(MenuHost &host)
+RecordWindow *RecordMenu::makeLearnerWindow(const QString &learnerId, QWidget *parent)
+{
+    return new RecordWindow(keeper_, alerts_, programDir_, {}, parent, ModeCode::Practice, learnerId);
+}
+
+bool RecordMenu::recordOpenOrSay(bool forWriting)
 {
     const RunKeeper::Stage stage = keeper_.stage();
     if (stage == RunKeeper::Stage::Closed || stage == RunKeeper::Stage::Opening) {
-        alerts_.message(QStringLiteral("学習の記録を開いているところです。\r少し待ってから、もう一度どうぞ。"));
-        return;
+        alerts_.tell(QStringLiteral("学習の記録を開いているところです。\r少し待ってから、もう一度どうぞ。"));
+        return false;
     }
     if (keeper_.openResult() == RecordStore::Opened::Newer) {
-        alerts_.message(kNewerNotice);
-        return;
+        alerts_.tell(kNewerNotice);
+        return false;
     }
-    if (stage == RunKeeper::Stage::Off && !QFileInfo::exists(keeper_.path())) {
-        alerts_.message(kUnwritableNotice);
-        return;
+    if (stage == RunKeeper::Stage::Off && (forWriting || !QFileInfo::exists(keeper_.path()))) {
+        alerts_.tell(kUnwritableNotice);
+        return false;
     }
+    return true;
+}
+
+void RecordMenu::showWindow(MenuHost &host)
+{
+    if (!recordOpenOrSay(false))
+        return;
     if (window_) {
         window_->raise();
         return;

@@ -33,6 +33,12 @@ public:
     // The record window over the host's menu window, not yet shown; the
     // caller owns it.
     RecordWindow *makeWindow(MenuHost &host);
+    // One learner's record window over parent (the teacher's look at a
+    // pupil), not yet shown; the caller owns it.
+    RecordWindow *makeLearnerWindow(const QString &learnerId, QWidget *parent);
+    // Whether the record is open, for reading or, with forWriting, for the
+    // writer's steps too; else the reason is told, without waiting.
+    bool recordOpenOrSay(bool forWriting);
     // The window showWindow opened, while it is open.
     RecordWindow *window() const;
     // Opens the lesson of weak words in the mode given (a ModeCode), the

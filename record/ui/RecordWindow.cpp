@@ -5,6 +5,7 @@
 #include "record/RunKeeper.h"
 #include "record/ui/ScoreChart.h"
 #include "frame/Alerts.h"
+#include "frame/Captions.h"
 #include "frame/Folders.h"
 #include "core/MenuTables.h"
 #include "core/Navigator.h"
@@ -163,13 +164,14 @@ QString reasonInJapanese(const QString &reason)
 }  // namespace
 
 RecordWindow::RecordWindow(RunKeeper &keeper, Alerts &alerts, const QString &programDir, Practise practiseWith,
-                           QWidget *parent, int practiseMode)
+                           QWidget *parent, int practiseMode, const std::optional<QString> &learnerId)
     : QDialog(parent),
       keeper_(keeper),
       alerts_(alerts),
-      practise_(std::move(practiseWith))
+      practise_(std::move(practiseWith)),
+      learner_(learnerId)
 {
-    setWindowTitle(QStringLiteral("学習の記録"));
+    setWindowCaption(this, QStringLiteral("学習の記録"));
     setWindowModality(Qt::WindowModal);
     resize(980, 700);
 
@@ -261,6 +263,14 @@ RecordWindow::RecordWindow(RunKeeper &keeper, Alerts &alerts, const QString &pro
     buttons->addWidget(closeButton);
     layout->addLayout(buttons);
 
+    // Another learner's record is only looked at: their weak words are
+    // practised, and their record cleared, by them or on the teacher's side.
+    if (learner_ && *learner_ != keeper_.learnerId()) {
+        practiseButton->hide();
+        practiseModeChoice->hide();
+        clearButton->hide();
+    }
+
     connect(practiseButton, &QPushButton::clicked, this, [this] { practise(); });
     connect(exportButton, &QPushButton::clicked, this, [this] { exportRecord(); });
     connect(clearButton, &QPushButton::clicked, this, [this] { clearRecord(); });
@@ -283,6 +293,11 @@ RecordWindow::RecordWindow(RunKeeper &keeper, Alerts &alerts, const QString &pro
 
 RecordWindow::~RecordWindow() = default;
 
+QString RecordWindow::learner() const
+{
+    return learner_.value_or(keeper_.learnerId());
+}
+
 void RecordWindow::load()
 {
     const RecordStore::Opened opened = store_->open();
@@ -297,7 +312,7 @@ void RecordWindow::load()
         // program, damaged beyond the first pages) is said, not shown as an
         // empty record opening on the first lesson.
         bool read = false;
-        runs_ = store_->runs(&read);
+        runs_ = store_->runs(learner(), &read);
         if (!read)
             readProblem_ = store_->lastError();
     }
@@ -323,7 +338,7 @@ void RecordWindow::load()
     // Ranking a long record's answers takes a while: the writer's thread does
     // it and the list comes once it is ready, the window usable meanwhile.
     const bool ranking = keeper_.rankWeakWords(
-        this, [this](std::vector<WeakWords::Ranked> ranked) { showWeakWords(std::move(ranked)); });
+        this, [this](std::vector<WeakWords::Ranked> ranked) { showWeakWords(std::move(ranked)); }, learner());
     if (!ranking)
         QTimer::singleShot(0, this, [this] { fillWeakWords(); });
 }
@@ -487,7 +502,7 @@ QString RecordWindow::chartDescription() const
 
 void RecordWindow::fillWeakWords()
 {
-    showWeakWords(WeakWords::rank(store_->isOpen() ? store_->histories() : std::vector<WeakWords::History>{},
+    showWeakWords(WeakWords::rank(store_->isOpen() ? store_->histories(learner()) : std::vector<WeakWords::History>{},
                                   QDateTime::currentDateTimeUtc()));
 }
 
@@ -562,7 +577,7 @@ bool RecordWindow::exportTo(const QString &runsFile, bool withAnswers)
                                              QStringLiteral("レッスン"), QStringLiteral("単語"), QStringLiteral("意味"),
                                              QStringLiteral("判定")}};
         const WeakWords::MeaningOf meaningOf = keeper_.meaningLookup();
-        for (const AnswerRow &answer : store_->answers()) {
+        for (const AnswerRow &answer : store_->answers(learner())) {
             const auto run = byId.find(answer.runId);
             const int kind = std::clamp(static_cast<int>(answer.kind), 0, 3);
             answerRows.push_back({QString::number(answer.runId), recordDateTime(answer.at),

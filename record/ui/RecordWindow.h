@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Alerts;
@@ -42,8 +43,11 @@ public:
 
     // programDir holds the modules/ folder with the chart; practiseMode: the
     // mode 苦手な単語で練習 offers first (the one chosen on the menu).
+    // learnerId: whose record it shows, the chosen learner's unless given;
+    // another learner's (the teacher's look at a pupil) is shown without
+    // 苦手な単語で練習 and 記録を消す.
     RecordWindow(RunKeeper &keeper, Alerts &alerts, const QString &programDir, Practise practise, QWidget *parent,
-                 int practiseMode = ModeCode::Practice);
+                 int practiseMode = ModeCode::Practice, const std::optional<QString> &learnerId = std::nullopt);
     ~RecordWindow() override;
 
     // Why the record cannot be written or read, hidden while all is well.
@@ -101,9 +105,13 @@ private:
     // The name a key shows in this window.
     QString shownName(const QString &key) const;
 
+    // The learner whose record this is.
+    QString learner() const;
+
     RunKeeper &keeper_;
     Alerts &alerts_;
     Practise practise_;
+    std::optional<QString> learner_;
     std::unique_ptr<RecordStore> store_;
     QString readProblem_;  // why the window's own connection could not read the record
     QPointer<QFileDialog> exportDialog_;

@@ -10,6 +10,7 @@ server in DISPLAY and an accessibility bus (see run.sh). Prints one line per
 scenario and closes with "N passed, N failed".
 """
 
+import csv
 import os
 import signal
 import sys
@@ -389,7 +390,11 @@ def window_captioned(road, caption, timeout=30.0):
             if road.p.caption(window) == caption:
                 return window
         return None
-    window = wait_until(f"a window {caption!r}", probe, timeout)
+    try:
+        window = wait_until(f"a window {caption!r}", probe, timeout)
+    except Failure:
+        shown = [road.p.caption(w) for w in road.p.mapped_windows()]
+        raise Failure(f"no window {caption!r}; mapped: {shown}")
     road.p.focus(window)
     return window
 
@@ -853,6 +858,116 @@ def scenario_record(build_dir, workdir):
         road.end_from_menu()
 
 
+def test_in_a_caption(road, caption, words, wrong):
+    """The word test on the chosen lesson in a screen of this caption, the
+    words in `wrong` answered wrong; returns the score shown."""
+    p = road.p
+    road.expect_screen(caption, TEST_MARK)
+    for n in range(1, len(words) + 1):
+        label_with(p, lambda t: t == f" {n})", f"question {n}")
+        meaning, spelling = meaning_shown(p, words, f"the meaning of question {n}")
+        p.type("wrong" if spelling in wrong else spelling)
+        p.key("Return")
+        label_with(p, lambda t: t.endswith("  " + spelling), f"the result of question {n}")
+    score = (len(words) - len(wrong)) * 100 // len(words)
+    expect_equal(p.dismiss_message(), f"あなたの点数は {CR} {score} 点です", "the score")
+    p.click_twips(*TEST_DOOR)
+    return score
+
+
+def teachers_window(road, password, first=False):
+    """先生(&T) and the teacher's password (set twice the first time)."""
+    p = road.p
+    p.click_named("menu item", "先生(T)")
+    window_captioned(road, "先生のパスワード")
+    p.click(p.find("password text", "パスワード"))
+    p.type(password)
+    if first:
+        p.click(p.find("password text", "パスワードをもう一度"))
+        p.type(password)
+    p.key("Return")
+    # Hashing takes a moment, longer in a sanitised build.
+    return window_captioned(road, "先生の画面", 60.0)
+
+
+def scenario_class(build_dir, workdir):
+    """A class on one computer: a roster read from the teacher's window, a
+    learner chosen, a test taken, the learner changed, another test; the
+    teacher's overview shows both learners' runs and the class CSV written
+    from it reads back with both."""
+    roster = os.path.join(workdir, "class-roster.csv")
+    with open(roster, "w", encoding="utf-8-sig", newline="") as f:
+        f.write("組,番号,氏名,ふりがな\r\n1,1,山田 太郎,やまだ たろう\r\n1,2,𠮷田 花子,よしだ はなこ\r\n")
+    exported = os.path.join(tempfile.mkdtemp(dir=workdir), "class-record.csv")
+    words = LESSONS["N2"]
+    with Road(build_dir, workdir) as road:
+        p = road.p
+        teachers_window(road, "kyoushitsu-2026", first=True)
+        p.click_named("menu item", "名簿(N)")
+        p.click_named("menu item", "名簿を読み込む…")
+        window_captioned(road, "名簿を読み込む")
+        p.type(roster)
+        p.key("Return")
+        window_captioned(road, "名簿の読み込み")
+        p.click_named("push button", "読み込む")
+        told = p.dismiss_message(timeout=30.0)
+        if not told.startswith("名簿を読み込みました。"):
+            raise Failure(f"after reading the roster: {told!r}")
+        p.click_named("push button", "閉じる")
+        road.expect_menu()
+
+        scores = {}
+        chosen = ""
+        for number, name, wrong in ((1, "山田 太郎", set()), (2, "𠮷田 花子", {words[0][1]})):
+            item = wait_until("学習者(U) on the menu bar", lambda: next(
+                (acc for acc in p.find_all("menu item") if acc.name.startswith("学習者(U)")), None), 30.0)
+            p.click(item)
+            p.click_named("menu item", "学習者を変える…")
+            # Every window carries the name of the learner chosen so far.
+            window_captioned(road, "学習者の選択" + (f" − {chosen}" if chosen else ""))
+            p.type(str(number))
+            p.key("Return")
+            road.expect_screen(name, MENU_MARK)
+            chosen = name
+            road.open_mode("test", "N2")
+            scores[name] = test_in_a_caption(road, f"Wordmill − {name}", words, wrong)
+            road.expect_screen(name, MENU_MARK)
+
+        teachers_window(road, "kyoushitsu-2026")
+        table = p.find("table", "組の成績")
+        def both_rows():
+            cells = [acc.name for acc in p.find_all("table cell", within=table)]
+            return cells if all(any(name in c for c in cells) for name in scores) else None
+        cells = wait_until("both learners in the overview", both_rows, 30.0)
+        for name, score in scores.items():
+            row = next(i for i, c in enumerate(cells) if name in c)
+            following = " ".join(cells[row:row + 8])
+            if str(score) not in following:
+                raise Failure(f"{name}'s test ({score}) is not in the overview's row: {following!r}")
+        p.click_named("push button", "CSV に書き出す…")
+        window_captioned(road, "組の記録を書き出す")
+        p.key("ctrl+a")
+        p.type(exported)
+        p.key("Return")
+        box, _ = p.message_box()
+        # The answers in a file of their own: no.
+        p.click(next(acc for acc in p.find_all("push button", within=box) if acc.name.startswith("いいえ")))
+        # The box that says where it was written follows at once.
+        wait_until("the CSV written", lambda: p.find_all("alert") and p.message_box()[1].startswith("書き出しました。"),
+                   30.0)
+        p.dismiss_message()
+        with open(exported, encoding="utf-8-sig", newline="") as f:
+            rows = list(csv.reader(f))
+        for name, score in scores.items():
+            if not any(name in row and str(score) in row for row in rows):
+                raise Failure(f"no row of {name} with {score} in the class CSV: {rows}")
+        p.click_named("push button", "閉じる")
+        # The menu is titled with the learner's name alone.
+        road.expect_screen(chosen, MENU_MARK)
+        p.click_named("menu item", "終了(E)")
+        expect_exit_status(p, 0)
+
+
 SCENARIOS = {
     "practice": scenario_practice,
     "test": scenario_test,
@@ -870,6 +985,7 @@ SCENARIOS = {
     "record": scenario_record,
     "own-list": scenario_own_list,
     "listen": scenario_listen,
+    "class": scenario_class,
 }
 
 

@@ -47,6 +47,7 @@ expected_files() {
   cat <<'EOF'
 bin/wordmill
 bin/wordmill-lesson
+bin/wordmill-class
 share/applications/org.wordmill.Wordmill.desktop
 share/metainfo/org.wordmill.Wordmill.metainfo.xml
 share/icons/hicolor/32x32/apps/org.wordmill.Wordmill.png
@@ -56,6 +57,7 @@ share/icons/hicolor/128x128/apps/org.wordmill.Wordmill.png
 share/icons/hicolor/256x256/apps/org.wordmill.Wordmill.png
 share/man/man1/wordmill.1.gz
 share/man/man1/wordmill-lesson.1.gz
+share/man/man1/wordmill-class.1.gz
 share/doc/wordmill/copyright
 share/doc/wordmill/changelog.gz
 EOF
@@ -74,6 +76,7 @@ check_tree() {
   fi
   [ -x "$top/lib/wordmill/wordmill" ] || fail "$what: the program is not executable"
   [ -x "$top/bin/wordmill-lesson" ] || fail "$what: wordmill-lesson is not executable"
+  [ -x "$top/bin/wordmill-class" ] || fail "$what: wordmill-class is not executable"
   local launcher="$top/bin/wordmill"
   [ -x "$launcher" ] || fail "$what: the launcher is not executable"
   local quoted=${prefix//\'/\'\\\'\'}

@@ -45,12 +45,12 @@ echo "built $(basename "$deb")"
 
 dpkg-deb --contents "$deb" >"$work/contents"
 for path in ./usr/lib/wordmill/wordmill ./usr/lib/wordmill/Data/N1.dat ./usr/lib/wordmill/Data/N22.dat \
-            ./usr/lib/wordmill/MDA/OK.mp3 ./usr/lib/wordmill/MDA/no.mp3 ./usr/bin/wordmill ./usr/bin/wordmill-lesson \
+            ./usr/lib/wordmill/MDA/OK.mp3 ./usr/lib/wordmill/MDA/no.mp3 ./usr/bin/wordmill ./usr/bin/wordmill-lesson ./usr/bin/wordmill-class \
             ./usr/lib/wordmill/modules/libwordmill_{chart,zip}.so \
             ./usr/share/applications/org.wordmill.Wordmill.desktop \
             ./usr/share/metainfo/org.wordmill.Wordmill.metainfo.xml \
             ./usr/share/icons/hicolor/{32x32,48x48,64x64,128x128,256x256}/apps/org.wordmill.Wordmill.png \
-            ./usr/share/man/man1/wordmill.1.gz ./usr/share/man/man1/wordmill-lesson.1.gz \
+            ./usr/share/man/man1/wordmill.1.gz ./usr/share/man/man1/wordmill-{lesson,class}.1.gz \
             ./usr/share/doc/wordmill/copyright ./usr/share/doc/wordmill/changelog.gz; do
   grep -q " $path\$" "$work/contents" || fail "the package lacks $path"
 done

@@ -4,7 +4,10 @@
 # a message box is titled with the program's name, the menu and a screen
 # hand the window system the icon in the window sizes, and a signal ends the
 # program with exit status 0 within a second while a box is open or an
-# exercise is on screen.
+# exercise is on screen. With a class roster read in by the class tool
+# beside the program, the learner's chooser opens over the menu; once a
+# learner is chosen, the menu is titled with their name and every other
+# window with its own title, " − " and the name.
 #   window_titles.sh PROGRAM
 set -u
 program=$1
@@ -138,6 +141,53 @@ if menu=$(windows_named Wordmill | head -n1); then
 else
   fail "no menu window titled \"Wordmill\""
   kill -KILL "$pid"; wait "$pid"
+fi
+
+# 3. A roster in the record: the chooser "学習者の選択" opens over the menu;
+#    the learner types their number and Enter. The menu (no caption of its
+#    own) is then titled with the name alone, a message box and the quiz
+#    with theirs, " − " and the name; SIGHUP ends it on the quiz.
+class_tool="$(dirname "$program")/wordmill-class"
+name="𠮷田　花子"
+printf 'sensei-pass-1\n' >"$work/password"
+printf '組,番号,氏名,ふりがな\n1,1,髙橋　太郎,たかはし　たろう\n1,2,%s,よしだ　はなこ\n' "$name" >"$work/roster.csv"
+if "$class_tool" teacher-password --new-password-file "$work/password" >/dev/null &&
+  "$class_tool" roster "$work/roster.csv" --yes --password-file "$work/password" >/dev/null; then
+  "$program" &
+  pid=$!
+  if chooser=$(windows_named "学習者の選択" | head -n1); then
+    echo "ok   the chooser is titled \"学習者の選択\""
+    xdotool windowfocus --sync "$chooser"
+    xdotool key 2 Return
+    if menu=$(windows_named "$name" | head -n1); then
+      echo "ok   the menu is titled \"$name\""
+      menu_click 248 200   # "虫　食　い"
+      menu_click 260 368   # "start"
+      menu_click 256 400   # "Start", no lesson chosen
+      if box=$(windows_named "Wordmill − $name" | head -n1); then
+        echo "ok   the message box is titled \"Wordmill − $name\""
+        xdotool windowfocus --sync "$box"
+        xdotool key Return
+        sleep 0.3
+      else
+        fail "no message box titled \"Wordmill − $name\" (titles: $(titles))"
+      fi
+      menu_click 156 44    # lesson 1
+      menu_click 256 400   # "Start"
+      if windows_named "Quiz − $name" >/dev/null; then
+        echo "ok   the quiz is titled \"Quiz − $name\""
+      else
+        fail "no window titled \"Quiz − $name\" (titles: $(titles))"
+      fi
+    else
+      fail "no menu titled \"$name\" once chosen (titles: $(titles))"
+    fi
+  else
+    fail "no chooser titled \"学習者の選択\" (titles: $(titles))"
+  fi
+  end_with HUP "with a learner chosen"
+else
+  fail "the class tool could not read the roster in"
 fi
 
 [ "$failures" -eq 0 ]

@@ -4,6 +4,7 @@
 
 #include "audio/Mp3Player.h"
 #include "frame/Alerts.h"
+#include "frame/MenuAddition.h"
 #include "core/LessonState.h"
 #include "core/Navigator.h"
 #include "core/Random.h"
@@ -179,4 +180,34 @@ struct FakeWorld {
             lesson.Words(i++) = WordEntry{meaning, spelling};
         lesson.WordCount = static_cast<int>(words.size());
     }
+};
+
+// The menu screen as an addition sees it: its window, the mode chosen and
+// the lessons it is asked to start.
+class FakeHost final : public MenuHost {
+public:
+    explicit FakeHost(QWidget *window) : window_(window) {}
+    QWidget *menuWindow() override { return window_; }
+    int chosenMode() const override { return mode; }
+    // The additions' own lessonToolTip is read where a test wants it.
+    QString lessonToolTip(const QString &) const override { return {}; }
+    bool startLesson(const QString &key, const QString &title, std::vector<WordEntry> words,
+                     const QStringList &soundDirs, std::optional<int> opened) override
+    {
+        started.push_back({key, title, std::move(words), soundDirs, opened.value_or(mode)});
+        return true;
+    }
+
+    struct Started {
+        QString key;
+        QString title;
+        std::vector<WordEntry> words;
+        QStringList soundDirs;
+        int mode = 0;  // the screen opened
+    };
+    int mode = ModeCode::Game;
+    std::vector<Started> started;
+
+private:
+    QWidget *window_;
 };
