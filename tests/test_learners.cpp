@@ -5,6 +5,7 @@
 
 #include "app/Catalogue.h"
 #include "lists/ListStore.h"
+#include "record/ClassRecord.h"
 #include "record/RecordStore.h"
 #include "record/RosterMatch.h"
 #include "record/RunKeeper.h"
@@ -499,6 +500,58 @@ private slots:
         }
         QCOMPARE(store.runs().size(), 0u);
         QCOMPARE(scalar(store, QStringLiteral("SELECT COUNT(DISTINCT uuid) FROM answers")), 1600);
+    }
+
+    // The teacher's overview read again and again while two programs write:
+    // every read succeeds, no learner's runs ever go back, and the last read
+    // has them all.
+    void theOverviewReadsWhileProgramsWrite()
+    {
+        std::vector<Learner> learners;
+        {
+            RecordStore store(path(), QStringLiteral("setup"));
+            QCOMPARE(store.open(), RecordStore::Opened::Ready);
+            addLearner(store, QStringLiteral("一"));
+            addLearner(store, QStringLiteral("二"));
+            for (const Learner &learner : store.learners())
+                if (!learner.isDefault)
+                    learners.push_back(learner);
+        }
+        QCOMPARE(learners.size(), 2u);
+        QProcess one, two;
+        one.start(QStringLiteral(RECORD_PROBE),
+                  {QStringLiteral("30"), QStringLiteral("20"), "learner=" + learners[0].id});
+        two.start(QStringLiteral(RECORD_PROBE),
+                  {QStringLiteral("30"), QStringLiteral("20"), "learner=" + learners[1].id});
+        RecordStore reader(path(), QStringLiteral("overview"));
+        QCOMPARE(reader.open(), RecordStore::Opened::Ready);
+        std::vector<std::size_t> seen(learners.size(), 0);
+        int reads = 0;
+        const auto readOnce = [&] {
+            bool ok = false;
+            const std::vector<LearnerRuns> runs = readClassRuns(reader, learners, false, &ok);
+            QVERIFY2(ok, qPrintable(reader.lastError()));
+            QCOMPARE(runs.size(), learners.size());
+            for (std::size_t i = 0; i < runs.size(); ++i) {
+                QVERIFY(runs[i].runs.size() >= seen[i]);
+                seen[i] = runs[i].runs.size();
+            }
+            QCOMPARE(static_cast<int>(makeOverview(runs).learners.size()), 2);
+            ++reads;
+        };
+        while (one.state() != QProcess::NotRunning || two.state() != QProcess::NotRunning) {
+            readOnce();
+            if (QTest::currentTestFailed())
+                return;
+            QTest::qWait(5);
+        }
+        for (QProcess *probe : {&one, &two}) {
+            QCOMPARE(probe->exitStatus(), QProcess::NormalExit);
+            QVERIFY2(probe->readAllStandardOutput().contains("stage=2 notices=0"), "a probe could not keep its runs");
+        }
+        readOnce();
+        QCOMPARE(seen, (std::vector<std::size_t>{30, 30}));
+        QVERIFY2(reads > 2, "the overview was never read while the programs wrote");
     }
 };
 
