@@ -9,6 +9,7 @@
 // record generated there before is used again.
 
 #include "Median.h"
+#include "RecordBench.h"
 #include "record/ClassRecord.h"
 #include "record/ClassReport.h"
 #include "record/RecordStore.h"
@@ -37,33 +38,6 @@
 #include <ctime>
 
 namespace {
-
-class SilentAlerts final : public Alerts {
-public:
-    void message(const QString &) override {}
-    bool question(const QString &) override { return false; }
-    void beep() override {}
-};
-
-class NoLessons final : public LessonCatalogue {
-public:
-    std::optional<std::vector<WordEntry>> words(const QString &) const override { return std::nullopt; }
-    QString title(const QString &) const override { return {}; }
-    QStringList soundFolders(const QString &) const override { return {}; }
-    QString shippedLessonHolding(const QString &) const override { return {}; }
-};
-
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-double ms(const QElapsedTimer &timer)
-{
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
 
 QString rosterText(int learners, const QString &separator)
 {

@@ -8,6 +8,7 @@
 // measures the window on the record a run before left there.
 
 #include "Median.h"
+#include "RecordBench.h"
 #include "record/RecordStore.h"
 #include "record/RunKeeper.h"
 #include "record/ui/RecordWindow.h"
@@ -27,37 +28,6 @@
 
 namespace {
 
-class SilentAlerts final : public Alerts {
-public:
-    void message(const QString &) override {}
-    bool question(const QString &) override { return false; }
-    void beep() override {}
-};
-
-// The generated words belong to no lesson: the weak words show without
-// meanings, and the catalogue costs nothing in what is measured here.
-class NoLessons final : public LessonCatalogue {
-public:
-    std::optional<std::vector<WordEntry>> words(const QString &) const override { return std::nullopt; }
-    QString title(const QString &) const override { return {}; }
-    QStringList soundFolders(const QString &) const override { return {}; }
-    QString shippedLessonHolding(const QString &) const override { return {}; }
-};
-
-// CPU time of the calling thread: what the work costs without the other
-// programs sharing the cores.
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-double ms(const QElapsedTimer &timer)
-{
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
 // Runs and answers as a learner would leave them over months: 22 lessons,
 // five modes, 30 answers a run on 40 words a lesson, about one in four wrong.
 void generate(RecordStore &store, int runs, int answersPerRun)
@@ -70,7 +40,7 @@ void generate(RecordStore &store, int runs, int answersPerRun)
         const int mode = static_cast<int>(random.bounded(5));
         const QString key = QStringLiteral("N%1").arg(1 + random.bounded(22));
         const QDateTime at = start.addSecs(static_cast<qint64>(i) * 365 * 86400 / runs);
-        RunRow run{0, mode, key, key, at, at.addSecs(180), answersPerRun, 0, {}, RunOutcome::Finished};
+        RunRow run{0, mode, key, key, at, at.addSecs(180), answersPerRun, 0, {}, RunOutcome::Finished, {}};
         const qint64 id = *store.startRun(run);
         int right = 0;
         for (int a = 0; a < answersPerRun; ++a) {
@@ -109,8 +79,17 @@ int main(int argc, char *argv[])
         store.open();
         std::vector<double> answerMs, endMs;
         for (int i = 0; i < 200; ++i) {
-            RunRow run{0, 3,  QStringLiteral("N1"), QStringLiteral("N1"), QDateTime::currentDateTimeUtc(), {}, 0,
-                       0, {}, RunOutcome::Open};
+            RunRow run{0,
+                       3,
+                       QStringLiteral("N1"),
+                       QStringLiteral("N1"),
+                       QDateTime::currentDateTimeUtc(),
+                       {},
+                       0,
+                       0,
+                       {},
+                       RunOutcome::Open,
+                       {}};
             run.id = *store.startRun(run);
             QElapsedTimer timer;
             timer.start();
