@@ -77,46 +77,6 @@ void timeRoster(const QString &label, const QString &path, const QString &progra
                 learners, accepted ? "" : " (REFUSED)", median(wall), wall.front());
 }
 
-// A school year of one class: runs over 200 days, 30 answers each on the
-// 22 lessons, about one in four wrong; scores where the mode has them.
-void generate(RecordStore &store, const QStringList &learners, int runs, int answersPerRun, quint32 seed)
-{
-    QSqlDatabase db = store.database();
-    db.transaction();
-    QRandomGenerator random(seed);
-    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-200);
-    for (int i = 0; i < runs; ++i) {
-        const int mode = static_cast<int>(random.bounded(6));
-        const QString key = QStringLiteral("N%1").arg(1 + random.bounded(22));
-        const QDateTime at = start.addSecs(static_cast<qint64>(i) * 200 * 86400 / runs);
-        RunRow run{0,
-                   mode,
-                   key,
-                   key,
-                   at,
-                   at.addSecs(180),
-                   answersPerRun,
-                   0,
-                   {},
-                   RunOutcome::Finished,
-                   learners[static_cast<int>(random.bounded(learners.size()))]};
-        const qint64 id = *store.startRun(run);
-        int right = 0;
-        for (int a = 0; a < answersPerRun; ++a) {
-            const bool ok = random.bounded(4) != 0;
-            right += ok;
-            store.addAnswer({id, key, QStringLiteral("word%1").arg(random.bounded(40)),
-                             ok ? AnswerKind::Right : AnswerKind::Wrong, at.addSecs(a * 5)});
-        }
-        run.id = id;
-        run.right = right;
-        if (modeHasScore(mode))
-            run.score = right * 100 / answersPerRun;
-        store.endRun(run);
-    }
-    db.commit();
-}
-
 // Sleeps in the event loop until the overview has come: no busy polling,
 // so the thread's CPU time is the window's own work.
 void waitForOverview(TeacherWindow *window)
@@ -179,8 +139,9 @@ int main(int argc, char *argv[])
                 store.addLearner(learner);
                 ids << learner.id;
             }
-            generate(store, ids, className == QStringLiteral("2-1") ? kRuns : kRuns / 5, kAnswers,
-                     className == QStringLiteral("2-1") ? 23 : 24);
+            // A school year: 200 days, the six modes.
+            generateRuns(store, className == QStringLiteral("2-1") ? kRuns : kRuns / 5, kAnswers, 200, 6,
+                         className == QStringLiteral("2-1") ? 23 : 24, ids);
         }
         QSqlQuery(store.database()).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         std::printf("generated 2-1: 40 learners, %d runs, %d answers; 2-2: 40 learners, %d runs (%.0f ms)\n", kRuns,

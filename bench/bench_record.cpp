@@ -26,40 +26,6 @@
 #include <cstdio>
 #include <ctime>
 
-namespace {
-
-// Runs and answers as a learner would leave them over months: 22 lessons,
-// five modes, 30 answers a run on 40 words a lesson, about one in four wrong.
-void generate(RecordStore &store, int runs, int answersPerRun)
-{
-    QSqlDatabase db = store.database();
-    db.transaction();
-    QRandomGenerator random(23);
-    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-365);
-    for (int i = 0; i < runs; ++i) {
-        const int mode = static_cast<int>(random.bounded(5));
-        const QString key = QStringLiteral("N%1").arg(1 + random.bounded(22));
-        const QDateTime at = start.addSecs(static_cast<qint64>(i) * 365 * 86400 / runs);
-        RunRow run{0, mode, key, key, at, at.addSecs(180), answersPerRun, 0, {}, RunOutcome::Finished, {}};
-        const qint64 id = *store.startRun(run);
-        int right = 0;
-        for (int a = 0; a < answersPerRun; ++a) {
-            const bool ok = random.bounded(4) != 0;
-            right += ok;
-            store.addAnswer({id, key, QStringLiteral("word%1").arg(random.bounded(40)),
-                             ok ? AnswerKind::Right : AnswerKind::Wrong, at.addSecs(a * 5)});
-        }
-        run.id = id;
-        run.right = right;
-        if (mode == 1 || mode == 3 || mode == 4)
-            run.score = right * 100 / answersPerRun;
-        store.endRun(run);
-    }
-    db.commit();
-}
-
-}  // namespace
-
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
@@ -142,7 +108,8 @@ int main(int argc, char *argv[])
         store.open();
         QElapsedTimer timer;
         timer.start();
-        generate(store, runs, 30);
+        // A learner's months: a year, the five modes of the menu.
+        generateRuns(store, runs, 30, 365, 5, 23);
         QSqlQuery(store.database()).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         std::printf("generated %d runs, %d answers in %.0f ms\n", runs, runs * 30, ms(timer));
     }
