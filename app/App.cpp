@@ -74,6 +74,7 @@ App::App(const QString &appDir)
       switcher_([] { QCoreApplication::quit(); }),
       catalogue_(appDir, ownLists_.store()),
       runKeeper_(catalogue_),
+      schoolServer_(runKeeper_, appDir),
       recordMenu_(runKeeper_, alerts_, appDir),
       listenChoice_(lesson_, ListenChoice::defaultSettingsFile()),
       learnerMenu_(runKeeper_),
@@ -82,6 +83,9 @@ App::App(const QString &appDir)
       endSignals_([this](int) { endFromOutside(); })
 {
     player_.allowOwnRecordingsBelow(ownLists_.store().folder());
+    recordMenu_.setSchoolServer(&schoolServer_);
+    // A computer's first start with a server: the roster comes from it.
+    QObject::connect(&schoolServer_, &SchoolServer::rosterArrived, &learnerMenu_, [this] { learnerMenu_.offerOnce(); });
     registerScreens(switcher_, services_, menuMemory_,
                     {&recordMenu_, &ownLists_, &listenChoice_, &learnerMenu_, &teacherMenu_});
     // Before any window: every screen and box made from now on gets it.
@@ -103,6 +107,7 @@ void App::start()
         installApplicationIcon();
         runKeeper_.open();
         ownLists_.store().sweepLeftovers();
+        schoolServer_.start();
     });
 }
 
@@ -121,6 +126,7 @@ void App::endFromOutside()
     // nothing behind, its steps are stopped. Every box and every window
     // besides the current screen closes: file dialogs, the preview, the
     // progress, questions, the record window.
+    schoolServer_.stop();
     ownLists_.endNow();
     recordMenu_.endNow();
     learnerMenu_.endNow();

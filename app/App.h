@@ -8,6 +8,7 @@
 #include "audio/SdlMp3Player.h"
 #include "lists/ui/OwnLists.h"
 #include "record/RunKeeper.h"
+#include "record/SchoolServer.h"
 #include "record/ui/RecordMenu.h"
 #include "record/ui/LearnerMenu.h"
 #include "record/ui/TeacherMenu.h"
@@ -49,6 +50,7 @@ public:
     ListenChoice &listenChoice() { return listenChoice_; }
     LearnerMenu &learnerMenu() { return learnerMenu_; }
     TeacherMenu &teacherMenu() { return teacherMenu_; }
+    SchoolServer &schoolServer() { return schoolServer_; }
 
 private:
     LessonState lesson_;
@@ -61,6 +63,8 @@ private:
     // Every lesson by its key, shipped or own, for the record.
     Catalogue catalogue_;
     RunKeeper runKeeper_;
+    // After the keeper: the sender passes its runs on while it is there.
+    SchoolServer schoolServer_;
     // After the keeper: its window goes before the keeper it reads.
     RecordMenu recordMenu_;
     ListenChoice listenChoice_;

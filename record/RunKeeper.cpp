@@ -257,6 +257,7 @@ void RunKeeper::setLearner(const QString &learnerId)
         return;
     learnerId_ = learnerId;
     reloadSummaries();
+    emit learnerChanged(learnerId_);
 }
 
 void RunKeeper::reread()

@@ -138,6 +138,8 @@ signals:
     // The record is open, or known to be off.
     void opened();
     void learnersChanged();
+    // Another learner was chosen (empty: the default learner).
+    void learnerChanged(const QString &learnerId);
     void notice(RunKeeper::Notice notice, const QString &detail);
 
 private:

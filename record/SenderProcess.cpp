@@ -13,6 +13,7 @@ SenderProcess::SenderProcess(const QString &program, const QStringList &argument
     connect(&again_, &QTimer::timeout, this, &SenderProcess::start);
     connect(&process_, &QProcess::readyReadStandardOutput, this, &SenderProcess::readLines);
     connect(&process_, &QProcess::finished, this, &SenderProcess::ended);
+    connect(&process_, &QProcess::started, this, &SenderProcess::started);
     connect(&process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart && !stopping_) {
             qCWarning(lcRecord) << "the sender" << program_ << "could not be started:" << process_.errorString();

@@ -39,6 +39,9 @@ public:
     QString problem() const { return problem_; }
 
 signals:
+    // The sender has started (again): what it was asked before is not
+    // remembered by it.
+    void started();
     void changed();
     void fetched(const QString &learnerId, int runs, int answers);
     void rosterFetched(int learners);

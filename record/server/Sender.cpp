@@ -7,11 +7,13 @@
 #include "record/server/ServerRoster.h"
 #include "record/server/ServerSchema.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <optional>
 #include <QThread>
 
 Sender::Sender(Options options, Report report)
@@ -192,10 +194,20 @@ int Sender::step()
     return 0;
 }
 
-bool Sender::fetch(const QString &learnerId)
+bool Sender::fetch(const QString &asked)
 {
     if (!openRecord() || !connectServer())
         return false;
+    QString learnerId = asked;
+    if (learnerId.isEmpty()) {
+        // The account's own learner, who has no roster id to ask by.
+        QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+        if (!query.exec(QStringLiteral("SELECT id FROM learners WHERE is_default = 1")) || !query.next()) {
+            problem(QStringLiteral("the account's learner is not in the record: %1").arg(query.lastError().text()));
+            return false;
+        }
+        learnerId = query.value(0).toString();
+    }
     FetchedHistory history;
     QString error;
     if (!ServerHistory::fetch(*server_, learnerId, history, &error)) {
@@ -236,22 +248,45 @@ bool Sender::fetchRoster()
 
 int Sender::run(bool once, const Commands &commands)
 {
+    // What was asked and could not be done (the server away) is tried again
+    // after pauses of its own: the last learner asked for, the roster.
+    std::optional<QString> fetchDue;
+    bool rosterDue = false;
+    Backoff dueBackoff(options_.firstPauseMs, options_.capPauseMs);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 dueAt = 0;
+    const auto doDue = [&] {
+        if (rosterDue)
+            rosterDue = !fetchRoster();
+        if (fetchDue && !rosterDue && fetch(*fetchDue))
+            fetchDue.reset();
+        if (rosterDue || fetchDue)
+            dueAt = clock.elapsed() + dueBackoff.next();
+        else
+            dueBackoff.reset();
+    };
     for (;;) {
         const int pause = step();
         if (once && lastWaiting_ == 0 && problem_.isEmpty())
             return 0;
+        if ((rosterDue || fetchDue) && clock.elapsed() >= dueAt)
+            doDue();
         if (!commands) {
             if (pause > 0)
                 QThread::msleep(static_cast<unsigned long>(pause));
             continue;
         }
         for (const QString &command : commands(pause)) {
-            if (command.startsWith(QStringLiteral("fetch ")))
-                fetch(command.mid(6).trimmed());
-            else if (command == QStringLiteral("roster"))
-                fetchRoster();
-            else if (!command.isEmpty())
+            if (command == QStringLiteral("fetch") || command.startsWith(QStringLiteral("fetch "))) {
+                fetchDue = command.mid(5).trimmed();
+                doDue();
+            } else if (command == QStringLiteral("roster")) {
+                rosterDue = true;
+                doDue();
+            } else if (!command.isEmpty()) {
                 qCWarning(lcRecord).noquote() << "the sender was given a command it does not know:" << command;
+            }
         }
     }
 }

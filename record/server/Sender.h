@@ -53,7 +53,7 @@ public:
     // Returns the pause before the next step in milliseconds.
     int step();
     // Fetches a learner's history from the server into the record, in
-    // place of the one fetched before. False when it could not (the reason
+    // place of the one fetched before (empty: the account's own learner's). False when it could not (the reason
     // on the problem line).
     bool fetch(const QString &learnerId);
     // Fetches the roster from the server and keeps it in the record for

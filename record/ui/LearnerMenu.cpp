@@ -71,12 +71,19 @@ void LearnerMenu::learnersRead(const std::vector<Learner> &learners)
     showOnMenu();
     if (classes_.empty())
         offerPending_ = false;
-    if (!offered_) {
+    if (!offered_ || (offerAfterRead_ && !chooserOpened_)) {
         offered_ = true;
         offerPending_ = !classes_.empty();
         if (offerPending_)
             openChooser();
     }
+    offerAfterRead_ = false;
+}
+
+void LearnerMenu::offerOnce()
+{
+    if (!ending_ && !chooserOpened_)
+        offerAfterRead_ = true;
 }
 
 void LearnerMenu::addMenu(QMenuBar &bar, MenuHost &host)
@@ -144,6 +151,7 @@ bool LearnerMenu::openChooser()
     chooser_->setAttribute(Qt::WA_DeleteOnClose);
     chooser_->setLearners(learners_, keeper_.learnerId());
     chooser_->open();
+    chooserOpened_ = true;
     return true;
 }
 

@@ -32,6 +32,10 @@ public:
     void addMenu(QMenuBar &bar, MenuHost &host) override;
     void endNow() override;
 
+    // Offers the chooser once the learners are read again, unless it has
+    // been open already: for a roster that came after the start.
+    void offerOnce();
+
     // The learners offered now, by class; empty without a roster.
     const std::vector<ClassToChoose> &classes() const { return classes_; }
     // The name of the learner chosen; empty for the default learner.
@@ -64,6 +68,8 @@ private:
     bool offered_ = false;
     bool offerPending_ = false;
     bool ending_ = false;
+    bool chooserOpened_ = false;
+    bool offerAfterRead_ = false;
     QPointer<QWidget> menuWindow_;
     QPointer<QMenuBar> bar_;
     QPointer<QMenu> menu_;

@@ -1,6 +1,7 @@
 #include "record/ui/RecordMenu.h"
 
 #include "record/RunKeeper.h"
+#include "record/SchoolServer.h"
 #include "record/ui/RecordWindow.h"
 #include "frame/Alerts.h"
 #include "core/Navigator.h"
@@ -90,13 +91,16 @@ RecordWindow *RecordMenu::makeWindow(MenuHost &host)
     MenuHost *hostPointer = &host;
     // The window lives over the host's menu window, so the host is there
     // while it is. Its weak words open in the menu's mode unless it chose another.
-    return new RecordWindow(
+    auto *window = new RecordWindow(
         keeper_, alerts_, programDir_,
         [self, hostPointer](const std::vector<WeakWords::Ranked> &ranked, int mode) {
             if (self)
                 self->practiseWeakWords(*hostPointer, ranked, mode);
         },
         host.menuWindow(), host.chosenMode());
+    if (server_ && server_->configured())
+        window->showServer(*server_);
+    return window;
 }
 
 RecordWindow *RecordMenu::makeLearnerWindow(const QString &learnerId, QWidget *parent)

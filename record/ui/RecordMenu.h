@@ -15,6 +15,7 @@
 class Alerts;
 class RecordWindow;
 class RunKeeper;
+class SchoolServer;
 
 class RecordMenu final : public QObject, public MenuAddition {
 public:
@@ -39,6 +40,9 @@ public:
     // Whether the record is open, for reading or, with forWriting, for the
     // writer's steps too; else the reason is told, without waiting.
     bool recordOpenOrSay(bool forWriting);
+    // The school's server whose sender the record window tells of; it
+    // outlives the menu.
+    void setSchoolServer(SchoolServer *server) { server_ = server; }
     // The window showWindow opened, while it is open.
     RecordWindow *window() const;
     // Opens the lesson of weak words in the mode given (a ModeCode), the
@@ -56,4 +60,5 @@ private:
     QString pendingNotice_;
     QPointer<QWidget> menuWindow_;
     QPointer<RecordWindow> window_;
+    SchoolServer *server_ = nullptr;
 };

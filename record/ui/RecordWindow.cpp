@@ -3,6 +3,7 @@
 #include "record/Csv.h"
 #include "record/RecordLog.h"
 #include "record/RunKeeper.h"
+#include "record/SchoolServer.h"
 #include "record/ui/ScoreChart.h"
 #include "frame/Alerts.h"
 #include "frame/Captions.h"
@@ -183,6 +184,13 @@ RecordWindow::RecordWindow(RunKeeper &keeper, Alerts &alerts, const QString &pro
     problemLine->setStyleSheet(QStringLiteral("QLabel { color: #a00000; font-weight: bold; }"));
     problemLine->hide();
     layout->addWidget(problemLine);
+    serverLine = new QLabel(this);
+    serverLine->setAccessibleName(QStringLiteral("学校のサーバー"));
+    serverLine->setWordWrap(true);
+    serverLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    serverLine->setTextFormat(Qt::PlainText);
+    serverLine->hide();
+    layout->addWidget(serverLine);
     auto *tableHead = new QHBoxLayout;
     tableHead->addWidget(new QLabel(QStringLiteral("レッスンごとの成績（見出しをクリックすると並べ替えます）"), this));
     tableHead->addStretch(1);
@@ -289,6 +297,16 @@ RecordWindow::RecordWindow(RunKeeper &keeper, Alerts &alerts, const QString &pro
     store_ = std::make_unique<RecordStore>(keeper_.path(), QStringLiteral("record-window-%1").arg(windowCount++),
                                            StoreOptions{std::nullopt, 2000, true});
     load();
+}
+
+void RecordWindow::showServer(SchoolServer &server)
+{
+    const auto show = [this, &server] {
+        serverLine->setText(server.statusText());
+        serverLine->setVisible(!serverLine->text().isEmpty());
+    };
+    connect(&server, &SchoolServer::statusChanged, this, show);
+    show();
 }
 
 RecordWindow::~RecordWindow() = default;

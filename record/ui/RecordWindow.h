@@ -34,6 +34,7 @@ class QLabel;
 class QPushButton;
 class QTableWidget;
 class RunKeeper;
+class SchoolServer;
 
 class RecordWindow final : public QDialog {
 public:
@@ -52,6 +53,9 @@ public:
 
     // Why the record cannot be written or read, hidden while all is well.
     QLabel *problemLine = nullptr;
+    // What waits for the school's server and why, shown once showServer()
+    // is given one.
+    QLabel *serverLine = nullptr;
     // 今までに学習したレッスンだけ: the lessons never studied stay out of the table.
     QCheckBox *studiedOnly = nullptr;
     QTableWidget *lessonTable = nullptr;
@@ -65,6 +69,10 @@ public:
     QPushButton *exportButton = nullptr;
     QPushButton *clearButton = nullptr;
     QPushButton *closeButton = nullptr;
+
+    // Shows, and follows, what the sender to the school's server says; the
+    // server outlives the window.
+    void showServer(SchoolServer &server);
 
     // Whether the weak words are listed yet (they come once the window shows).
     bool weakWordsShown() const { return weakLoaded_; }

@@ -8,7 +8,8 @@
 //   fetched ID R A   a learner's history is in the record: R runs, A answers
 //   roster N         the server's roster of N learners is in the record
 // and takes its commands on standard input, a line each:
-//   fetch ID         fetch the learner's history from the server
+//   fetch [ID]       fetch the learner's history from the server (without
+//                    an ID, the account's own learner's)
 //   roster           fetch the roster from the server
 //   wordmill-sender [--record FILE] [--conninfo STRING] [--once]
 

@@ -1,0 +1,316 @@
+// The whole program with a school's server defined as the service
+// "wordmill": the roster comes from the server and the chooser is offered,
+// a learner's runs from another computer are in their tooltips once they
+// are chosen, the runs kept here reach the server and the record window
+// says what waits. A hung server holds up neither an exercise nor the
+// program's end, by 終了 or by SIGTERM; once it goes on, every row is there
+// exactly once.
+
+#include "app/App.h"
+#include "record/RecordStore.h"
+#include "record/SchoolServer.h"
+#include "record/server/PgConnection.h"
+#include "record/server/Sender.h"
+#include "record/server/ServerRoster.h"
+#include "record/server/ServerSchema.h"
+#include "record/ui/LearnerChooser.h"
+#include "record/ui/RecordWindow.h"
+#include "screens/FileDlg1.h"
+#include "core/Navigator.h"
+#include "support/PgCluster.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QtTest>
+#include <clocale>
+#include <memory>
+#include <signal.h>
+
+namespace {
+
+const QString kDatabase = QStringLiteral("school");
+const QString kRoom = QStringLiteral("school_room");
+const QString kTeacher = QStringLiteral("school_sensei");
+
+// Puts a hung server back on its feet however the test ends.
+struct Resume {
+    PgCluster &cluster;
+    ~Resume() { cluster.signalAll(SIGCONT); }
+};
+
+template <typename Window>
+Window *shownWindow()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *found = dynamic_cast<Window *>(window); found && found->isVisible())
+            return found;
+    }
+    return nullptr;
+}
+
+Learner pupil(int number, const QString &name)
+{
+    return Learner{QUuid::createUuid().toString(QUuid::WithoutBraces),
+                   QStringLiteral("s%1").arg(number),
+                   QStringLiteral("3-2"),
+                   QStringLiteral("3"),
+                   number,
+                   name,
+                   QStringLiteral("かな"),
+                   false,
+                   false};
+}
+
+// A run of the word test on lesson 3, reported as the screens report it.
+void reportRun(RunKeeper &keeper, int answers)
+{
+    LessonState lesson;
+    lesson.LessonKey = QStringLiteral("N3.dat");
+    lesson.LessonTitle = QStringLiteral("Ｌｅｓｓｏｎ ３");
+    keeper.runStarted(ModeCode::Test, lesson);
+    for (int n = 0; n < answers; ++n)
+        keeper.answered(QStringLiteral("word%1").arg(n), RunLog::Answer::Right);
+    keeper.runFinished(100);
+}
+
+// The sender the program started (its only child), 0 when there is none.
+qint64 childOf(qint64 parent)
+{
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(parent));
+    if (!children.open(QIODevice::ReadOnly))
+        return 0;
+    return children.readAll().trimmed().split(' ').value(0).toLongLong();
+}
+
+bool alive(qint64 pid)
+{
+    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0;
+}
+
+}  // namespace
+
+class TestSchoolServer : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<PgCluster> cluster_;
+    std::unique_ptr<QTemporaryDir> home_;
+    std::vector<Learner> roster_;
+
+    int count(const QString &sql)
+    {
+        PgConnection connection;
+        if (!connection.open(cluster_->conninfo(kDatabase, QStringLiteral("postgres"))))
+            return -1;
+        const PgConnection::Result result = connection.exec(sql);
+        return result.ok ? result.value(0, 0).toInt() : -1;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("Wordmill"));
+        ::setlocale(LC_MESSAGES, "C");
+        if (const QString missing = PgCluster::unavailable(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        cluster_ = std::make_unique<PgCluster>();
+        QVERIFY2(cluster_->start(), qPrintable(cluster_->error()));
+        QVERIFY2(cluster_->addDatabase(kDatabase, QStringLiteral("postgres")), qPrintable(cluster_->error()));
+        PgConnection admin;
+        QVERIFY(admin.open(cluster_->conninfo(kDatabase, QStringLiteral("postgres"))));
+        const ServerSchema::Setup done = ServerSchema::setup(admin);
+        QVERIFY2(done.ok, qPrintable(done.message));
+        QVERIFY(cluster_->addLogin(kRoom, QStringLiteral("room-pw"), {ServerSchema::classroomRole(kDatabase)}));
+        QVERIFY(cluster_->addLogin(kTeacher, QStringLiteral("teacher-pw"), {ServerSchema::teacherRole(kDatabase)}));
+
+        // The teacher's roster, on the server before any computer starts.
+        roster_ = {pupil(1, QStringLiteral("髙橋　太郎")), pupil(2, QStringLiteral("𠮷田　花子"))};
+        PgConnection teacher;
+        QVERIFY(teacher.open(cluster_->conninfo(kDatabase, kTeacher), QByteArrayLiteral("teacher-pw")));
+        QString error;
+        QVERIFY2(ServerRoster::write(teacher, roster_, QStringLiteral("3-2"), QStringLiteral("3-2.csv"), &error),
+                 qPrintable(error));
+    }
+
+    void init()
+    {
+        QVERIFY(cluster_);
+        home_ = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home_->filePath(QStringLiteral("data"))));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_->filePath(QStringLiteral("config"))));
+        // The service as an administrator writes it; no system file.
+        const QString service = home_->filePath(QStringLiteral("pg_service.conf"));
+        QFile file(service);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("[wordmill]\nhost=%1\nport=%2\ndbname=%3\nuser=%4\npassword=room-pw\n")
+                       .arg(cluster_->socketDir())
+                       .arg(cluster_->port())
+                       .arg(kDatabase, kRoom)
+                       .toUtf8());
+        file.close();
+        qputenv("PGSERVICEFILE", QFile::encodeName(service));
+        qputenv("PGSYSCONFDIR", QFile::encodeName(home_->filePath(QStringLiteral("none"))));
+    }
+
+    // A computer's first start: the roster comes from the server and the
+    // chooser is offered; the learner chosen has their run from another
+    // computer in the tooltips, the run kept here reaches the server once,
+    // and the record window says nothing waits.
+    void aComputersFirstStartWithTheServer()
+    {
+        const Learner &taro = roster_[0];
+        // Another computer's run for him, already on the server.
+        {
+            QTemporaryDir other;
+            const QString record = other.filePath(QStringLiteral("record.sqlite"));
+            RecordStore store(record, QStringLiteral("other"));
+            QCOMPARE(store.open(), RecordStore::Opened::Ready);
+            QVERIFY(RecordStore::keepRoster(store.database(), roster_));
+            RunRow run;
+            run.mode = ModeCode::Test;
+            run.lessonKey = QStringLiteral("N3");
+            run.lessonTitle = QStringLiteral("Ｌｅｓｓｏｎ ３");
+            run.startedAt = QDateTime::currentDateTimeUtc().addDays(-1);
+            run.learnerId = taro.id;
+            const auto id = store.startRun(run);
+            QVERIFY(id);
+            run.id = *id;
+            run.endedAt = run.startedAt.addSecs(60);
+            run.asked = run.right = 10;
+            run.score = 70;
+            run.outcome = RunOutcome::Finished;
+            QVERIFY(store.endRun(run));
+            QVERIFY(Sender({record, cluster_->conninfo(kDatabase, kRoom, QStringLiteral("room-pw")),
+                            QStringLiteral("other@pc"), 50, 400, 50, {}},
+                           [](const QString &) {})
+                        .run(true) == 0);
+        }
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.runs")), 1);
+
+        App app(QStringLiteral(WORDMILL_BUILD_DIR));
+        app.start();
+        auto *menu = dynamic_cast<FileDlg1 *>(app.switcher().current());
+        QVERIFY(menu);
+        QTRY_VERIFY_WITH_TIMEOUT(app.schoolServer().configured(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownWindow<LearnerChooser>(), 20000);
+        QTest::keyClick(shownWindow<LearnerChooser>()->nameList, Qt::Key_Return);
+        QCOMPARE(app.runKeeper().learnerId(), taro.id);
+        // His run from the other computer, once his history has come.
+        QTRY_VERIFY_WITH_TIMEOUT(app.runKeeper().summaries().count({QStringLiteral("N3"), ModeCode::Test}), 20000);
+        QCOMPARE(app.runKeeper().summaries().at({QStringLiteral("N3"), ModeCode::Test}).best->score, 70);
+
+        reportRun(app.runKeeper(), 4);
+        app.runKeeper().flush();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            count(QStringLiteral("SELECT count(*) FROM wordmill.run_ends e JOIN wordmill.runs r ON r.id = e.run_id "
+                                 "WHERE r.learner_id = '%1'")
+                      .arg(taro.id)),
+            2, 20000);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.answers")), 4);
+        // The one run from elsewhere is kept here apart and never sent back.
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.runs")), 2);
+
+        std::unique_ptr<RecordWindow> window(app.recordMenu().makeWindow(*menu));
+        QVERIFY(!window->serverLine->isHidden());
+        QTRY_COMPARE_WITH_TIMEOUT(window->serverLine->text(), QStringLiteral("学校のサーバーへの送信待ち：0 件"), 10000);
+        QCOMPARE(window->serverLine->textFormat(), Qt::PlainText);
+    }
+
+    // A service file without the service: nothing of the server runs.
+    void withoutTheServiceNothingRuns()
+    {
+        QFile other(qEnvironmentVariable("PGSERVICEFILE"));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("[accounts]\nhost=db.example\ndbname=accounts\n");
+        other.close();
+        App app(QStringLiteral(WORDMILL_BUILD_DIR));
+        app.start();
+        QTRY_COMPARE(app.runKeeper().stage(), RunKeeper::Stage::Recording);
+        QTest::qWait(200);
+        QVERIFY(!app.schoolServer().configured());
+        QVERIFY(!alive(childOf(QCoreApplication::applicationPid())));
+        auto *menu = dynamic_cast<FileDlg1 *>(app.switcher().current());
+        std::unique_ptr<RecordWindow> window(app.recordMenu().makeWindow(*menu));
+        QVERIFY(window->serverLine->isHidden());
+    }
+
+    // The server hung for 30 s: an exercise's runs are kept at once, the
+    // record window tells of the wait, 終了 ends the program within a
+    // second, and so does SIGTERM the real program; started again once the
+    // server goes on, every row is on the server exactly once.
+    void aHungServerHoldsNothingUp()
+    {
+        const int before = count(QStringLiteral("SELECT count(*) FROM wordmill.answers"));
+        Resume resume{*cluster_};
+        QElapsedTimer hung;
+        qint64 sender = 0;
+        {
+            auto app = std::make_unique<App>(QStringLiteral(WORDMILL_BUILD_DIR));
+            app->start();
+            QTRY_VERIFY_WITH_TIMEOUT(app->schoolServer().waiting() == 0, 20000);
+            sender = childOf(QCoreApplication::applicationPid());
+            QVERIFY(alive(sender));
+
+            cluster_->signalAll(SIGSTOP);
+            hung.start();
+            QElapsedTimer reporting;
+            reporting.start();
+            reportRun(app->runKeeper(), 6);
+            QVERIFY2(reporting.elapsed() < 100, qPrintable(QString::number(reporting.elapsed())));
+            app->runKeeper().flush();
+            QTest::qWait(1500);  // the sender is in the hung server by now
+
+            // 終了 on the menu, then the program goes.
+            QElapsedTimer ending;
+            ending.start();
+            app->switcher().quit();
+            app->switcher().settle();
+            app.reset();
+            QVERIFY2(ending.elapsed() < 1000, qPrintable(QString::number(ending.elapsed())));
+        }
+        QVERIFY(!alive(sender));
+
+        // The real program, SIGTERM while the server still hangs.
+        QProcess program;
+        program.setProgram(QStringLiteral(WORDMILL_BUILD_DIR "/wordmill"));
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        program.setProcessEnvironment(environment);
+        program.start();
+        QVERIFY(program.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(alive(childOf(program.processId())), 20000);
+        sender = childOf(program.processId());
+        QTest::qWait(1500);  // its sender is in the hung server by now
+        QElapsedTimer terminated;
+        terminated.start();
+        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        QVERIFY(program.waitForFinished(5000));
+        QVERIFY2(terminated.elapsed() < 1000, qPrintable(QString::number(terminated.elapsed())));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QTRY_VERIFY(!alive(sender));
+
+        // The rest of the 30 s, then the server goes on.
+        while (hung.elapsed() < 30000)
+            QTest::qWait(200);
+        cluster_->signalAll(SIGCONT);
+
+        App again(QStringLiteral(WORDMILL_BUILD_DIR));
+        again.start();
+        QTRY_VERIFY_WITH_TIMEOUT(again.schoolServer().waiting() == 0, 30000);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.answers")), before + 6);
+        QCOMPARE(count(QStringLiteral("SELECT count(DISTINCT id) FROM wordmill.answers")), before + 6);
+    }
+
+    void cleanupTestCase() { cluster_.reset(); }
+};
+
+QTEST_MAIN(TestSchoolServer)
+#include "test_schoolserver.moc"
