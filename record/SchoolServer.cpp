@@ -9,8 +9,7 @@ SchoolServer::SchoolServer(RunKeeper &keeper, QString programDir, QObject *paren
     : QObject(parent),
       keeper_(keeper),
       programDir_(std::move(programDir))
-{
-}
+{}
 
 SchoolServer::~SchoolServer()
 {
@@ -29,10 +28,8 @@ bool SchoolServer::start()
     }
     if (!found.defined)
         return false;
-    qCInfo(lcRecord).noquote() << "the school's server is the service" << ServerService::name() << "of"
-                               << found.file;
-    sender_ = std::make_unique<SenderProcess>(programDir_ + QStringLiteral("/wordmill-sender"),
-                                              QStringList{QStringLiteral("--record"), keeper_.path()});
+    qCInfo(lcRecord).noquote() << "the school's server is the service" << ServerService::name() << "of" << found.file;
+    sender_ = std::make_unique<SenderProcess>(senderProgram(), QStringList{QStringLiteral("--record"), keeper_.path()});
     connect(sender_.get(), &SenderProcess::changed, this, &SchoolServer::statusChanged);
     // A sender started again knows nothing of what it was asked before.
     connect(sender_.get(), &SenderProcess::started, this, [this] {

@@ -30,6 +30,8 @@ public:
     void stop();
 
     bool configured() const { return sender_ != nullptr; }
+    // The sender's program, which is also the teacher's session.
+    QString senderProgram() const { return programDir_ + QStringLiteral("/wordmill-sender"); }
     // Rows not on the server yet; -1 until the sender has said.
     int waiting() const;
     // Why they are not, in the sender's words; empty when all is well.
