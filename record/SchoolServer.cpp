@@ -91,6 +91,31 @@ QString SchoolServer::statusText() const
     QString text = count < 0 ? QStringLiteral("学校のサーバーへの送信待ち：確認中")
                              : QStringLiteral("学校のサーバーへの送信待ち：%1 件").arg(count);
     if (!sender_->problem().isEmpty())
-        text += QStringLiteral("\nサーバーに送れない理由：") + sender_->problem();
+        text += QStringLiteral("\nサーバーに送れない理由：") + problemInJapanese(sender_->problem());
     return text;
+}
+
+QString SchoolServer::problemInJapanese(const QString &problem)
+{
+    // The sender's reasons begin with what failed; the rest are the words of
+    // the server or the database, kept as they are for whoever looks into it.
+    static const std::pair<const char *, const char *> kKnown[] = {
+        {"the server cannot be reached: ", "学校のサーバーにつながりません"},
+        {"the server is not set up for wordmill: ", "学校のサーバーの準備ができていません"},
+        {"the server's schema is version ", "学校のサーバーとこのプログラムの版が合いません"},
+        {"the server did not take the runs: ", "学校のサーバーが記録を受け取りませんでした"},
+        {"the roster could not be fetched: ", "名簿をサーバーから読めませんでした"},
+        {"the roster could not be kept in the record: ", "サーバーの名簿を記録に残せませんでした"},
+        {"the history of ", "学習者の記録をサーバーから読めませんでした"},
+        {"the record cannot be read: ", "このコンピューターの記録を読めません"},
+        {"the record cannot be marked: ", "このコンピューターの記録に書き込めません"},
+        {"no record at ", "このコンピューターの記録がまだありません"},
+        {"the record ", "このコンピューターの記録を開けません"},
+        {"the account's learner is not in the record: ", "このコンピューターの記録を読めません"},
+    };
+    for (const auto &[english, japanese] : kKnown) {
+        if (problem.startsWith(QLatin1String(english)))
+            return QStringLiteral("%1（%2）").arg(QString::fromUtf8(japanese), problem);
+    }
+    return problem;
 }

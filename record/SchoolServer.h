@@ -40,6 +40,10 @@ public:
     // with the reason on a line below when the sender has one.
     QString statusText() const;
 
+    // The sender's reason in Japanese: what failed, then the server's or the
+    // record's own words after it.
+    static QString problemInJapanese(const QString &problem);
+
 signals:
     void statusChanged();
     // The server's roster is in the record.

@@ -330,6 +330,31 @@ private slots:
         QVERIFY(!error.isEmpty());
     }
 
+    // The sender's reasons, as the record window says them.
+    void reasonsInJapanese_data()
+    {
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no server")
+            << "the server cannot be reached: connection refused"
+            << "学校のサーバーにつながりません（the server cannot be reached: connection refused）";
+        QTest::newRow("newer schema")
+            << "the server's schema is version 2, this program's 1"
+            << "学校のサーバーとこのプログラムの版が合いません（the server's schema is version "
+               "2, this program's 1）";
+        QTest::newRow("no record yet")
+            << "no record at /x/record.sqlite yet"
+            << "このコンピューターの記録がまだありません（no record at /x/record.sqlite yet）";
+        QTest::newRow("unknown") << "something else"
+                                 << "something else";
+    }
+    void reasonsInJapanese()
+    {
+        QFETCH(QString, problem);
+        QFETCH(QString, shown);
+        QCOMPARE(SchoolServer::problemInJapanese(problem), shown);
+    }
+
     // A service file without the service: nothing of the server runs.
     void withoutTheServiceNothingRuns()
     {

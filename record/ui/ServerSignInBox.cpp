@@ -56,6 +56,8 @@ void ServerSignInBox::say(const QString &text)
 {
     message->setText(text);
     message->setVisible(!text.isEmpty());
+    // The box grows to show the whole message, the server's words too.
+    adjustSize();
 }
 
 void ServerSignInBox::failed(const QString &text)
@@ -93,8 +95,9 @@ void ServerSignInBox::submit()
         link->sync();
     });
     connect(link, &TeacherLink::refused, this, [this](const QString &why) {
-        failed(
-            QStringLiteral("サインインできませんでした。ログイン名とパスワードを確かめてください。\n（%1）").arg(why));
+        failed(QStringLiteral("サインインできませんでした。ログイン名とパスワード、学校のサーバーにつながるかを"
+                              "確かめてください。\n（%1）")
+                   .arg(why));
     });
     connect(link, &TeacherLink::failed, this, [this](const QString &why) {
         failed(QStringLiteral("クラスの記録をサーバーから読み込めませんでした。\n（%1）").arg(why));
