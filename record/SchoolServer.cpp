@@ -1,5 +1,6 @@
 #include "record/SchoolServer.h"
 
+#include "record/Outbox.h"
 #include "record/RecordLog.h"
 #include "record/RunKeeper.h"
 #include "record/SenderProcess.h"
@@ -90,6 +91,9 @@ QString SchoolServer::statusText() const
     const int count = sender_->waiting();
     QString text = count < 0 ? QStringLiteral("学校のサーバーへの送信待ち：確認中")
                              : QStringLiteral("学校のサーバーへの送信待ち：%1 件").arg(count);
+    // The account's own learner is one learner of the server's, by this name.
+    if (keeper_.learnerId().isEmpty())
+        text += QStringLiteral("（サーバーでの名前：%1）").arg(Outbox::accountName());
     if (!sender_->problem().isEmpty())
         text += QStringLiteral("\nサーバーに送れない理由：") + problemInJapanese(sender_->problem());
     return text;

@@ -37,7 +37,8 @@ public:
     // Why they are not, in the sender's words; empty when all is well.
     QString problem() const;
     // The line the record window shows: "学校のサーバーへの送信待ち：3 件",
-    // with the reason on a line below when the sender has one.
+    // the account's name on the server when its own learner is at the
+    // computer, and the reason on a line below when the sender has one.
     QString statusText() const;
 
     // The sender's reason in Japanese: what failed, then the server's or the

@@ -66,6 +66,7 @@ void TeacherLink::send(const QString &line)
 
 void TeacherLink::sync()
 {
+    answersIn_ = false;
     send(QStringLiteral("sync"));
 }
 
@@ -94,6 +95,9 @@ void TeacherLink::readLines()
             emit refused(line.mid(8));
         } else if (line.startsWith(QStringLiteral("synced ")) && parts.size() == 4) {
             emit synced(parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
+        } else if (line.startsWith(QStringLiteral("answers ")) && parts.size() == 4) {
+            answersIn_ = true;
+            emit answersSynced(parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
         } else if (line.startsWith(QStringLiteral("removed ")) && parts.size() == 2) {
             emit removed(parts[1].toInt());
         } else if (line.startsWith(QStringLiteral("roster-written ")) && parts.size() == 2) {

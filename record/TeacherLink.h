@@ -21,9 +21,12 @@ public:
     // Signs in: signedIn() or refused(why) follows.
     void signIn(const QString &login, QByteArray password);
     bool isSignedIn() const { return signedIn_; }
+    // Whether the answers have come too, after the runs.
+    bool answersIn() const { return answersIn_; }
     QString login() const { return login_; }
 
-    // The roster and its learners' histories into the record: synced().
+    // The roster and its learners' runs into the record: synced(); then
+    // their answers: answersSynced().
     void sync();
     // The learners removed from the server too: removed().
     void remove(const QStringList &learnerIds);
@@ -34,6 +37,7 @@ signals:
     void signedIn();
     void refused(const QString &why);
     void synced(int learners, int runs, int answers);
+    void answersSynced(int learners, int runs, int answers);
     void removed(int learners);
     void rosterWritten(int learners);
     // A step that did not go through, or the session that ended; why in the
@@ -50,5 +54,6 @@ private:
     QByteArray password_;
     QProcess process_;
     bool signedIn_ = false;
+    bool answersIn_ = false;
     bool stopping_ = false;
 };

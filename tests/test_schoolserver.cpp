@@ -7,6 +7,7 @@
 // exactly once.
 
 #include "app/App.h"
+#include "record/Outbox.h"
 #include "record/RecordStore.h"
 #include "record/SchoolServer.h"
 #include "record/server/PgConnection.h"
@@ -33,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTabWidget>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -297,6 +299,10 @@ private slots:
                               .toString()
                               .section(u'\n', 0, 0);
         QCOMPARE(rows, (QStringList{QStringLiteral("髙橋　太郎 100 / 100"), QStringLiteral("𠮷田　花子 50 / 50")}));
+        // The answers come after the runs; the weak words wait for them.
+        window->tabs->setCurrentIndex(1);
+        QTRY_VERIFY_WITH_TIMEOUT(window->serverLink()->answersIn(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->weakWordsShown(), 10000);
     }
 
     // The teacher's session itself: a roster read on the teacher's computer
@@ -353,6 +359,57 @@ private slots:
         QFETCH(QString, problem);
         QFETCH(QString, shown);
         QCOMPARE(SchoolServer::problemInJapanese(problem), shown);
+    }
+
+    // The class tool on a computer with the server: the teacher's own
+    // login instead of this computer's password (a classroom login is
+    // refused), a roster applied here is written to the server, and the
+    // export brings every computer's runs first.
+    void theTerminalSignsInToTheServer()
+    {
+        const QString rosterFile = home_->filePath(QStringLiteral("3-3.csv"));
+        QFile csv(rosterFile);
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write("組,番号,氏名,ふりがな\n3-3,1,森　一郎,もり いちろう\n3-3,2,林　二郎,はやし じろう\n");
+        csv.close();
+        const auto tool = [&](const QStringList &arguments, const QString &login, const QByteArray &password) {
+            QFile file(home_->filePath(QStringLiteral("password")));
+            file.open(QIODevice::WriteOnly);
+            file.write(password + '\n');
+            file.close();
+            QProcess process;
+            process.setStandardInputFile(QProcess::nullDevice());
+            process.start(QStringLiteral(WORDMILL_BUILD_DIR "/wordmill-class"),
+                          arguments
+                              + QStringList{QStringLiteral("--server-login"), login, QStringLiteral("--password-file"),
+                                            file.fileName()});
+            process.waitForFinished(60000);
+            return std::make_pair(process.exitCode(),
+                                  QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError()));
+        };
+        const QStringList apply{QStringLiteral("roster"), rosterFile, QStringLiteral("--yes")};
+        auto [status, said] = tool(apply, kRoom, "room-pw");
+        QCOMPARE(status, 1);
+        QVERIFY2(said.contains(QStringLiteral("is not in the role school_teacher")), qPrintable(said));
+        std::tie(status, said) = tool(apply, kTeacher, "wrong");
+        QCOMPARE(status, 1);
+        QVERIFY2(said.contains(QStringLiteral("cannot sign in")), qPrintable(said));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.learners WHERE class_name = '3-3'")), 0);
+
+        std::tie(status, said) = tool(apply, kTeacher, "teacher-pw");
+        QVERIFY2(status == 0, qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("written to the school's server: 2 learners")), qPrintable(said));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.roster() WHERE class_name = '3-3'")), 2);
+
+        const QString folder = home_->filePath(QStringLiteral("export"));
+        std::tie(status, said) = tool({QStringLiteral("export"), folder}, kTeacher, "teacher-pw");
+        QVERIFY2(status == 0, qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("from the school's server: ")), qPrintable(said));
+        QFile written(folder + QStringLiteral("/class.csv"));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QString table = QString::fromUtf8(written.readAll());
+        // 𠮷田 花子's run from another computer, brought in before writing.
+        QVERIFY2(table.contains(QStringLiteral("𠮷田　花子")), qPrintable(table));
     }
 
     // A service file without the service: nothing of the server runs.

@@ -59,7 +59,7 @@ bool TeacherSession::signIn(const QString &user, const QByteArray &password, QSt
     return false;
 }
 
-bool TeacherSession::sync(Synced &synced, QString *error)
+bool TeacherSession::sync(Synced &synced, QString *error, bool withAnswers)
 {
     synced = {};
     if (!server_.isOpen()) {
@@ -75,7 +75,7 @@ bool TeacherSession::sync(Synced &synced, QString *error)
         return false;
     for (const Learner &learner : roster) {
         FetchedHistory history;
-        if (!ServerHistory::fetch(server_, learner.id, history, error)
+        if (!ServerHistory::fetch(server_, learner.id, history, error, nullptr, withAnswers)
             || !RecordStore::replaceFetched(db, learner.id, history, error))
             return false;
         synced.runs += static_cast<int>(history.runs.size());

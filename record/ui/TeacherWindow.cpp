@@ -269,6 +269,11 @@ void TeacherWindow::setServerLink(std::unique_ptr<TeacherLink> link)
     link_ = std::move(link);
     if (!link_)
         return;
+    connect(link_.get(), &TeacherLink::answersSynced, this, [this] {
+        keeper_.reread();
+        if (tabs->currentIndex() == 1)
+            loadWeakWords();
+    });
     serverLine->setText(QStringLiteral("学校のサーバーに %1 でサインインしています。"
                                        "この画面を閉じるとサインアウトします。")
                             .arg(link_->login()));
@@ -473,6 +478,11 @@ void TeacherWindow::loadWeakWords()
 {
     const int request = ++weakRequest_;
     weakShown_ = false;
+    if (link_ && !link_->answersIn()) {
+        weakNote->setText(QStringLiteral("組の答えを学校のサーバーから読み込んでいます…"));
+        weakTable->setRowCount(0);
+        return;
+    }
     weakNote->setText(QStringLiteral("組の苦手な単語を調べています…"));
     weakTable->setRowCount(0);
     const auto learners = static_cast<int>(shown_.size());
@@ -997,6 +1007,13 @@ void TeacherWindow::exportCsv()
 void TeacherWindow::exportCsvTo(const QString &file, bool withAnswers, const std::vector<Learner> &learners,
                                 std::function<void(bool)> then)
 {
+    if (withAnswers && link_ && !link_->answersIn()) {
+        alerts_.tell(QStringLiteral("組の答えを学校のサーバーから読み込んでいるところです。"
+                                    "読み込みが終わってから、もう一度書き出してください。"));
+        if (then)
+            then(false);
+        return;
+    }
     const QFileInfo info(file);
     const QString answersFile =
         withAnswers ? info.dir().filePath(info.completeBaseName() + QStringLiteral("_答え.csv")) : QString();

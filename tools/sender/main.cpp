@@ -18,7 +18,8 @@
 // login's password, which is used once and kept nowhere, then it says
 //   signed-in        or   refused TEXT (and ends)
 // and takes, a line each:
-//   sync             the roster and its learners' histories into the record
+//   sync             the roster and its learners' runs into the record
+//                    ("synced L R 0"), then their answers too ("answers L R A")
 //   remove ID…       the learners removed from the server
 //   roster SOURCE    the roster kept in the record written to the server
 // answering each with "synced L R A", "removed N", "roster-written N" or
@@ -111,11 +112,21 @@ int runTeacher(const QString &record, const QString &conninfo, const QString &lo
     for (;;) {
         for (const QString &command : input.wait(1000)) {
             if (command == QStringLiteral("sync")) {
+                // The runs first, which the overview shows at once; the
+                // answers, many more, after them.
                 TeacherSession::Synced synced;
-                if (session.sync(synced, &error))
-                    say(QStringLiteral("synced %1 %2 %3").arg(synced.learners).arg(synced.runs).arg(synced.answers));
-                else
+                if (session.sync(synced, &error, false)) {
+                    say(QStringLiteral("synced %1 %2 0").arg(synced.learners).arg(synced.runs));
+                    if (session.sync(synced, &error, true))
+                        say(QStringLiteral("answers %1 %2 %3")
+                                .arg(synced.learners)
+                                .arg(synced.runs)
+                                .arg(synced.answers));
+                    else
+                        say(QStringLiteral("failed ") + oneLine(error));
+                } else {
                     say(QStringLiteral("failed ") + oneLine(error));
+                }
             } else if (command.startsWith(QStringLiteral("remove "))) {
                 int removed = 0;
                 if (session.remove(command.mid(7).split(u' ', Qt::SkipEmptyParts), removed, &error))
