@@ -185,7 +185,8 @@ RecordWindow::RecordWindow(RunKeeper &keeper, Alerts &alerts, const QString &pro
     problemLine->hide();
     layout->addWidget(problemLine);
     serverLine = new QLabel(this);
-    serverLine->setAccessibleName(QStringLiteral("学校のサーバー"));
+    // Its text is its name: what waits is what a screen reader should say.
+    serverLine->setAccessibleDescription(QStringLiteral("学校のサーバー"));
     serverLine->setWordWrap(true);
     serverLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
     serverLine->setTextFormat(Qt::PlainText);

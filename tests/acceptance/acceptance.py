@@ -13,6 +13,7 @@ scenario and closes with "N passed, N failed".
 import csv
 import os
 import signal
+import subprocess
 import sys
 import tempfile
 import time
@@ -968,6 +969,117 @@ def scenario_class(build_dir, workdir):
         expect_exit_status(p, 0)
 
 
+def sign_in_to_server(road, login, password):
+    """先生(&T) on a computer with the school's server: the teacher's own
+    login in the sign-in box, then the teacher's window."""
+    p = road.p
+    p.click_named("menu item", "先生(T)")
+    window_captioned(road, "学校のサーバーにサインイン")
+    p.click(p.find("text", "ログイン名"))
+    p.type(login)
+    p.click(p.find("password text", "パスワード"))
+    p.type(password)
+    p.key("Return")
+    return window_captioned(road, "先生の画面", 60.0)
+
+
+def sent_to_server(road):
+    """記録(&R) until it says nothing waits for the server; closes it."""
+    p = road.p
+    p.click_named("menu item", "記録(R)")
+    # Captioned with the learner's name after it.
+    def record_window():
+        return next((acc for acc in p.find_all("dialog") if acc.name.startswith("学習の記録")), None)
+    window = wait_until("the record window", record_window, 15.0)
+    def said():
+        return [acc.name for acc in p.find_all("label", within=window) if acc.name.startswith("学校のサーバー")]
+    try:
+        wait_until("nothing waiting for the server",
+                   lambda: any(text.startswith("学校のサーバーへの送信待ち：0 件") for text in said()), 30.0)
+    except Failure:
+        raise Failure(f"the record window says: {said()!r}")
+    p.click(p.find("push button", "閉じる", within=window))
+    wait_until("the record window to close", lambda: record_window() is None, 10.0)
+
+
+def scenario_server(build_dir, workdir):
+    """A school's server: the teacher reads the roster on one computer,
+    signed in with their own login, and it goes to the server; two pupils'
+    computers take it from there, each pupil chooses their name and takes a
+    test; the teacher's overview on the first computer shows both."""
+    service = os.path.join(workdir, "pg_service.conf")
+    server = subprocess.Popen([os.path.join(build_dir, "tests", "pg_cluster"), service],
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    try:
+        said = server.stdout.readline().strip()
+        if said != "ready":
+            raise Failure(f"the school's server did not start: {said!r}")
+        env = {"PGSERVICEFILE": service, "PGSYSCONFDIR": os.path.join(workdir, "no-system-services")}
+        roster = os.path.join(workdir, "server-roster.csv")
+        with open(roster, "w", encoding="utf-8-sig", newline="") as f:
+            f.write("組,番号,氏名,ふりがな\r\n2-1,1,山田 太郎,やまだ たろう\r\n2-1,2,𠮷田 花子,よしだ はなこ\r\n")
+        words = LESSONS["N2"]
+        with Road(build_dir, workdir, env) as teacher:
+            p = teacher.p
+            sign_in_to_server(teacher, "school_sensei", "sensei-pw")
+            p.click_named("menu item", "名簿(N)")
+            p.click_named("menu item", "名簿を読み込む…")
+            window_captioned(teacher, "名簿を読み込む")
+            p.type(roster)
+            p.key("Return")
+            window_captioned(teacher, "名簿の読み込み")
+            p.click_named("push button", "読み込む")
+            told = p.dismiss_message(timeout=30.0)
+            if not told.startswith("名簿を読み込みました。"):
+                raise Failure(f"after reading the roster: {told!r}")
+            p.click_named("push button", "閉じる")
+            teacher.expect_menu()
+
+            scores = {}
+            pupils = []
+            try:
+                for number, name, wrong in ((1, "山田 太郎", set()), (2, "𠮷田 花子", {words[0][1]})):
+                    road = Road(build_dir, workdir, env)
+                    pupils.append(road)
+                    # The roster came from the server: the chooser offers it.
+                    window_captioned(road, "学習者の選択", 30.0)
+                    road.p.type(str(number))
+                    road.p.key("Return")
+                    road.expect_screen(name, MENU_MARK)
+                    road.open_mode("test", "N2")
+                    scores[name] = test_in_a_caption(road, f"Wordmill − {name}", words, wrong)
+                    road.expect_screen(name, MENU_MARK)
+                # Both programs are running; the later one's window is on top.
+                for road in reversed(pupils):
+                    road.expect_screen(road.p.caption(road.window), MENU_MARK)
+                    sent_to_server(road)
+                    road.p.click_named("menu item", "終了(E)")
+                    expect_exit_status(road.p, 0)
+            finally:
+                for road in pupils:
+                    road.close()
+
+            teacher.expect_menu()
+            sign_in_to_server(teacher, "school_sensei", "sensei-pw")
+            table = p.find("table", "組の成績")
+            def both_rows():
+                cells = [acc.name for acc in p.find_all("table cell", within=table)]
+                return cells if all(any(name in c for c in cells) for name in scores) else None
+            cells = wait_until("both learners in the overview", both_rows, 30.0)
+            for name, score in scores.items():
+                row = next(i for i, c in enumerate(cells) if name in c)
+                following = " ".join(cells[row:row + 8])
+                if str(score) not in following:
+                    raise Failure(f"{name}'s test ({score}) is not in the overview's row: {following!r}")
+            p.click_named("push button", "閉じる")
+            teacher.expect_menu()
+            p.click_named("menu item", "終了(E)")
+            expect_exit_status(p, 0)
+    finally:
+        server.stdin.close()
+        server.wait(60)
+
+
 SCENARIOS = {
     "practice": scenario_practice,
     "test": scenario_test,
@@ -986,6 +1098,7 @@ SCENARIOS = {
     "own-list": scenario_own_list,
     "listen": scenario_listen,
     "class": scenario_class,
+    "server": scenario_server,
 }
 
 

@@ -301,6 +301,9 @@ def copy_program(build_dir, folder, lessons, sounds):
     shutil.copy2(os.path.join(build_dir, "wordmill"), folder)
     os.makedirs(os.path.join(folder, "modules"), exist_ok=True)  # the record's chart
     shutil.copy2(os.path.join(build_dir, "modules", "libwordmill_chart.so"), os.path.join(folder, "modules"))
+    # So does the sender to a school's server.
+    if os.path.exists(os.path.join(build_dir, "wordmill-sender")):
+        shutil.copy2(os.path.join(build_dir, "wordmill-sender"), folder)
     # The per-word recording step lies beside the program when installed.
     if os.path.exists(os.path.join(build_dir, "say_word.sh")):
         shutil.copy2(os.path.join(build_dir, "say_word.sh"), folder)
