@@ -412,6 +412,50 @@ private slots:
         QVERIFY2(table.contains(QStringLiteral("𠮷田　花子")), qPrintable(table));
     }
 
+    // The answers come after the runs; what the teacher did meanwhile on
+    // this computer stays: a learner read in from a roster is not hidden
+    // by the server's roster of a moment ago, one removed is not brought
+    // back.
+    void theAnswersUndoNothingDoneMeanwhile()
+    {
+        const QString record = home_->filePath(QStringLiteral("record.sqlite"));
+        RecordStore store(record, QStringLiteral("teacher"));
+        QCOMPARE(store.open(), RecordStore::Opened::Ready);
+        TeacherSession session(record, cluster_->conninfo(kDatabase, kRoom));
+        QString error;
+        QVERIFY2(session.signIn(kTeacher, QByteArrayLiteral("teacher-pw"), &error), qPrintable(error));
+        TeacherSession::Synced synced;
+        QVERIFY2(session.sync(synced, &error, false), qPrintable(error));
+        QCOMPARE(synced.answers, 0);
+        const auto shown = [&store] {
+            QStringList names;
+            for (const Learner &learner : store.learners())
+                if (!learner.isDefault && !learner.hidden)
+                    names << learner.name;
+            names.sort();
+            return names;
+        };
+        const QStringList fromServer = shown();
+        QVERIFY(fromServer.size() >= 2);
+
+        // Meanwhile: a newcomer read in here, the first on the server removed here.
+        std::vector<Learner> withNewcomer;
+        for (const Learner &learner : store.learners())
+            if (!learner.isDefault)
+                withNewcomer.push_back(learner);
+        withNewcomer.push_back(pupil(9, QStringLiteral("転入　生")));
+        QVERIFY(RecordStore::keepRoster(store.database(), withNewcomer));
+        QVERIFY(store.removeLearners({roster_[0].id}));
+
+        QVERIFY2(session.sync(synced, &error, true), qPrintable(error));
+        QVERIFY(synced.runs > 0);
+        QStringList expected = fromServer;
+        expected.removeOne(roster_[0].name);
+        expected << QStringLiteral("転入　生");
+        expected.sort();
+        QCOMPARE(shown(), expected);
+    }
+
     // A service file without the service: nothing of the server runs.
     void withoutTheServiceNothingRuns()
     {

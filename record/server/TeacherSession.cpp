@@ -71,9 +71,27 @@ bool TeacherSession::sync(Synced &synced, QString *error, bool withAnswers)
         return false;
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     std::vector<Learner> roster;
-    if (!ServerRoster::fetch(server_, roster, error) || !RecordStore::keepRoster(db, roster, error))
+    if (!ServerRoster::fetch(server_, roster, error))
         return false;
+    // The roster is kept with the runs, which come first; by the time the
+    // answers come the teacher may have read a roster of their own into
+    // the record, which the server's of a moment ago must not undo.
+    if (!withAnswers && !RecordStore::keepRoster(db, roster, error))
+        return false;
+    QSqlQuery kept(db);
+    kept.prepare(QStringLiteral("SELECT 1 FROM learners WHERE id = ?"));
     for (const Learner &learner : roster) {
+        // A learner the teacher removed here since the runs came is left out.
+        kept.addBindValue(learner.id);
+        if (!kept.exec()) {
+            if (error)
+                *error = kept.lastError().text();
+            return false;
+        }
+        const bool here = kept.next();
+        kept.finish();
+        if (!here)
+            continue;
         FetchedHistory history;
         if (!ServerHistory::fetch(server_, learner.id, history, error, nullptr, withAnswers)
             || !RecordStore::replaceFetched(db, learner.id, history, error))

@@ -31,10 +31,11 @@ public:
         int runs = 0;
         int answers = 0;
     };
-    // The roster and each of its learners' history, into the record in
-    // place of what was fetched before: their runs alone (quick: what the
-    // overview shows), or their runs and answers (what the weak words and
-    // the CSV of answers need). False with the reason in error.
+    // The roster and each of its learners' runs, into the record in place
+    // of what was fetched before (quick: what the overview shows); then,
+    // withAnswers, the same learners' runs and answers (what the weak words
+    // and the CSV of answers need), the roster kept as it is. False with
+    // the reason in error.
     bool sync(Synced &synced, QString *error, bool withAnswers = true);
     // Removes the learners from the server (their runs and answers with
     // them); removed: how many the server still had.

@@ -30,6 +30,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -288,16 +289,20 @@ void TeacherWindow::onServer(const std::function<void(TeacherLink &)> &step, Sig
         then();
         return;
     }
-    // One request: whichever answer comes first ends it.
+    // One request: whichever answer comes first ends it, and the other is
+    // not heard any more, even in the same turn.
     auto *request = new QObject(this);
-    connect(link_.get(), answered, request, [request, then = std::move(then)] {
+    auto answeredOnce = std::make_shared<bool>(false);
+    connect(link_.get(), answered, request, [request, answeredOnce, then = std::move(then)] {
+        if (std::exchange(*answeredOnce, true))
+            return;
         request->deleteLater();
-        request->disconnect();
         then();
     });
-    connect(link_.get(), &TeacherLink::failed, request, [this, request, failure](const QString &why) {
+    connect(link_.get(), &TeacherLink::failed, request, [this, request, answeredOnce, failure](const QString &why) {
+        if (std::exchange(*answeredOnce, true))
+            return;
         request->deleteLater();
-        request->disconnect();
         qCWarning(lcRecord).noquote() << "the server did not do what the teacher asked:" << why;
         alerts_.tell(failure + QStringLiteral("\r（%1）").arg(why));
     });

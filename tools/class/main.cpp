@@ -285,7 +285,7 @@ bool bringClass(TeacherSession *server, bool withAnswers)
         return true;
     TeacherSession::Synced synced;
     QString error;
-    if (!server->sync(synced, &error, withAnswers)) {
+    if (!server->sync(synced, &error, false) || (withAnswers && !server->sync(synced, &error, true))) {
         say(stderr, QStringLiteral("the class could not be brought from the school's server: %1").arg(error));
         return false;
     }
