@@ -222,8 +222,10 @@ void OwnLists::voicesProgress(int done, int total)
         progress->open();
     }
     progress_->setMaximum(total);
-    progress_->setValue(done);
     progress_->setLabelText(QStringLiteral("音声を作っています… %1 / %2 語").arg(done).arg(total));
+    // Last: a modal progress dialog turns the event loop in setValue, where
+    // キャンセル may close it.
+    progress_->setValue(done);
 }
 
 void OwnLists::confirmKeepSilent(const QStringList &silent, std::function<void(bool)> answer)
