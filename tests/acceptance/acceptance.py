@@ -400,6 +400,17 @@ def window_captioned(road, caption, timeout=30.0):
     return window
 
 
+def open_file_from_menu(road, menu, item, path):
+    """A menu's item that opens a file dialog captioned as the item (without
+    its "…"), the path typed into it and taken."""
+    p = road.p
+    p.click_named("menu item", menu)
+    p.click_named("menu item", item)
+    window_captioned(road, item.rstrip("…"))
+    p.type(path)
+    p.key("Return")
+
+
 def scenario_own_list(build_dir, workdir):
     """A teacher's list taken in through the real file dialog and the
     preview, its new word recorded by the per-word step; the word test
@@ -415,11 +426,7 @@ def scenario_own_list(build_dir, workdir):
     with Road(build_dir, workdir, env=env) as road:
         p = road.p
         p.click_named("check box", MODE["test"])
-        p.click_named("menu item", "単語リスト(L)")
-        p.click_named("menu item", "単語リストを読み込む…")
-        window_captioned(road, "単語リストを読み込む")
-        p.type(listfile)
-        p.key("Return")
+        open_file_from_menu(road, "単語リスト(L)", "単語リストを読み込む…", listfile)
         window_captioned(road, "単語リストの読み込み")
         p.key("Return")  # 取り込む, the default button
         recordings = os.path.join(data, "Wordmill", "lists", "L1")
@@ -891,6 +898,34 @@ def teachers_window(road, password, first=False):
     return window_captioned(road, "先生の画面", 60.0)
 
 
+def read_roster(road, roster):
+    """名簿を読み込む… in the teacher's window, the preview, 読み込む; the
+    window closed, back on the menu."""
+    p = road.p
+    open_file_from_menu(road, "名簿(N)", "名簿を読み込む…", roster)
+    window_captioned(road, "名簿の読み込み")
+    p.click_named("push button", "読み込む")
+    told = p.dismiss_message(timeout=30.0)
+    if not told.startswith("名簿を読み込みました。"):
+        raise Failure(f"after reading the roster: {told!r}")
+    p.click_named("push button", "閉じる")
+    road.expect_menu()
+
+
+def overview_shows(p, scores):
+    """The teacher's overview has a row for each learner with their score."""
+    table = p.find("table", "組の成績")
+    def every_row():
+        cells = [acc.name for acc in p.find_all("table cell", within=table)]
+        return cells if all(any(name in c for c in cells) for name in scores) else None
+    cells = wait_until("every learner in the overview", every_row, 30.0)
+    for name, score in scores.items():
+        row = next(i for i, c in enumerate(cells) if name in c)
+        following = " ".join(cells[row:row + 8])
+        if str(score) not in following:
+            raise Failure(f"{name}'s test ({score}) is not in the overview's row: {following!r}")
+
+
 def scenario_class(build_dir, workdir):
     """A class on one computer: a roster read from the teacher's window, a
     learner chosen, a test taken, the learner changed, another test; the
@@ -904,18 +939,7 @@ def scenario_class(build_dir, workdir):
     with Road(build_dir, workdir) as road:
         p = road.p
         teachers_window(road, "kyoushitsu-2026", first=True)
-        p.click_named("menu item", "名簿(N)")
-        p.click_named("menu item", "名簿を読み込む…")
-        window_captioned(road, "名簿を読み込む")
-        p.type(roster)
-        p.key("Return")
-        window_captioned(road, "名簿の読み込み")
-        p.click_named("push button", "読み込む")
-        told = p.dismiss_message(timeout=30.0)
-        if not told.startswith("名簿を読み込みました。"):
-            raise Failure(f"after reading the roster: {told!r}")
-        p.click_named("push button", "閉じる")
-        road.expect_menu()
+        read_roster(road, roster)
 
         scores = {}
         chosen = ""
@@ -935,16 +959,7 @@ def scenario_class(build_dir, workdir):
             road.expect_screen(name, MENU_MARK)
 
         teachers_window(road, "kyoushitsu-2026")
-        table = p.find("table", "組の成績")
-        def both_rows():
-            cells = [acc.name for acc in p.find_all("table cell", within=table)]
-            return cells if all(any(name in c for c in cells) for name in scores) else None
-        cells = wait_until("both learners in the overview", both_rows, 30.0)
-        for name, score in scores.items():
-            row = next(i for i, c in enumerate(cells) if name in c)
-            following = " ".join(cells[row:row + 8])
-            if str(score) not in following:
-                raise Failure(f"{name}'s test ({score}) is not in the overview's row: {following!r}")
+        overview_shows(p, scores)
         p.click_named("push button", "CSV に書き出す…")
         window_captioned(road, "組の記録を書き出す")
         p.key("ctrl+a")
@@ -1022,18 +1037,7 @@ def scenario_server(build_dir, workdir):
         with Road(build_dir, workdir, env) as teacher:
             p = teacher.p
             sign_in_to_server(teacher, "school_sensei", "sensei-pw")
-            p.click_named("menu item", "名簿(N)")
-            p.click_named("menu item", "名簿を読み込む…")
-            window_captioned(teacher, "名簿を読み込む")
-            p.type(roster)
-            p.key("Return")
-            window_captioned(teacher, "名簿の読み込み")
-            p.click_named("push button", "読み込む")
-            told = p.dismiss_message(timeout=30.0)
-            if not told.startswith("名簿を読み込みました。"):
-                raise Failure(f"after reading the roster: {told!r}")
-            p.click_named("push button", "閉じる")
-            teacher.expect_menu()
+            read_roster(teacher, roster)
 
             scores = {}
             pupils = []
@@ -1061,16 +1065,7 @@ def scenario_server(build_dir, workdir):
 
             teacher.expect_menu()
             sign_in_to_server(teacher, "school_sensei", "sensei-pw")
-            table = p.find("table", "組の成績")
-            def both_rows():
-                cells = [acc.name for acc in p.find_all("table cell", within=table)]
-                return cells if all(any(name in c for c in cells) for name in scores) else None
-            cells = wait_until("both learners in the overview", both_rows, 30.0)
-            for name, score in scores.items():
-                row = next(i for i, c in enumerate(cells) if name in c)
-                following = " ".join(cells[row:row + 8])
-                if str(score) not in following:
-                    raise Failure(f"{name}'s test ({score}) is not in the overview's row: {following!r}")
+            overview_shows(p, scores)
             p.click_named("push button", "閉じる")
             teacher.expect_menu()
             p.click_named("menu item", "終了(E)")
