@@ -954,7 +954,7 @@ bool RecordStore::applyRoster(const RosterPreview &preview)
 }
 
 bool RecordStore::replaceFetched(QSqlDatabase db, const QString &learnerId, const FetchedHistory &history,
-                                 QString *error)
+                                 QString *error, FetchedPart part)
 {
     QSqlQuery query(db);
     const auto failed = [&](const QSqlError &why) {
@@ -981,12 +981,50 @@ bool RecordStore::replaceFetched(QSqlDatabase db, const QString &learnerId, cons
         return false;
     }
     query.finish();
-    // What was fetched before goes: the server's word is the whole of it,
-    // a teacher's removal included.
-    for (const char *table : {"answers", "runs"}) {
-        query.prepare(QStringLiteral("DELETE FROM %1 WHERE fetched = 1 AND learner_id = ?").arg(QLatin1String(table)));
+    const bool answersToo = part == FetchedPart::RunsAndAnswers;
+    // The server's word is the whole of it, a teacher's removal included:
+    // what was fetched before and is no longer there goes (a run with its
+    // answers), the rest stays as it is, so that fetching again costs what
+    // is new. Rows are never changed on the server, but a run's end comes
+    // after its start.
+    const auto dropGone = [&](const char *table, const QSet<QString> &incoming) {
+        query.prepare(
+            QStringLiteral("SELECT id, uuid FROM %1 WHERE fetched = 1 AND learner_id = ?").arg(QLatin1String(table)));
         query.addBindValue(learnerId);
         if (!query.exec())
+            return false;
+        QVariantList gone;
+        while (query.next()) {
+            if (!incoming.contains(query.value(1).toString()))
+                gone << query.value(0);
+        }
+        query.finish();
+        for (const QVariant &id : std::as_const(gone)) {
+            if (QLatin1String(table) == QLatin1String("runs")) {
+                query.prepare(QStringLiteral("DELETE FROM answers WHERE run_id = ? AND fetched = 1"));
+                query.addBindValue(id);
+                if (!query.exec())
+                    return false;
+            }
+            query.prepare(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(QLatin1String(table)));
+            query.addBindValue(id);
+            if (!query.exec())
+                return false;
+        }
+        return true;
+    };
+    QSet<QString> runUuids;
+    runUuids.reserve(static_cast<qsizetype>(history.runs.size()));
+    for (const FetchedRun &run : history.runs)
+        runUuids.insert(run.uuid);
+    if (!dropGone("runs", runUuids))
+        return failed(query.lastError());
+    if (answersToo) {
+        QSet<QString> answerUuids;
+        answerUuids.reserve(static_cast<qsizetype>(history.answers.size()));
+        for (const FetchedAnswer &answer : history.answers)
+            answerUuids.insert(answer.uuid);
+        if (!dropGone("answers", answerUuids))
             return failed(query.lastError());
     }
     // A row this computer keeps itself is the same row: its own copy stays.
@@ -994,7 +1032,9 @@ bool RecordStore::replaceFetched(QSqlDatabase db, const QString &learnerId, cons
     query.prepare(QStringLiteral(
         "INSERT INTO runs(mode, lesson_key, lesson_title, started_at, ended_at, asked, right_count, score, outcome, "
         "uuid, learner_id, start_sent, end_sent, fetched) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 1, 1) "
-        "ON CONFLICT(uuid) DO NOTHING"));
+        "ON CONFLICT(uuid) DO UPDATE SET ended_at = excluded.ended_at, asked = excluded.asked, "
+        "right_count = excluded.right_count, score = excluded.score, outcome = excluded.outcome "
+        "WHERE runs.fetched = 1 AND runs.outcome != excluded.outcome"));
     for (const FetchedRun &run : history.runs) {
         query.addBindValue(run.row.mode);
         query.addBindValue(run.row.lessonKey);
@@ -1010,21 +1050,24 @@ bool RecordStore::replaceFetched(QSqlDatabase db, const QString &learnerId, cons
         if (!query.exec())
             return failed(query.lastError());
     }
-    // An answer goes under its run as this record numbers it, fetched or own.
-    query.prepare(QStringLiteral(
-        "INSERT INTO answers(run_id, lesson_key, spelling, kind, answered_at, uuid, learner_id, sent, fetched) "
-        "SELECT id, ?, ?, ?, ?, ?, ?, 1, 1 FROM runs WHERE uuid = ? AND learner_id = ? ON CONFLICT(uuid) DO NOTHING"));
-    for (const FetchedAnswer &answer : history.answers) {
-        query.addBindValue(answer.row.lessonKey);
-        query.addBindValue(answer.row.spelling);
-        query.addBindValue(static_cast<int>(answer.row.kind));
-        query.addBindValue(timeValue(answer.row.at));
-        query.addBindValue(answer.uuid);
-        query.addBindValue(learnerId);
-        query.addBindValue(answer.runUuid);
-        query.addBindValue(learnerId);
-        if (!query.exec())
-            return failed(query.lastError());
+    if (answersToo) {
+        // An answer goes under its run as this record numbers it, fetched or own.
+        query.prepare(QStringLiteral(
+            "INSERT INTO answers(run_id, lesson_key, spelling, kind, answered_at, uuid, learner_id, sent, fetched) "
+            "SELECT id, ?, ?, ?, ?, ?, ?, 1, 1 FROM runs WHERE uuid = ? AND learner_id = ? "
+            "ON CONFLICT(uuid) DO NOTHING"));
+        for (const FetchedAnswer &answer : history.answers) {
+            query.addBindValue(answer.row.lessonKey);
+            query.addBindValue(answer.row.spelling);
+            query.addBindValue(static_cast<int>(answer.row.kind));
+            query.addBindValue(timeValue(answer.row.at));
+            query.addBindValue(answer.uuid);
+            query.addBindValue(learnerId);
+            query.addBindValue(answer.runUuid);
+            query.addBindValue(learnerId);
+            if (!query.exec())
+                return failed(query.lastError());
+        }
     }
     if (!db.commit())
         return failed(db.lastError());

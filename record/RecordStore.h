@@ -154,13 +154,18 @@ public:
 
     // Puts a learner's history fetched from the school's server in place of
     // the one fetched before, in one transaction, on any connection to the
-    // record (the sender's). Kept apart from this computer's own rows
+    // record (the sender's): what is no longer on the server goes, what is
+    // new comes, a run whose end came since is brought up to date, the
+    // rest is left as it is. Kept apart from this computer's own rows
     // (marked fetched), merged with them by UUID (a row kept here already
     // stays as it is), counted as on the server so that it is never sent;
     // the reads above give both. False, nothing changed, with the reason in
     // error, when it could not be kept or the learner is not in the record.
+    // With RunsOnly the history holds no answers: the fetched answers of
+    // the runs that stay are kept as they are.
+    enum class FetchedPart { RunsAndAnswers, RunsOnly };
     static bool replaceFetched(QSqlDatabase db, const QString &learnerId, const FetchedHistory &history,
-                               QString *error = nullptr);
+                               QString *error = nullptr, FetchedPart part = FetchedPart::RunsAndAnswers);
 
     // Keeps the roster the school's server gave, on any connection to the
     // record (the sender's), in one transaction: its learners under the

@@ -455,6 +455,60 @@ private slots:
         QVERIFY2(error.contains(QStringLiteral("not in the record")), qPrintable(error));
     }
 
+    // Fetching again merges by UUID: a run whose end has come since is
+    // brought up to date, the runs alone keep the answers fetched before,
+    // and a run no longer on the server goes with its answers.
+    void fetchingAgainMerges()
+    {
+        RecordStore store(path(), QStringLiteral("sender"));
+        QCOMPARE(store.open(), RecordStore::Opened::Ready);
+        const QString learner = store.defaultLearnerId();
+        const auto run = [](int score, RunOutcome outcome) {
+            RunRow row;
+            row.mode = ModeCode::Test;
+            row.lessonKey = QStringLiteral("N2");
+            row.lessonTitle = QStringLiteral("Lesson 2");
+            row.startedAt = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+            if (outcome != RunOutcome::Open) {
+                row.endedAt = row.startedAt.addSecs(90);
+                row.score = score;
+            }
+            row.outcome = outcome;
+            return row;
+        };
+        const QString kept = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString gone = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        FetchedHistory history;
+        history.runs = {{kept, run(0, RunOutcome::Open)}, {gone, run(30, RunOutcome::Finished)}};
+        for (const auto &[uuid, runUuid] :
+             {std::pair{QStringLiteral("a1"), kept}, std::pair{QStringLiteral("a2"), gone}})
+            history.answers.push_back({uuid + QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                       runUuid,
+                                       {0, QStringLiteral("N2"), QStringLiteral("north"), AnswerKind::Wrong,
+                                        QDateTime::fromSecsSinceEpoch(1'700'000'010, Qt::UTC)}});
+        QString error;
+        QVERIFY2(RecordStore::replaceFetched(store.database(), learner, history, &error), qPrintable(error));
+        QCOMPARE(store.runs(learner).size(), 2u);
+        QCOMPARE(store.answers(learner).size(), 2u);
+
+        // Later: the first run has ended, the second was removed on the server.
+        FetchedHistory runsOnly;
+        runsOnly.runs = {{kept, run(80, RunOutcome::Finished)}};
+        QVERIFY2(RecordStore::replaceFetched(store.database(), learner, runsOnly, &error,
+                                             RecordStore::FetchedPart::RunsOnly),
+                 qPrintable(error));
+        const std::vector<RunRow> runs = store.runs(learner);
+        QCOMPARE(runs.size(), 1u);
+        QCOMPARE(runs.front().score, std::optional<int>(80));
+        QCOMPARE(runs.front().outcome, RunOutcome::Finished);
+        QCOMPARE(store.answers(learner).size(), 1u);  // the kept run's, not fetched again
+        // With the answers: the server's are the whole of them.
+        history.runs = runsOnly.runs;
+        history.answers.clear();
+        QVERIFY2(RecordStore::replaceFetched(store.database(), learner, history, &error), qPrintable(error));
+        QCOMPARE(store.answers(learner).size(), 0u);
+    }
+
     void rosterReadAgainIsMatched_data()
     {
         QTest::addColumn<QString>("roster");

@@ -1,5 +1,6 @@
 #include "record/server/RecordConnection.h"
 
+#include "record/RecordLog.h"
 #include "record/RecordStore.h"
 
 #include <QFileInfo>
@@ -32,8 +33,15 @@ bool open(const QString &path, const QString &connectionName, QString *error)
         QSqlQuery query(db);
         const int version =
             query.exec(QStringLiteral("PRAGMA user_version")) && query.next() ? query.value(0).toInt() : -1;
-        if (version == RecordSchema::kVersion)
+        if (version == RecordSchema::kVersion) {
+            // Committed as the program commits (the file is in WAL mode):
+            // what a power cut loses of the last moments is sent or fetched
+            // again, and each commit does not wait for the disk.
+            if (!query.exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
+                qCWarning(lcRecord) << "the record's connection commits waiting for the disk:"
+                                    << query.lastError().text();
             return true;
+        }
         query = QSqlQuery();
         db.close();
         db = QSqlDatabase();

@@ -94,7 +94,9 @@ bool TeacherSession::sync(Synced &synced, QString *error, bool withAnswers)
             continue;
         FetchedHistory history;
         if (!ServerHistory::fetch(server_, learner.id, history, error, nullptr, withAnswers)
-            || !RecordStore::replaceFetched(db, learner.id, history, error))
+            || !RecordStore::replaceFetched(db, learner.id, history, error,
+                                            withAnswers ? RecordStore::FetchedPart::RunsAndAnswers
+                                                        : RecordStore::FetchedPart::RunsOnly))
             return false;
         synced.runs += static_cast<int>(history.runs.size());
         synced.answers += static_cast<int>(history.answers.size());
