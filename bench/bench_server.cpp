@@ -53,6 +53,8 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <stdexcept>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -97,10 +99,41 @@ QString figures(const std::vector<double> &values, const char *unit = "ms")
         .arg(values.size());
 }
 
+// CPU seconds a process has run, user and system (/proc/PID/stat).
+double processCpuS(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // pid (comm) state …: utime and stime are the 12th and 13th fields after comm.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return static_cast<double>(fields[11].toLongLong() + fields[12].toLongLong())
+           / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+double serverCpuS(const PgCluster &cluster)
+{
+    double total = 0;
+    for (const qint64 pid : cluster.serverPids())
+        total += processCpuS(pid);
+    return total;
+}
+
+double cpuS(int who)
+{
+    rusage usage{};
+    ::getrusage(who, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Thrown up to main, so that the cluster is stopped and its folder removed.
 [[noreturn]] void fail(const QString &what)
 {
-    std::fprintf(stderr, "bench_server: %s\n", qPrintable(what));
-    std::exit(1);
+    throw std::runtime_error(what.toStdString());
 }
 
 // A cluster set as a school's server would be: durable commits, the
@@ -351,6 +384,8 @@ void live(int computers, int words)
         must(admin, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE usename = '%1'").arg(kRoomLogin))
             .value(0, 0);
     const auto cpuBefore = cpuTicks();
+    const double serverBefore = serverCpuS(*cluster);
+    const double selfBefore = cpuS(RUSAGE_SELF);
     clock.restart();
     for (auto &program : programs) {
         program->write("go\n");
@@ -395,6 +430,8 @@ void live(int computers, int words)
     }
     const double seconds = static_cast<double>(clock.elapsed()) / 1000;
     const auto cpuAfter = cpuTicks();
+    const double serverS = serverCpuS(*cluster) - serverBefore;
+    const double teacherS = cpuS(RUSAGE_SELF) - selfBefore;
     const double busy = 100.0 * static_cast<double>(cpuAfter.first - cpuBefore.first)
                         / static_cast<double>(std::max<qint64>(1, cpuAfter.second - cpuBefore.second));
     std::printf("every program's rows sent %.1f s after go; the machine's two cores %.0f %% busy meanwhile (load "
@@ -409,6 +446,9 @@ void live(int computers, int words)
         must(admin, QStringLiteral("SELECT calls, round(total_time::numeric, 1), round((total_time / "
                                    "greatest(calls, 1))::numeric, 2) FROM pg_stat_user_functions WHERE funcname = "
                                    "'submit'"));
+    std::printf("CPU: the server's processes %.1f s during the test; the %d programs with their senders %.1f s over "
+                "their whole lives (start, roster, test); this process (the teacher's overviews) %.1f s\n",
+                serverS, computers, cpuS(RUSAGE_CHILDREN), teacherS);
     const QString submits =
         submitted.rows.empty() ? QStringLiteral("not counted") : submitted.rows.front().join(QStringLiteral(" / "));
 
@@ -605,6 +645,46 @@ void year(int runs, int answersPerRun)
     std::printf("class %s's weak words (%zu words, histories fetched, grouped and ranked): %s\n", qPrintable(className),
                 weakWords, qPrintable(figures(weakMs)));
 
+    // The class's weak words from one statement of the teacher's: the class's
+    // judged answers, by learner and word, instead of 40 whole histories.
+    const QString classAnswersSql = QStringLiteral(
+        "SELECT learner_id::text, lesson_key, spelling, kind, (extract(epoch FROM answered_at) * 1000)::bigint "
+        "FROM wordmill.answers WHERE learner_id = ANY($1::uuid[]) AND kind IN (0, 1) "
+        "ORDER BY learner_id, lesson_key, spelling");
+    std::vector<double> oneStatementMs;
+    std::size_t judged = 0;
+    for (int i = 0; i < 11; ++i) {
+        timer.restart();
+        std::vector<Learner> roster;
+        QString error;
+        if (!ServerRoster::fetch(teacher, roster, &error))
+            fail(error);
+        QStringList ids;
+        for (const Learner &learner : learnersIn({ClassGroup::Kind::Class, className}, roster))
+            ids << learner.id;
+        const PgConnection::Result result =
+            teacher.execParams(classAnswersSql, {QLatin1Char('{') + ids.join(u',') + QLatin1Char('}')});
+        if (!result.ok)
+            fail(result.message);
+        std::map<QString, FetchedHistory> byLearner;
+        for (std::size_t row = 0; row < result.rows.size(); ++row) {
+            FetchedAnswer answer;
+            answer.row.lessonKey = result.value(row, 1);
+            answer.row.spelling = result.value(row, 2);
+            answer.row.kind = static_cast<AnswerKind>(result.value(row, 3).toInt());
+            answer.row.at = QDateTime::fromMSecsSinceEpoch(result.value(row, 4).toLongLong(), Qt::UTC);
+            byLearner[result.value(row, 0)].answers.push_back(std::move(answer));
+        }
+        std::vector<std::vector<WeakWords::History>> histories;
+        for (const auto &[id, history] : byLearner)
+            histories.push_back(weakHistories(history));
+        weakWords = classWeakWords(histories, QDateTime(QDate(2027, 3, 20), QTime(12, 0), Qt::UTC)).size();
+        oneStatementMs.push_back(ms(timer));
+        judged = result.rows.size();
+    }
+    std::printf("class %s's weak words from one statement (%zu judged answers, %zu words): %s\n", qPrintable(className),
+                judged, weakWords, qPrintable(figures(oneStatementMs)));
+
     // Where the overview's time goes: the runs alone, through the same function.
     std::vector<double> runsOnlyMs;
     for (int i = 0; i < 21; ++i) {
@@ -662,6 +742,18 @@ void year(int runs, int answersPerRun)
 
     printPlan(admin, QStringLiteral("history_runs"), learnerIds.front());
     printPlan(admin, QStringLiteral("history_answers"), learnerIds.front());
+    {
+        QStringList ids;
+        for (const QString &id : learnerIds)
+            ids << id;
+        must(admin, QStringLiteral("DEALLOCATE ALL"));
+        must(admin, QStringLiteral("PREPARE plan_of(uuid[]) AS %1").arg(classAnswersSql));
+        const PgConnection::Result plan =
+            must(admin, QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) EXECUTE plan_of('{%1}')").arg(ids.join(u',')));
+        std::printf("-- the class's judged answers, EXPLAIN (ANALYZE, BUFFERS):\n");
+        for (const QStringList &row : plan.rows)
+            std::printf("   %s\n", qPrintable(row.value(0).left(160)));
+    }
 
     // A backup of the school's database, and its restore into a fresh one.
     QTemporaryDir dumps(QDir::tempPath() + QStringLiteral("/wmdump-XXXXXX"));
@@ -706,11 +798,16 @@ int main(int argc, char *argv[])
         const int value = arguments.value(index).toInt(&ok);
         return ok ? value : fallback;
     };
-    if (mode == QStringLiteral("computer"))
-        return computer(arguments.value(1), number(2, 0), number(3, 60));
-    if (mode == QStringLiteral("live") || mode.isEmpty())
-        live(number(1, 40), number(2, 60));
-    if (mode == QStringLiteral("year") || mode.isEmpty())
-        year(number(1, 200000), number(2, 30));
+    try {
+        if (mode == QStringLiteral("computer"))
+            return computer(arguments.value(1), number(2, 0), number(3, 60));
+        if (mode == QStringLiteral("live") || mode.isEmpty())
+            live(number(1, 40), number(2, 60));
+        if (mode == QStringLiteral("year") || mode.isEmpty())
+            year(number(1, 200000), number(2, 30));
+    } catch (const std::runtime_error &error) {
+        std::fprintf(stderr, "bench_server: %s\n", error.what());
+        return 1;
+    }
     return 0;
 }
