@@ -114,12 +114,12 @@ double processCpuS(qint64 pid)
            / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-double serverCpuS(const PgCluster &cluster)
+// The server's processes' CPU seconds by process, as last seen: a backend
+// that ends keeps what it had at the last look.
+void seeServerCpu(const PgCluster &cluster, std::map<qint64, double> &seen)
 {
-    double total = 0;
     for (const qint64 pid : cluster.serverPids())
-        total += processCpuS(pid);
-    return total;
+        seen[pid] = processCpuS(pid);
 }
 
 double cpuS(int who)
@@ -384,7 +384,10 @@ void live(int computers, int words)
         must(admin, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE usename = '%1'").arg(kRoomLogin))
             .value(0, 0);
     const auto cpuBefore = cpuTicks();
-    const double serverBefore = serverCpuS(*cluster);
+    std::map<qint64, double> serverBefore;
+    seeServerCpu(*cluster, serverBefore);
+    std::map<qint64, double> serverSeen = serverBefore;
+    qint64 nextLook = 0;
     const double selfBefore = cpuS(RUSAGE_SELF);
     clock.restart();
     for (auto &program : programs) {
@@ -400,6 +403,10 @@ void live(int computers, int words)
     qint64 nextOverview = 5000;
     std::vector<bool> ended(programs.size(), false);
     while (done < computers) {
+        if (clock.elapsed() >= nextLook) {
+            nextLook += 500;
+            seeServerCpu(*cluster, serverSeen);
+        }
         if (clock.elapsed() >= nextOverview) {
             nextOverview += 5000;
             QElapsedTimer timer;
@@ -430,7 +437,10 @@ void live(int computers, int words)
     }
     const double seconds = static_cast<double>(clock.elapsed()) / 1000;
     const auto cpuAfter = cpuTicks();
-    const double serverS = serverCpuS(*cluster) - serverBefore;
+    seeServerCpu(*cluster, serverSeen);
+    double serverS = 0;
+    for (const auto &[pid, seconds] : serverSeen)
+        serverS += seconds - (serverBefore.count(pid) ? serverBefore.at(pid) : 0.0);
     const double teacherS = cpuS(RUSAGE_SELF) - selfBefore;
     const double busy = 100.0 * static_cast<double>(cpuAfter.first - cpuBefore.first)
                         / static_cast<double>(std::max<qint64>(1, cpuAfter.second - cpuBefore.second));
@@ -446,7 +456,8 @@ void live(int computers, int words)
         must(admin, QStringLiteral("SELECT calls, round(total_time::numeric, 1), round((total_time / "
                                    "greatest(calls, 1))::numeric, 2) FROM pg_stat_user_functions WHERE funcname = "
                                    "'submit'"));
-    std::printf("CPU: the server's processes %.1f s during the test; the %d programs with their senders %.1f s over "
+    std::printf("CPU: the server's processes %.1f s during the test (looked at every 0.5 s); the %d programs with "
+                "their senders %.1f s over "
                 "their whole lives (start, roster, test); this process (the teacher's overviews) %.1f s\n",
                 serverS, computers, cpuS(RUSAGE_CHILDREN), teacherS);
     const QString submits =
