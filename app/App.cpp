@@ -84,6 +84,7 @@ App::App(const QString &appDir)
 {
     player_.allowOwnRecordingsBelow(ownLists_.store().folder());
     recordMenu_.setSchoolServer(&schoolServer_);
+    teacherMenu_.setSchoolServer(&schoolServer_);
     // A computer's first start with a server: the roster comes from it.
     QObject::connect(&schoolServer_, &SchoolServer::rosterArrived, &learnerMenu_, [this] { learnerMenu_.offerOnce(); });
     registerScreens(switcher_, services_, menuMemory_,

@@ -30,13 +30,20 @@ public:
     void stop();
 
     bool configured() const { return sender_ != nullptr; }
+    // The sender's program, which is also the teacher's session.
+    QString senderProgram() const { return programDir_ + QStringLiteral("/wordmill-sender"); }
     // Rows not on the server yet; -1 until the sender has said.
     int waiting() const;
     // Why they are not, in the sender's words; empty when all is well.
     QString problem() const;
     // The line the record window shows: "学校のサーバーへの送信待ち：3 件",
-    // with the reason on a line below when the sender has one.
+    // the account's name on the server when its own learner is at the
+    // computer, and the reason on a line below when the sender has one.
     QString statusText() const;
+
+    // The sender's reason in Japanese: what failed, then the server's or the
+    // record's own words after it.
+    static QString problemInJapanese(const QString &problem);
 
 signals:
     void statusChanged();

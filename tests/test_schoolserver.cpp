@@ -7,12 +7,19 @@
 // exactly once.
 
 #include "app/App.h"
+#include "record/Outbox.h"
 #include "record/RecordStore.h"
 #include "record/SchoolServer.h"
 #include "record/server/PgConnection.h"
 #include "record/server/Sender.h"
 #include "record/server/ServerRoster.h"
 #include "record/server/ServerSchema.h"
+#include "record/server/TeacherSession.h"
+#include "record/TeacherLink.h"
+#include "record/ui/ClassOverviewModel.h"
+#include "record/ui/ServerSignInBox.h"
+#include "record/ui/TeacherMenu.h"
+#include "record/ui/TeacherWindow.h"
 #include "record/ui/LearnerChooser.h"
 #include "record/ui/RecordWindow.h"
 #include "screens/FileDlg1.h"
@@ -23,8 +30,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QTabWidget>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -113,6 +123,43 @@ private:
         return result.ok ? result.value(0, 0).toInt() : -1;
     }
 
+    // Keeps a finished word test on lesson 3 for the learner in another
+    // computer's record, and sends it as that computer's sender would.
+    bool sendFromAnotherComputer(const Learner &learner, int score)
+    {
+        QTemporaryDir other;
+        const QString record = other.filePath(QStringLiteral("record.sqlite"));
+        RecordStore store(record, QStringLiteral("other"));
+        if (store.open() != RecordStore::Opened::Ready || !RecordStore::keepRoster(store.database(), roster_))
+            return false;
+        RunRow run;
+        run.mode = ModeCode::Test;
+        run.lessonKey = QStringLiteral("N3");
+        run.lessonTitle = QStringLiteral("Ｌｅｓｓｏｎ ３");
+        run.startedAt = QDateTime::currentDateTimeUtc().addDays(-1);
+        run.learnerId = learner.id;
+        const auto id = store.startRun(run);
+        if (!id)
+            return false;
+        run.id = *id;
+        run.endedAt = run.startedAt.addSecs(60);
+        run.asked = run.right = 10;
+        run.score = score;
+        run.outcome = RunOutcome::Finished;
+        return store.endRun(run)
+               && Sender(
+                      {record,
+                       cluster_->conninfo(kDatabase, kRoom, QStringLiteral("room-pw")),
+                       QStringLiteral("other@pc"),
+                       50,
+                       400,
+                       50,
+                       {}},
+                      [](const QString &) {
+                      }).run(true)
+                      == 0;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -167,31 +214,7 @@ private slots:
     {
         const Learner &taro = roster_[0];
         // Another computer's run for him, already on the server.
-        {
-            QTemporaryDir other;
-            const QString record = other.filePath(QStringLiteral("record.sqlite"));
-            RecordStore store(record, QStringLiteral("other"));
-            QCOMPARE(store.open(), RecordStore::Opened::Ready);
-            QVERIFY(RecordStore::keepRoster(store.database(), roster_));
-            RunRow run;
-            run.mode = ModeCode::Test;
-            run.lessonKey = QStringLiteral("N3");
-            run.lessonTitle = QStringLiteral("Ｌｅｓｓｏｎ ３");
-            run.startedAt = QDateTime::currentDateTimeUtc().addDays(-1);
-            run.learnerId = taro.id;
-            const auto id = store.startRun(run);
-            QVERIFY(id);
-            run.id = *id;
-            run.endedAt = run.startedAt.addSecs(60);
-            run.asked = run.right = 10;
-            run.score = 70;
-            run.outcome = RunOutcome::Finished;
-            QVERIFY(store.endRun(run));
-            QVERIFY(Sender({record, cluster_->conninfo(kDatabase, kRoom, QStringLiteral("room-pw")),
-                            QStringLiteral("other@pc"), 50, 400, 50, {}},
-                           [](const QString &) {})
-                        .run(true) == 0);
-        }
+        QVERIFY(sendFromAnotherComputer(taro, 70));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.runs")), 1);
 
         App app(QStringLiteral(WORDMILL_BUILD_DIR));
@@ -219,8 +242,174 @@ private slots:
 
         std::unique_ptr<RecordWindow> window(app.recordMenu().makeWindow(*menu));
         QVERIFY(!window->serverLine->isHidden());
-        QTRY_COMPARE_WITH_TIMEOUT(window->serverLine->text(), QStringLiteral("学校のサーバーへの送信待ち：0 件"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(window->serverLine->text(), QStringLiteral("学校のサーバーへの送信待ち：0 件"),
+                                  10000);
         QCOMPARE(window->serverLine->textFormat(), Qt::PlainText);
+    }
+
+    // The teacher at a third computer signs in with their own login (a
+    // wrong password and a classroom login are refused in the box), and the
+    // overview shows both learners' runs from the other computers.
+    void theTeachersWindowFromTheServer()
+    {
+        QVERIFY(sendFromAnotherComputer(roster_[1], 50));
+        App app(QStringLiteral(WORDMILL_BUILD_DIR));
+        app.start();
+        auto *menu = dynamic_cast<FileDlg1 *>(app.switcher().current());
+        QVERIFY(menu);
+        QTRY_VERIFY_WITH_TIMEOUT(app.schoolServer().configured(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownWindow<LearnerChooser>(), 20000);
+        shownWindow<LearnerChooser>()->reject();
+
+        app.teacherMenu().askPassword(menu);
+        ServerSignInBox *box = app.teacherMenu().signInBox();
+        QVERIFY(box);
+        QVERIFY(!app.teacherMenu().passwordBox());
+        const std::vector<std::pair<QString, QString>> refusedLogins{{kTeacher, QStringLiteral("wrong")},
+                                                                     {kRoom, QStringLiteral("room-pw")}};
+        for (const auto &[login, password] : refusedLogins) {
+            box->loginEdit->setText(login);
+            box->passwordEdit->setText(password);
+            box->submit();
+            QVERIFY(box->busy());
+            QVERIFY(box->passwordEdit->text().isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(!box->busy(), 20000);
+            QVERIFY2(box->message->text().startsWith(QStringLiteral("サインインできませんでした。")),
+                     qPrintable(box->message->text()));
+            QVERIFY(!app.teacherMenu().window());
+        }
+        box->loginEdit->setText(kTeacher);
+        box->passwordEdit->setText(QStringLiteral("teacher-pw"));
+        box->submit();
+        QTRY_VERIFY_WITH_TIMEOUT(app.teacherMenu().window(), 20000);
+        TeacherWindow *window = app.teacherMenu().window();
+        QVERIFY(window->serverLink() && window->serverLink()->isSignedIn());
+        QVERIFY(window->serverLine->text().contains(kTeacher));
+        QTRY_VERIFY_WITH_TIMEOUT(window->overviewShown(), 10000);
+        window->classChoice->setCurrentIndex(window->classChoice->findText(QStringLiteral("3-2（2人）")));
+        QTRY_VERIFY_WITH_TIMEOUT(window->overviewShown(), 10000);
+        window->modeChoice->setCurrentIndex(window->modeChoice->findData(ModeCode::Test));
+        QTRY_VERIFY_WITH_TIMEOUT(window->overviewShown(), 10000);
+        const QAbstractItemModel *model = window->overviewModel();
+        QStringList rows;
+        for (int row = 0; row < model->rowCount(); ++row)
+            rows << model->index(row, ClassOverviewModel::NameColumn).data().toString() + QLatin1Char(' ')
+                        + model->index(row, ClassOverviewModel::FirstLessonColumn)
+                              .data()
+                              .toString()
+                              .section(u'\n', 0, 0);
+        QCOMPARE(rows, (QStringList{QStringLiteral("髙橋　太郎 100 / 100"), QStringLiteral("𠮷田　花子 50 / 50")}));
+        // The answers come after the runs; the weak words wait for them.
+        window->tabs->setCurrentIndex(1);
+        QTRY_VERIFY_WITH_TIMEOUT(window->serverLink()->answersIn(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->weakWordsShown(), 10000);
+    }
+
+    // The teacher's session itself: a roster read on the teacher's computer
+    // goes to the server, and a learner removed there goes from it.
+    void theTeachersSessionWritesAndRemoves()
+    {
+        const QString record = home_->filePath(QStringLiteral("record.sqlite"));
+        RecordStore store(record, QStringLiteral("teacher"));
+        QCOMPARE(store.open(), RecordStore::Opened::Ready);
+        std::vector<Learner> kept = roster_;
+        kept.push_back(pupil(3, QStringLiteral("O'Brien'); DROP TABLE wordmill.runs; --")));
+        QVERIFY(RecordStore::keepRoster(store.database(), kept));
+
+        TeacherSession session(record, cluster_->conninfo(kDatabase, kRoom));
+        QString error;
+        QVERIFY2(session.signIn(kTeacher, QByteArrayLiteral("teacher-pw"), &error), qPrintable(error));
+        int written = 0;
+        QVERIFY2(session.writeRoster(QStringLiteral("3-2.csv"), written, &error), qPrintable(error));
+        QCOMPARE(written, 3);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.roster()")), 3);
+        const int runsBefore = count(QStringLiteral("SELECT count(*) FROM wordmill.runs"));
+        QVERIFY(runsBefore > 0);
+
+        int removed = 0;
+        QVERIFY2(session.remove({kept[2].id, QUuid::createUuid().toString(QUuid::WithoutBraces)}, removed, &error),
+                 qPrintable(error));
+        QCOMPARE(removed, 1);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.roster()")), 2);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.runs")), runsBefore);
+        QVERIFY(!session.remove({QStringLiteral("not a uuid")}, removed, &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    // The sender's reasons, as the record window says them.
+    void reasonsInJapanese_data()
+    {
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no server")
+            << "the server cannot be reached: connection refused"
+            << "学校のサーバーにつながりません（the server cannot be reached: connection refused）";
+        QTest::newRow("newer schema")
+            << "the server's schema is version 2, this program's 1"
+            << "学校のサーバーとこのプログラムの版が合いません（the server's schema is version "
+               "2, this program's 1）";
+        QTest::newRow("no record yet")
+            << "no record at /x/record.sqlite yet"
+            << "このコンピューターの記録がまだありません（no record at /x/record.sqlite yet）";
+        QTest::newRow("unknown") << "something else"
+                                 << "something else";
+    }
+    void reasonsInJapanese()
+    {
+        QFETCH(QString, problem);
+        QFETCH(QString, shown);
+        QCOMPARE(SchoolServer::problemInJapanese(problem), shown);
+    }
+
+    // The class tool on a computer with the server: the teacher's own
+    // login instead of this computer's password (a classroom login is
+    // refused), a roster applied here is written to the server, and the
+    // export brings every computer's runs first.
+    void theTerminalSignsInToTheServer()
+    {
+        const QString rosterFile = home_->filePath(QStringLiteral("3-3.csv"));
+        QFile csv(rosterFile);
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write("組,番号,氏名,ふりがな\n3-3,1,森　一郎,もり いちろう\n3-3,2,林　二郎,はやし じろう\n");
+        csv.close();
+        const auto tool = [&](const QStringList &arguments, const QString &login, const QByteArray &password) {
+            QFile file(home_->filePath(QStringLiteral("password")));
+            file.open(QIODevice::WriteOnly);
+            file.write(password + '\n');
+            file.close();
+            QProcess process;
+            process.setStandardInputFile(QProcess::nullDevice());
+            process.start(QStringLiteral(WORDMILL_BUILD_DIR "/wordmill-class"),
+                          arguments
+                              + QStringList{QStringLiteral("--server-login"), login, QStringLiteral("--password-file"),
+                                            file.fileName()});
+            process.waitForFinished(60000);
+            return std::make_pair(process.exitCode(),
+                                  QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError()));
+        };
+        const QStringList apply{QStringLiteral("roster"), rosterFile, QStringLiteral("--yes")};
+        auto [status, said] = tool(apply, kRoom, "room-pw");
+        QCOMPARE(status, 1);
+        QVERIFY2(said.contains(QStringLiteral("is not in the role school_teacher")), qPrintable(said));
+        std::tie(status, said) = tool(apply, kTeacher, "wrong");
+        QCOMPARE(status, 1);
+        QVERIFY2(said.contains(QStringLiteral("cannot sign in")), qPrintable(said));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.learners WHERE class_name = '3-3'")), 0);
+
+        std::tie(status, said) = tool(apply, kTeacher, "teacher-pw");
+        QVERIFY2(status == 0, qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("written to the school's server: 2 learners")), qPrintable(said));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.roster() WHERE class_name = '3-3'")), 2);
+
+        const QString folder = home_->filePath(QStringLiteral("export"));
+        std::tie(status, said) = tool({QStringLiteral("export"), folder}, kTeacher, "teacher-pw");
+        QVERIFY2(status == 0, qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("from the school's server: ")), qPrintable(said));
+        QFile written(folder + QStringLiteral("/class.csv"));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QString table = QString::fromUtf8(written.readAll());
+        // 𠮷田 花子's run from another computer, brought in before writing.
+        QVERIFY2(table.contains(QStringLiteral("𠮷田　花子")), qPrintable(table));
     }
 
     // A service file without the service: nothing of the server runs.

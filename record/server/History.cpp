@@ -24,7 +24,7 @@ bool failed(PgConnection &connection, const PgConnection::Result &result, QStrin
 }  // namespace
 
 bool fetch(PgConnection &connection, const QString &learnerId, FetchedHistory &history, QString *error,
-           QString *sqlState)
+           QString *sqlState, bool withAnswers)
 {
     history = FetchedHistory();
     // Runs and answers from one snapshot, so that no answer comes without its run.
@@ -52,6 +52,10 @@ bool fetch(PgConnection &connection, const QString &learnerId, FetchedHistory &h
             run.row.score = result.value(row, 8).toInt();
         run.row.outcome = static_cast<RunOutcome>(result.value(row, 9).toInt());
         history.runs.push_back(std::move(run));
+    }
+    if (!withAnswers) {
+        result = connection.exec(QStringLiteral("COMMIT"));
+        return result.ok || failed(connection, result, error, sqlState);
     }
     result = connection.execParams(QStringLiteral("SELECT id::text, run_id::text, lesson_key, spelling, kind, "
                                                   "answered_at FROM wordmill.history_answers($1::uuid)"),

@@ -12,7 +12,8 @@ namespace ServerHistory {
 
 // False with the reason in error (the server's words; sqlState when it
 // answered) when it could not be read.
+// Without answers, the runs alone (what an overview of scores needs).
 bool fetch(PgConnection &connection, const QString &learnerId, FetchedHistory &history, QString *error,
-           QString *sqlState = nullptr);
+           QString *sqlState = nullptr, bool withAnswers = true);
 
 }  // namespace ServerHistory

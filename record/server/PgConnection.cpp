@@ -18,15 +18,26 @@ PgConnection::~PgConnection()
     close();
 }
 
-bool PgConnection::open(const QString &conninfo, const QByteArray &password)
+bool PgConnection::open(const QString &conninfo, const QByteArray &password, const QString &user)
 {
     close();
     needsPassword_ = false;
     // The string is expanded as libpq expands a dbname (keywords or a URI);
-    // the password comes beside it, never written into it.
+    // the login and the password come after it, so they win, and are never
+    // written into it.
     const QByteArray info = conninfo.toUtf8();
-    const char *keywords[] = {"dbname", password.isEmpty() ? nullptr : "password", nullptr};
-    const char *values[] = {info.constData(), password.isEmpty() ? nullptr : password.constData(), nullptr};
+    const QByteArray login = user.toUtf8();
+    const char *keywords[4] = {"dbname", nullptr, nullptr, nullptr};
+    const char *values[4] = {info.constData(), nullptr, nullptr, nullptr};
+    int next = 1;
+    if (!login.isEmpty()) {
+        keywords[next] = "user";
+        values[next++] = login.constData();
+    }
+    if (!password.isEmpty()) {
+        keywords[next] = "password";
+        values[next++] = password.constData();
+    }
     conn_ = PQconnectdbParams(keywords, values, 1);
     if (!conn_) {
         lastError_ = QStringLiteral("out of memory");

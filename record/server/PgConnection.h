@@ -40,8 +40,10 @@ public:
     // Connects with a libpq connection string ("service=wordmill
     // connect_timeout=10", "host=… dbname=…"). False with the reason in
     // lastError(); needsPassword() tells a missing password from the rest.
-    // A password, when given, is added to the settings the string names.
-    bool open(const QString &conninfo, const QByteArray &password = {});
+    // A password and a login, when given, are added to the settings the
+    // string names, in place of theirs (the teacher's own login over the
+    // classroom's service).
+    bool open(const QString &conninfo, const QByteArray &password = {}, const QString &user = {});
     bool isOpen() const;
     void close();
     bool needsPassword() const { return needsPassword_; }

@@ -4,11 +4,11 @@
 #include "record/RecordStore.h"
 #include "record/server/History.h"
 #include "record/server/PgConnection.h"
+#include "record/server/RecordConnection.h"
 #include "record/server/ServerRoster.h"
 #include "record/server/ServerSchema.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -61,28 +61,9 @@ bool Sender::openRecord()
 {
     if (recordOpen_)
         return true;
-    // The program brings the record up to date; the sender only reads and
-    // marks a record of this program's own schema.
-    if (!QFileInfo::exists(options_.recordPath)) {
-        problem(QStringLiteral("no record at %1 yet").arg(options_.recordPath));
-        return false;
-    }
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
-    db.setDatabaseName(options_.recordPath);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!db.open()) {
-        problem(QStringLiteral("the record %1 cannot be opened: %2").arg(options_.recordPath, db.lastError().text()));
-        QSqlDatabase::removeDatabase(connectionName_);
-        return false;
-    }
-    QSqlQuery query(db);
-    const int version = query.exec(QStringLiteral("PRAGMA user_version")) && query.next() ? query.value(0).toInt() : -1;
-    query.finish();
-    if (version != RecordSchema::kVersion) {
-        problem(QStringLiteral("the record %1 is of schema %2, not %3")
-                    .arg(options_.recordPath)
-                    .arg(version)
-                    .arg(RecordSchema::kVersion));
+    QString error;
+    if (!RecordConnection::open(options_.recordPath, connectionName_, &error)) {
+        problem(error);
         return false;
     }
     recordOpen_ = true;

@@ -306,6 +306,7 @@ void RecordWindow::showServer(SchoolServer &server)
         serverLine->setVisible(!serverLine->text().isEmpty());
     };
     connect(&server, &SchoolServer::statusChanged, this, show);
+    connect(&keeper_, &RunKeeper::learnerChanged, this, show);
     show();
 }
 

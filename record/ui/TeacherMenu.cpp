@@ -1,6 +1,10 @@
 #include "record/ui/TeacherMenu.h"
 
+#include "record/RunKeeper.h"
+#include "record/SchoolServer.h"
+#include "record/TeacherLink.h"
 #include "record/ui/RecordMenu.h"
+#include "record/ui/ServerSignInBox.h"
 #include "record/ui/TeacherPasswordBox.h"
 #include "record/ui/TeacherWindow.h"
 #include "frame/Alerts.h"
@@ -35,6 +39,12 @@ TeacherMenu::~TeacherMenu()
     reports_.stop();
     delete window_.data();
     delete box_.data();
+    delete signIn_.data();
+}
+
+ServerSignInBox *TeacherMenu::signInBox() const
+{
+    return signIn_.data();
 }
 
 TeacherPasswordBox *TeacherMenu::passwordBox() const
@@ -60,6 +70,8 @@ void TeacherMenu::endNow()
     reports_.stop();
     if (box_)
         box_->done(QDialog::Rejected);
+    if (signIn_)
+        signIn_->reject();
     if (window_)
         window_->close();
 }
@@ -75,7 +87,26 @@ void TeacherMenu::askPassword(QWidget *over)
         box_->raise();
         return;
     }
+    if (signIn_) {
+        signIn_->raise();
+        return;
+    }
     QPointer<QWidget> parent(over);
+    if (server_ && server_->configured()) {
+        signIn_ = new ServerSignInBox(
+            [this] { return std::make_unique<TeacherLink>(server_->senderProgram(), keeper_.path()); },
+            [this, parent](std::unique_ptr<TeacherLink> link) {
+                // The class just read in: the learners and the tooltips follow.
+                keeper_.announceLearnersChanged();
+                keeper_.reread();
+                if (parent)
+                    openWindow(parent, std::move(link));
+            },
+            over);
+        signIn_->setAttribute(Qt::WA_DeleteOnClose);
+        signIn_->open();
+        return;
+    }
     box_ = new TeacherPasswordBox(
         password_,
         [this, parent] {
@@ -87,7 +118,7 @@ void TeacherMenu::askPassword(QWidget *over)
     box_->open();
 }
 
-void TeacherMenu::openWindow(QWidget *over)
+void TeacherMenu::openWindow(QWidget *over, std::unique_ptr<TeacherLink> link)
 {
     if (window_) {
         window_->raise();
@@ -97,6 +128,8 @@ void TeacherMenu::openWindow(QWidget *over)
     if (!recordMenu_.recordOpenOrSay(true))
         return;
     window_ = new TeacherWindow(keeper_, recordMenu_, alerts_, reports_, programDir_, over);
+    if (link)
+        window_->setServerLink(std::move(link));
     window_->setAttribute(Qt::WA_DeleteOnClose);
     window_->open();
 }

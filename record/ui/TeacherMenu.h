@@ -5,16 +5,20 @@
 // the program) and the writing of the class's report, which goes on when
 // the window closes and is told when it ends.
 
+#include "record/TeacherLink.h"
 #include "record/TeacherPassword.h"
 #include "record/ui/ClassReportPdf.h"
 #include "frame/MenuAddition.h"
 
 #include <QObject>
 #include <QPointer>
+#include <memory>
 
 class Alerts;
 class RecordMenu;
 class RunKeeper;
+class SchoolServer;
+class ServerSignInBox;
 class TeacherPasswordBox;
 class TeacherWindow;
 
@@ -34,13 +38,19 @@ public:
     void addMenu(QMenuBar &bar, MenuHost &host) override;
     void endNow() override;
 
-    // Opens the password box over the window given, or raises the box or
-    // the teacher's window already open.
+    // At a school with a server, the teacher signs in to it instead of
+    // giving this computer's password. It outlives the menu.
+    void setSchoolServer(SchoolServer *server) { server_ = server; }
+
+    // Opens the password box (or, with a server, the sign-in box) over the
+    // window given, or raises the box or the teacher's window already open.
     void askPassword(QWidget *over);
-    // The teacher's window over the window given (the password was right).
-    void openWindow(QWidget *over);
+    // The teacher's window over the window given (the password was right),
+    // with the session signed in to the server when there is one.
+    void openWindow(QWidget *over, std::unique_ptr<TeacherLink> link = {});
 
     TeacherPasswordBox *passwordBox() const;
+    ServerSignInBox *signInBox() const;
     TeacherWindow *window() const;
     TeacherPassword &password() { return password_; }
     ClassReportJob &reports() { return reports_; }
@@ -53,5 +63,7 @@ private:
     TeacherPassword password_;
     ClassReportJob reports_;
     QPointer<TeacherPasswordBox> box_;
+    QPointer<ServerSignInBox> signIn_;
+    SchoolServer *server_ = nullptr;
     QPointer<TeacherWindow> window_;
 };

@@ -3,6 +3,7 @@
 #include "record/RecordLog.h"
 #include "record/Roster.h"
 #include "record/RunKeeper.h"
+#include "record/TeacherLink.h"
 #include "record/ui/ClassOverviewModel.h"
 #include "record/ui/ClassReportPdf.h"
 #include "record/ui/RecordMenu.h"
@@ -124,6 +125,10 @@ TeacherWindow::TeacherWindow(RunKeeper &keeper, RecordMenu &recordMenu, Alerts &
     clearClassAction = recordMenuBar->addAction(QStringLiteral("この組の記録を消す…"));
     layout->setMenuBar(bar);
 
+    serverLine = plainLabel({}, this);
+    serverLine->setAccessibleName(QStringLiteral("学校のサーバー"));
+    serverLine->hide();
+    layout->addWidget(serverLine);
     problemLine = plainLabel({}, this);
     problemLine->setAccessibleName(QStringLiteral("記録の問題"));
     problemLine->setStyleSheet(QStringLiteral("QLabel { color: #a00000; font-weight: bold; }"));
@@ -257,6 +262,46 @@ TeacherWindow::TeacherWindow(RunKeeper &keeper, RecordMenu &recordMenu, Alerts &
     model_->setMode(modeChoice->currentData().toInt());
     model_->setSince(sinceDate->date());
     loadLearners();
+}
+
+void TeacherWindow::setServerLink(std::unique_ptr<TeacherLink> link)
+{
+    link_ = std::move(link);
+    if (!link_)
+        return;
+    connect(link_.get(), &TeacherLink::answersSynced, this, [this] {
+        keeper_.reread();
+        if (tabs->currentIndex() == 1)
+            loadWeakWords();
+    });
+    serverLine->setText(QStringLiteral("学校のサーバーに %1 でサインインしています。"
+                                       "この画面を閉じるとサインアウトします。")
+                            .arg(link_->login()));
+    serverLine->show();
+}
+
+template <typename Signal>
+void TeacherWindow::onServer(const std::function<void(TeacherLink &)> &step, Signal answered, const QString &failure,
+                             std::function<void()> then)
+{
+    if (!link_) {
+        then();
+        return;
+    }
+    // One request: whichever answer comes first ends it.
+    auto *request = new QObject(this);
+    connect(link_.get(), answered, request, [request, then = std::move(then)] {
+        request->deleteLater();
+        request->disconnect();
+        then();
+    });
+    connect(link_.get(), &TeacherLink::failed, request, [this, request, failure](const QString &why) {
+        request->deleteLater();
+        request->disconnect();
+        qCWarning(lcRecord).noquote() << "the server did not do what the teacher asked:" << why;
+        alerts_.tell(failure + QStringLiteral("\r（%1）").arg(why));
+    });
+    step(*link_);
 }
 
 TeacherWindow::~TeacherWindow() = default;
@@ -433,6 +478,11 @@ void TeacherWindow::loadWeakWords()
 {
     const int request = ++weakRequest_;
     weakShown_ = false;
+    if (link_ && !link_->answersIn()) {
+        weakNote->setText(QStringLiteral("組の答えを学校のサーバーから読み込んでいます…"));
+        weakTable->setRowCount(0);
+        return;
+    }
     weakNote->setText(QStringLiteral("組の苦手な単語を調べています…"));
     weakTable->setRowCount(0);
     const auto learners = static_cast<int>(shown_.size());
@@ -602,11 +652,12 @@ void TeacherWindow::readRosterFile(const QString &path)
                 rosterDialog_->open();
                 return;
             }
+            const QString source = QFileInfo(read.roster.fileName).fileName();
             auto *dialog = new RosterDialog(std::move(read.preview), read.roster.fileName, this);
             dialog->setAttribute(Qt::WA_DeleteOnClose);
             rosterDialog_ = dialog;
             const QPointer<RosterDialog> preview(dialog);
-            connect(dialog, &QDialog::accepted, this, [this, preview] {
+            connect(dialog, &QDialog::accepted, this, [this, preview, source] {
                 if (!preview)
                     return;
                 const RosterPreview applied = preview->preview();
@@ -618,7 +669,7 @@ void TeacherWindow::readRosterFile(const QString &path)
                         changed.error = store.lastError();
                         return changed;
                     },
-                    [this, applied](Changed changed) {
+                    [this, applied, source](Changed changed) {
                         if (!changed.ok) {
                             qCWarning(lcRecord) << "the roster could not be kept in the record:" << changed.error;
                             alerts_.tell(QStringLiteral("名簿を読み込めませんでした。何も変えていません。\r（%1）")
@@ -626,6 +677,14 @@ void TeacherWindow::readRosterFile(const QString &path)
                             return;
                         }
                         keeper_.announceLearnersChanged();
+                        // Every computer of the school takes it from the server.
+                        if (link_) {
+                            onServer([source](TeacherLink &link) { link.writeRoster(source); },
+                                     &TeacherLink::rosterWritten,
+                                     QStringLiteral("名簿はこのコンピューターに読み込みましたが、"
+                                                    "学校のサーバーには書き込めませんでした。"),
+                                     [] {});
+                        }
                         alerts_.tell(QStringLiteral("名簿を読み込みました。\r一致：%1人　新しい学習者：%2人　"
                                                     "名簿にない学習者：%3人")
                                          .arg(applied.matched.size())
@@ -748,28 +807,35 @@ void TeacherWindow::removeLearners(std::vector<Learner> learners, const QString 
                     [this, self, ids, count = learners.size()](bool yes) {
                         if (!self || !yes)
                             return;
-                        const bool removing = keeper_.onWriter(
-                            this,
-                            [ids](RecordStore &store) {
-                                Changed changed;
-                                changed.ok = store.removeLearners(ids, &changed.runs);
-                                changed.error = store.lastError();
-                                return changed;
-                            },
-                            [this, ids, count](Changed changed) {
-                                if (!changed.ok) {
-                                    qCWarning(lcRecord) << "learners could not be removed:" << changed.error;
-                                    alerts_.tell(QStringLiteral("削除できませんでした。何も変えていません。\r（%1）")
-                                                     .arg(changed.error));
-                                    return;
-                                }
-                                recordChanged(ids, true);
-                                alerts_.tell(QStringLiteral("%1人の学習者と、その記録（練習%2回）を削除しました。")
-                                                 .arg(count)
-                                                 .arg(changed.runs));
-                            });
-                        if (!removing)
-                            notOpen();
+                        onServer([ids](TeacherLink &link) { link.remove(ids); }, &TeacherLink::removed,
+                                 QStringLiteral("学校のサーバーから削除できませんでした。何も削除していません。"),
+                                 [this, ids, count] {
+                                     const bool removing = keeper_.onWriter(
+                                         this,
+                                         [ids](RecordStore &store) {
+                                             Changed changed;
+                                             changed.ok = store.removeLearners(ids, &changed.runs);
+                                             changed.error = store.lastError();
+                                             return changed;
+                                         },
+                                         [this, ids, count](Changed changed) {
+                                             if (!changed.ok) {
+                                                 qCWarning(lcRecord)
+                                                     << "learners could not be removed:" << changed.error;
+                                                 alerts_.tell(QStringLiteral(
+                                                                  "削除できませんでした。何も変えていません。\r（%1）")
+                                                                  .arg(changed.error));
+                                                 return;
+                                             }
+                                             recordChanged(ids, true);
+                                             alerts_.tell(
+                                                 QStringLiteral("%1人の学習者と、その記録（練習%2回）を削除しました。")
+                                                     .arg(count)
+                                                     .arg(changed.runs));
+                                         });
+                                     if (!removing)
+                                         notOpen();
+                                 });
                     });
             });
         if (!asked)
@@ -941,6 +1007,13 @@ void TeacherWindow::exportCsv()
 void TeacherWindow::exportCsvTo(const QString &file, bool withAnswers, const std::vector<Learner> &learners,
                                 std::function<void(bool)> then)
 {
+    if (withAnswers && link_ && !link_->answersIn()) {
+        alerts_.tell(QStringLiteral("組の答えを学校のサーバーから読み込んでいるところです。"
+                                    "読み込みが終わってから、もう一度書き出してください。"));
+        if (then)
+            then(false);
+        return;
+    }
     const QFileInfo info(file);
     const QString answersFile =
         withAnswers ? info.dir().filePath(info.completeBaseName() + QStringLiteral("_答え.csv")) : QString();

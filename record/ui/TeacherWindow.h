@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class Alerts;
@@ -38,6 +39,7 @@ class RecordMenu;
 class RosterDialog;
 class GraduatesDialog;
 class RunKeeper;
+class TeacherLink;
 
 class TeacherWindow final : public QDialog {
 public:
@@ -47,6 +49,14 @@ public:
     TeacherWindow(RunKeeper &keeper, RecordMenu &recordMenu, Alerts &alerts, ClassReportJob &reports,
                   QString programDir, QWidget *parent);
     ~TeacherWindow() override;
+
+    // At a school with a server: the teacher's session, signed in, kept
+    // while the window is open. Learners removed go from the server first,
+    // and a roster read goes to it; the line under the title says who is
+    // signed in.
+    void setServerLink(std::unique_ptr<TeacherLink> link);
+    TeacherLink *serverLink() const { return link_.get(); }
+    QLabel *serverLine = nullptr;
 
     QLabel *problemLine = nullptr;  // why the record could not be read or changed
     QComboBox *classChoice = nullptr;
@@ -115,6 +125,11 @@ public:
     void reload();
 
 private:
+    // Does step on the server, then, once the server has answered with the
+    // signal given, then(); a failure is told and nothing more is done.
+    template <typename Signal>
+    void onServer(const std::function<void(TeacherLink &)> &step, Signal answered, const QString &failure,
+                  std::function<void()> then);
     void loadLearners();
     void fillClassChoice();
     void loadOverview();
@@ -148,4 +163,5 @@ private:
     QPointer<RosterDialog> rosterDialog_;
     QPointer<GraduatesDialog> graduatesDialog_;
     QPointer<QMessageBox> csvOffer_;
+    std::unique_ptr<TeacherLink> link_;
 };

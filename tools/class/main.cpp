@@ -7,7 +7,11 @@
 //   wordmill-class server check [CONNINFO]    whether the service "wordmill" (or CONNINFO) can be used
 // Every command but server asks for the teacher's password first (without
 // echo on the terminal, or from --password-file), except setting the first
-// one; server asks for the server's password when the server wants one. The
+// one; on a computer that uses the school's server (the service "wordmill"),
+// roster, learners and export sign in to it with the teacher's own login
+// (--server-login, its password asked for in the same way) instead, bring
+// the class from it first and write a roster to it. server asks for the
+// server's password when the server wants one. The
 // command line is read by QCommandLineParser: an unknown option, or none of
 // these forms, ends with the usage on stderr and exit status 2.
 
@@ -19,6 +23,7 @@
 #include "record/TeacherPassword.h"
 #include "record/server/PgConnection.h"
 #include "record/server/ServerSchema.h"
+#include "record/server/TeacherSession.h"
 #include "core/AppName.h"
 
 #include <QCommandLineParser>
@@ -59,7 +64,8 @@ const QString kUsage = QStringLiteral("usage: wordmill-class roster FILE [--yes]
                                       "       wordmill-class teacher-password [--system]\n"
                                       "       wordmill-class server setup CONNINFO\n"
                                       "       wordmill-class server check [CONNINFO]\n"
-                                      "       (each may take --password-file FILE)\n"
+                                      "       (each may take --password-file FILE; with a school's server,\n"
+                                      "        roster, learners and export take --server-login LOGIN)\n"
                                       "       wordmill-class --help | --version");
 
 int usage()
@@ -113,6 +119,7 @@ std::optional<QByteArray> readPasswordFile(const QString &path)
 
 struct Options {
     QString passwordFile;     // the teacher's password, instead of the terminal
+    QString serverLogin;      // the teacher's own login on the school's server
     QString newPasswordFile;  // teacher-password: the new one, instead of the terminal
     bool yes = false;
     bool answers = false;
@@ -237,7 +244,59 @@ void printPreview(const RosterPreview &preview)
         say(stdout, QStringLiteral("  ") + describe(learner));
 }
 
-int roster(const QString &path, const Options &options)
+// With the school's server, the teacher's own login on it stands for this
+// computer's password: asked for (the password on the terminal, or from
+// --password-file), used, never kept. Nothing when it cannot sign in.
+std::unique_ptr<TeacherSession> serverTeacher(const Options &options)
+{
+    QString login = options.serverLogin;
+    if (login.isEmpty())
+        login = qEnvironmentVariable("PGUSER");
+    if (login.isEmpty()) {
+        say(stderr, QStringLiteral("this computer uses the school's server: give --server-login LOGIN, the "
+                                   "teacher's own login on it"));
+        return nullptr;
+    }
+    std::optional<QByteArray> password =
+        options.passwordFile.isEmpty()
+            ? askOnTerminal(QStringLiteral("Password of %1 on the school's server: ").arg(login))
+            : readPasswordFile(options.passwordFile);
+    if (!password) {
+        if (options.passwordFile.isEmpty())
+            say(stderr, QStringLiteral("no terminal to ask the password on; give --password-file FILE"));
+        return nullptr;
+    }
+    auto session = std::make_unique<TeacherSession>(defaultRecordPath(), ServerService::conninfo());
+    QString error;
+    const bool signedIn = session->signIn(login, *password, &error);
+    password->fill('\0');
+    if (!signedIn) {
+        say(stderr, QStringLiteral("cannot sign in to the school's server as %1: %2").arg(login, error));
+        return nullptr;
+    }
+    return session;
+}
+
+// Brings the class from the server into the record (its runs, and with
+// answers their answers), so that what follows shows every computer's.
+bool bringClass(TeacherSession *server, bool withAnswers)
+{
+    if (!server)
+        return true;
+    TeacherSession::Synced synced;
+    QString error;
+    if (!server->sync(synced, &error, withAnswers)) {
+        say(stderr, QStringLiteral("the class could not be brought from the school's server: %1").arg(error));
+        return false;
+    }
+    say(stderr, QStringLiteral("from the school's server: %1 learners, %2 runs, %3 answers")
+                    .arg(synced.learners)
+                    .arg(synced.runs)
+                    .arg(synced.answers));
+    return true;
+}
+
+int roster(const QString &path, const Options &options, TeacherSession *server)
 {
     const Roster read = readRoster(path, programFolder());
     if (!read.accepted()) {
@@ -263,16 +322,27 @@ int roster(const QString &path, const Options &options)
                     .arg(preview.matched.size())
                     .arg(preview.added.size())
                     .arg(preview.missing.size()));
+    if (server) {
+        int written = 0;
+        QString error;
+        if (!server->writeRoster(QFileInfo(path).fileName(), written, &error)) {
+            say(stderr, QStringLiteral("kept on this computer, but not written to the school's server: %1").arg(error));
+            return 1;
+        }
+        say(stdout, QStringLiteral("written to the school's server: %1 learners").arg(written));
+    }
     return 0;
 }
 
-int learners()
+int learners(TeacherSession *server)
 {
     RecordStore store(defaultRecordPath(), QStringLiteral("class"));
     if (const auto problem = openRecord(store)) {
         say(stderr, *problem);
         return 1;
     }
+    if (!bringClass(server, false))
+        return 1;
     for (const Learner &learner : store.learners()) {
         const std::vector<RunRow> runs = store.runs(learner.id);
         QDateTime last;
@@ -288,13 +358,15 @@ int learners()
     return 0;
 }
 
-int exportClass(const QString &folder, const Options &options)
+int exportClass(const QString &folder, const Options &options, TeacherSession *server)
 {
     RecordStore store(defaultRecordPath(), QStringLiteral("class"));
     if (const auto problem = openRecord(store)) {
         say(stderr, *problem);
         return 1;
     }
+    if (!bringClass(server, true))
+        return 1;
     if (!QDir().mkpath(folder)) {
         say(stderr, QStringLiteral("%1: cannot be created").arg(folder));
         return 1;
@@ -449,7 +521,13 @@ int main(int argc, char *argv[])
                                           QStringLiteral("For tests: the system's password file."),
                                           QStringLiteral("FILE"));
     systemPasswordPath.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({help, version, yes, answers, system, passwordFile, newPasswordFile, systemPasswordPath});
+    const QCommandLineOption serverLogin(
+        QStringLiteral("server-login"),
+        QStringLiteral("roster, learners, export at a school with a server: the teacher's own login on it "
+                       "(default: PGUSER); its password is asked for, or read from --password-file."),
+        QStringLiteral("LOGIN"));
+    parser.addOptions(
+        {help, version, yes, answers, system, passwordFile, newPasswordFile, systemPasswordPath, serverLogin});
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("roster, learners, export, teacher-password or server."));
     if (!parser.parse(QCoreApplication::arguments())) {
@@ -470,6 +548,7 @@ int main(int argc, char *argv[])
     const QString command = args.value(0);
     Options options;
     options.passwordFile = parser.value(passwordFile);
+    options.serverLogin = parser.value(serverLogin);
     options.newPasswordFile = parser.value(newPasswordFile);
     options.yes = parser.isSet(yes);
     options.answers = parser.isSet(answers);
@@ -489,7 +568,7 @@ int main(int argc, char *argv[])
 
     // The server has logins of its own; nothing of this account's is used.
     if (command == QStringLiteral("server")) {
-        if (!options.passwordFile.isEmpty())
+        if (!options.passwordFile.isEmpty() || !options.serverLogin.isEmpty())
             return usage();
         return args[1] == QStringLiteral("setup") ? serverSetup(args[2]) : serverCheck(args.value(2));
     }
@@ -508,11 +587,27 @@ int main(int argc, char *argv[])
     TeacherPassword password(paths);
     if (command == QStringLiteral("teacher-password"))
         return teacherPassword(password, options);
-    if (!teacherLetIn(password, options))
+    // At a school with a server, the teacher's own login on it; this
+    // computer's password is for computers without one.
+    std::unique_ptr<TeacherSession> server;
+    const ServerService::Found service = ServerService::find(ServerService::filesFromEnvironment());
+    if (!service.error.isEmpty()) {
+        say(stderr, QStringLiteral("the service file cannot be used: %1").arg(service.error));
         return 1;
+    }
+    if (service.defined) {
+        server = serverTeacher(options);
+        if (!server)
+            return 1;
+    } else if (!options.serverLogin.isEmpty()) {
+        say(stderr, QStringLiteral("--server-login: no school's server is defined (the service \"wordmill\")"));
+        return 2;
+    } else if (!teacherLetIn(password, options)) {
+        return 1;
+    }
     if (command == QStringLiteral("roster"))
-        return roster(args[1], options);
+        return roster(args[1], options, server.get());
     if (command == QStringLiteral("learners"))
-        return learners();
-    return exportClass(args[1], options);
+        return learners(server.get());
+    return exportClass(args[1], options, server.get());
 }

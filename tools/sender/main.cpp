@@ -12,11 +12,24 @@
 //                    an ID, the account's own learner's)
 //   roster           fetch the roster from the server
 //   wordmill-sender [--record FILE] [--conninfo STRING] [--once]
+//
+// With --teacher LOGIN it is instead the teacher's session (see
+// record/server/TeacherSession.h): the first line on standard input is the
+// login's password, which is used once and kept nowhere, then it says
+//   signed-in        or   refused TEXT (and ends)
+// and takes, a line each:
+//   sync             the roster and its learners' runs into the record
+//                    ("synced L R 0"), then their answers too ("answers L R A")
+//   remove ID…       the learners removed from the server
+//   roster SOURCE    the roster kept in the record written to the server
+// answering each with "synced L R A", "removed N", "roster-written N" or
+// "failed TEXT".
 
 #include "record/RecordLog.h"
 #include "record/RecordStore.h"
 #include "record/ServerService.h"
 #include "record/server/Sender.h"
+#include "record/server/TeacherSession.h"
 #include "core/AppName.h"
 
 #include <QCommandLineParser>
@@ -58,10 +71,86 @@ public:
         return lines;
     }
 
+    bool closed() const { return closed_; }
+
 private:
     QByteArray pending_;
     bool closed_ = false;
 };
+
+void say(const QString &line)
+{
+    std::fputs(line.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// One line, as the program reads it: the server's words may span several.
+QString oneLine(QString text)
+{
+    return text.replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed();
+}
+
+int runTeacher(const QString &record, const QString &conninfo, const QString &login)
+{
+    // The password, the first line; it is typed by the teacher and goes to
+    // the server only.
+    QByteArray password;
+    for (char c; ::read(STDIN_FILENO, &c, 1) == 1 && c != '\n';)
+        password.append(c);
+    TeacherSession session(record, conninfo);
+    QString error;
+    const bool signedIn = session.signIn(login, password, &error);
+    password.fill('\0');
+    if (!signedIn) {
+        qCWarning(lcRecord).noquote() << "the teacher" << login << "could not sign in:" << error;
+        say(QStringLiteral("refused ") + oneLine(error));
+        return 1;
+    }
+    say(QStringLiteral("signed-in"));
+    StandardInput input;
+    for (;;) {
+        for (const QString &command : input.wait(1000)) {
+            if (command == QStringLiteral("sync")) {
+                // The runs first, which the overview shows at once; the
+                // answers, many more, after them.
+                TeacherSession::Synced synced;
+                if (session.sync(synced, &error, false)) {
+                    say(QStringLiteral("synced %1 %2 0").arg(synced.learners).arg(synced.runs));
+                    if (session.sync(synced, &error, true))
+                        say(QStringLiteral("answers %1 %2 %3")
+                                .arg(synced.learners)
+                                .arg(synced.runs)
+                                .arg(synced.answers));
+                    else
+                        say(QStringLiteral("failed ") + oneLine(error));
+                } else {
+                    say(QStringLiteral("failed ") + oneLine(error));
+                }
+            } else if (command.startsWith(QStringLiteral("remove "))) {
+                int removed = 0;
+                if (session.remove(command.mid(7).split(u' ', Qt::SkipEmptyParts), removed, &error))
+                    say(QStringLiteral("removed %1").arg(removed));
+                else
+                    say(QStringLiteral("failed ") + oneLine(error));
+            } else if (command.startsWith(QStringLiteral("roster"))) {
+                int written = 0;
+                if (session.writeRoster(command.mid(6).trimmed(), written, &error))
+                    say(QStringLiteral("roster-written %1").arg(written));
+                else
+                    say(QStringLiteral("failed ") + oneLine(error));
+            } else if (!command.isEmpty()) {
+                qCWarning(lcRecord).noquote()
+                    << "the teacher's session was given a command it does not know:" << command;
+            }
+            if (!error.isEmpty())
+                qCWarning(lcRecord).noquote() << "the teacher's session:" << error;
+            error.clear();
+        }
+        if (input.closed())
+            return 0;
+    }
+}
 
 }  // namespace
 
@@ -89,10 +178,16 @@ int main(int argc, char *argv[])
                                 QStringLiteral("MS"), QString::number(Backoff::kCapMs));
     QCommandLineOption idle(QStringLiteral("idle-ms"), QStringLiteral("How often to look while nothing waits."),
                             QStringLiteral("MS"), QStringLiteral("500"));
+    const QCommandLineOption teacher(QStringLiteral("teacher"),
+                                     QStringLiteral("Be the teacher's session, signed in as LOGIN with the password "
+                                                    "on the first line of standard input."),
+                                     QStringLiteral("LOGIN"));
     for (QCommandLineOption *hidden : {&firstPause, &capPause, &idle})
         hidden->setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({record, conninfo, once, firstPause, capPause, idle});
+    parser.addOptions({record, conninfo, once, firstPause, capPause, idle, teacher});
     parser.process(application);
+    if (parser.isSet(teacher))
+        return runTeacher(parser.value(record), parser.value(conninfo), parser.value(teacher));
 
     Sender::Options options;
     options.recordPath = parser.value(record);
@@ -101,11 +196,7 @@ int main(int argc, char *argv[])
     options.firstPauseMs = parser.value(firstPause).toInt();
     options.capPauseMs = parser.value(capPause).toInt();
     options.idleMs = parser.value(idle).toInt();
-    Sender sender(options, [](const QString &line) {
-        std::fputs(line.toUtf8().constData(), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
-    });
+    Sender sender(options, say);
     StandardInput input;
     return sender.run(parser.isSet(once), [&input](int ms) { return input.wait(ms); });
 }
