@@ -12,12 +12,20 @@
 //     counted on the server by its UUID, answer to server latency, overview
 //     times, what the senders cost the server.
 //
-//   bench_server year [RUNS] [ANSWERS_PER_RUN]
+//   bench_server year [RUNS] [ANSWERS_PER_RUN] [ROUNDS] [ANSWER_ROUNDS]
 //     A school year generated on the server with SQL: 500 learners in 13
 //     classes, RUNS runs (200,000) with their ends, ANSWERS_PER_RUN answers
 //     each (30). A class's overview, one learner's history, the class's weak
 //     words, the history queries' plans, the tables' sizes, a backup with
-//     pg_dump and its restore, and a graduate's data removed.
+//     pg_dump and its restore, and a graduate's data removed. First the
+//     teacher's path as the program takes it: signed in, the roster and the
+//     runs brought into a fresh record, the class's overview read from it;
+//     the answers after; the weak words from the record; the next visit.
+//
+//   bench_server teacher [RUNS] [ANSWERS_PER_RUN] [ROUNDS] [ANSWER_ROUNDS]
+//     The same year, the teacher's path and the weak words in one statement
+//     alone. ROUNDS fresh records are signed into (11), the first
+//     ANSWER_ROUNDS of them (3) go on to the answers and the next visit.
 //
 // Without arguments both run, one after the other. Run as root (the cluster
 // is started as postgres through runuser) or as a user that may run initdb.
@@ -33,6 +41,7 @@
 #include "record/server/PgConnection.h"
 #include "record/server/ServerRoster.h"
 #include "record/server/ServerSchema.h"
+#include "record/server/TeacherSession.h"
 #include "core/LessonState.h"
 #include "core/Navigator.h"
 #include "support/PgCluster.h"
@@ -528,7 +537,177 @@ void printPlan(PgConnection &admin, const QString &function, const QString &lear
         std::printf("   %s\n", qPrintable(row.value(0)));
 }
 
-void year(int runs, int answersPerRun)
+// The class's weak words from the server in one statement (sql: the
+// class's judged answers for the learners bound as $1), grouped by learner
+// and word here, ranked as the program ranks them.
+void oneStatementWeakWords(PgConnection &teacher, const QString &className, const QString &sql)
+{
+    std::vector<double> oneStatementMs;
+    std::size_t judged = 0;
+    std::size_t weakWords = 0;
+    for (int i = 0; i < 11; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        std::vector<Learner> roster;
+        QString error;
+        if (!ServerRoster::fetch(teacher, roster, &error))
+            fail(error);
+        QStringList ids;
+        for (const Learner &learner : learnersIn({ClassGroup::Kind::Class, className}, roster))
+            ids << learner.id;
+        const PgConnection::Result result =
+            teacher.execParams(sql, {QLatin1Char('{') + ids.join(u',') + QLatin1Char('}')});
+        if (!result.ok)
+            fail(result.message);
+        std::map<QString, FetchedHistory> byLearner;
+        for (std::size_t row = 0; row < result.rows.size(); ++row) {
+            FetchedAnswer answer;
+            answer.row.lessonKey = result.value(row, 1);
+            answer.row.spelling = result.value(row, 2);
+            answer.row.kind = static_cast<AnswerKind>(result.value(row, 3).toInt());
+            answer.row.at = QDateTime::fromMSecsSinceEpoch(result.value(row, 4).toLongLong(), Qt::UTC);
+            byLearner[result.value(row, 0)].answers.push_back(std::move(answer));
+        }
+        std::vector<std::vector<WeakWords::History>> histories;
+        for (const auto &[id, history] : byLearner)
+            histories.push_back(weakHistories(history));
+        weakWords = classWeakWords(histories, QDateTime(QDate(2027, 3, 20), QTime(12, 0), Qt::UTC)).size();
+        oneStatementMs.push_back(ms(timer));
+        judged = result.rows.size();
+    }
+    std::printf("class %s's weak words from one statement (%zu judged answers, %zu words): %s\n", qPrintable(className),
+                judged, weakWords, qPrintable(figures(oneStatementMs)));
+}
+
+// ---------------------------------------------------------------------------
+// The teacher's path on a server computer, as the program takes it: signed
+// in with the teacher's own login over the classroom's service, the roster
+// and every roster learner's runs brought into the record (what the window
+// waits for), the class's overview read from the record; then the answers
+// brought too (in the background, the overview already shown), the class's
+// weak words from the record, and the teacher's next visit on the same
+// record.
+
+struct TeacherTimes {
+    std::vector<double> signInMs, runsSyncMs, overviewReadMs, toOverviewMs;
+};
+
+// One sign-in to the overview on the record at path; the record's learners
+// and the class's overview read through keeper, as the window reads them.
+void signInToOverview(const QString &path, const QString &conninfo, RecordStore &keeper, const QString &className,
+                      TeacherTimes &times, TeacherSession::Synced &synced, std::size_t &shownRuns)
+{
+    QElapsedTimer timer;
+    timer.start();
+    TeacherSession session(path, conninfo);
+    QString error;
+    if (!session.signIn(kTeacherLogin, kPassword.toUtf8(), &error))
+        fail(QStringLiteral("the teacher's sign-in: %1").arg(error));
+    const double signedIn = ms(timer);
+    if (!session.sync(synced, &error, false))
+        fail(QStringLiteral("the runs' sync: %1").arg(error));
+    const double runsIn = ms(timer);
+    const std::vector<Learner> shown = learnersIn({ClassGroup::Kind::Class, className}, keeper.learners());
+    bool read = false;
+    const ClassOverview overview = makeOverview(readClassRuns(keeper, shown, false, &read));
+    if (!read || overview.learners.size() != shown.size())
+        fail(QStringLiteral("the class's runs from the record: %1").arg(keeper.lastError()));
+    const double done = ms(timer);
+    times.signInMs.push_back(signedIn);
+    times.runsSyncMs.push_back(runsIn - signedIn);
+    times.overviewReadMs.push_back(done - runsIn);
+    times.toOverviewMs.push_back(done);
+    shownRuns = 0;
+    for (const LearnerOverview &learner : overview.learners)
+        for (const auto &[key, summary] : learner.summaries)
+            shownRuns += static_cast<std::size_t>(summary.runs);
+}
+
+void printTeacherTimes(const char *what, const TeacherTimes &times)
+{
+    std::printf("%s: sign-in to overview %s\n", what, qPrintable(figures(times.toOverviewMs)));
+    std::printf("   of which sign-in (connect, schema and role checked) %s\n", qPrintable(figures(times.signInMs)));
+    std::printf("   of which sync of the roster and the runs %s\n", qPrintable(figures(times.runsSyncMs)));
+    std::printf("   of which the class's overview from the record %s\n", qPrintable(figures(times.overviewReadMs)));
+}
+
+void teacherPath(const PgCluster &cluster, const QString &className, int rounds, int withAnswersRounds)
+{
+    // The service names the classroom login; the teacher's own comes on top.
+    const QString conninfo = cluster.tcpConninfo(QStringLiteral("127.0.0.1"), kDatabase, kRoomLogin);
+    TeacherTimes first, second;
+    std::vector<double> answersMs, againAnswersMs, weakMs, fileMb;
+    TeacherSession::Synced synced, answers;
+    std::size_t shownRuns = 0;
+    std::size_t weakWords = 0;
+    std::size_t classLearners = 0;
+    for (int round = 0; round < rounds; ++round) {
+        // The program's own record, open before the teacher signs in.
+        QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/wmteacher-XXXXXX"));
+        const QString path = folder.filePath(QStringLiteral("record.sqlite"));
+        RecordStore keeper(path, QStringLiteral("bench-keeper-%1").arg(round));
+        if (keeper.open() != RecordStore::Opened::Ready)
+            fail(QStringLiteral("the record: %1").arg(keeper.lastError()));
+        signInToOverview(path, conninfo, keeper, className, first, synced, shownRuns);
+        if (round >= withAnswersRounds)
+            continue;
+
+        // The answers, while the teacher already sees the overview.
+        {
+            TeacherSession session(path, conninfo);
+            QString error;
+            if (!session.signIn(kTeacherLogin, kPassword.toUtf8(), &error))
+                fail(error);
+            QElapsedTimer timer;
+            timer.start();
+            if (!session.sync(answers, &error, true))
+                fail(QStringLiteral("the answers' sync: %1").arg(error));
+            answersMs.push_back(ms(timer));
+        }
+        fileMb.push_back(static_cast<double>(QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size())
+                         / 1e6);
+
+        // The class's weak words, as the window's tab reads them.
+        const std::vector<Learner> shown = learnersIn({ClassGroup::Kind::Class, className}, keeper.learners());
+        classLearners = shown.size();
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            weakWords = readClassWeakWords(keeper, shown, QDateTime(QDate(2027, 3, 20), QTime(12, 0), Qt::UTC)).size();
+            weakMs.push_back(ms(timer));
+        }
+
+        // The teacher's next visit: what was fetched is replaced, the runs
+        // first (the answers fetched before go with them), the answers after.
+        signInToOverview(path, conninfo, keeper, className, second, synced, shownRuns);
+        {
+            TeacherSession session(path, conninfo);
+            QString error;
+            if (!session.signIn(kTeacherLogin, kPassword.toUtf8(), &error))
+                fail(error);
+            QElapsedTimer timer;
+            timer.start();
+            if (!session.sync(answers, &error, true))
+                fail(QStringLiteral("the answers' second sync: %1").arg(error));
+            againAnswersMs.push_back(ms(timer));
+        }
+    }
+    std::printf("-- the teacher's path (TeacherSession into a fresh record, the overview from it); the roster "
+                "brings %d learners, %d runs; class %s: %zu learners, %zu runs shown\n",
+                synced.learners, synced.runs, qPrintable(className), classLearners, shownRuns);
+    printTeacherTimes("first sign-in, a fresh record", first);
+    std::printf("the answers' sync after it (%d learners, %d runs, %d answers): %s; the record then %s MB\n",
+                answers.learners, answers.runs, answers.answers, qPrintable(figures(answersMs)),
+                qPrintable(QString::number(median(fileMb), 'f', 1)));
+    std::printf("the class's weak words from the record (readClassWeakWords, %zu words): %s\n", weakWords,
+                qPrintable(figures(weakMs)));
+    printTeacherTimes("next sign-in, the same record", second);
+    std::printf("the answers' sync after the next sign-in: %s\n", qPrintable(figures(againAnswersMs)));
+}
+
+// rounds: fresh records signed into; the first answerRounds of them go on
+// to the answers, the weak words and the next visit.
+void year(int runs, int answersPerRun, bool teacherOnly, int rounds, int answerRounds)
 {
     constexpr int kLearners = 500;
     std::printf("== A school year on the server: %d learners in 13 classes, %d runs, %lld answers (load average "
@@ -619,7 +798,21 @@ void year(int runs, int answersPerRun)
         fail(teacher.lastError());
     const QString className = QStringLiteral("2-1");
 
-    // A class's overview, then its weak words from the same histories.
+    // What the program does now: the class through the record.
+    teacherPath(*cluster, className, rounds, answerRounds);
+
+    // The class's weak words from one statement of the teacher's on the
+    // server: the class's judged answers, grouped by the client (so in no
+    // order), instead of 40 whole histories.
+    const QString classAnswersSql = QStringLiteral(
+        "SELECT learner_id::text, lesson_key, spelling, kind, (extract(epoch FROM answered_at) * 1000)::bigint "
+        "FROM wordmill.answers WHERE learner_id = ANY($1::uuid[]) AND kind IN (0, 1)");
+    oneStatementWeakWords(teacher, className, classAnswersSql);
+    if (teacherOnly)
+        return;
+
+    // How the program read the class before: straight from the server. A
+    // class's overview, then its weak words from the same histories.
     std::vector<double> overviewMs;
     std::vector<double> weakMs;
     std::size_t classRuns = 0;
@@ -655,46 +848,6 @@ void year(int runs, int answersPerRun)
                 qPrintable(className), kLearners, learners, classRuns, classAnswers, qPrintable(figures(overviewMs)));
     std::printf("class %s's weak words (%zu words, histories fetched, grouped and ranked): %s\n", qPrintable(className),
                 weakWords, qPrintable(figures(weakMs)));
-
-    // The class's weak words from one statement of the teacher's: the class's
-    // judged answers, by learner and word, instead of 40 whole histories.
-    const QString classAnswersSql = QStringLiteral(
-        "SELECT learner_id::text, lesson_key, spelling, kind, (extract(epoch FROM answered_at) * 1000)::bigint "
-        "FROM wordmill.answers WHERE learner_id = ANY($1::uuid[]) AND kind IN (0, 1) "
-        "ORDER BY learner_id, lesson_key, spelling");
-    std::vector<double> oneStatementMs;
-    std::size_t judged = 0;
-    for (int i = 0; i < 11; ++i) {
-        timer.restart();
-        std::vector<Learner> roster;
-        QString error;
-        if (!ServerRoster::fetch(teacher, roster, &error))
-            fail(error);
-        QStringList ids;
-        for (const Learner &learner : learnersIn({ClassGroup::Kind::Class, className}, roster))
-            ids << learner.id;
-        const PgConnection::Result result =
-            teacher.execParams(classAnswersSql, {QLatin1Char('{') + ids.join(u',') + QLatin1Char('}')});
-        if (!result.ok)
-            fail(result.message);
-        std::map<QString, FetchedHistory> byLearner;
-        for (std::size_t row = 0; row < result.rows.size(); ++row) {
-            FetchedAnswer answer;
-            answer.row.lessonKey = result.value(row, 1);
-            answer.row.spelling = result.value(row, 2);
-            answer.row.kind = static_cast<AnswerKind>(result.value(row, 3).toInt());
-            answer.row.at = QDateTime::fromMSecsSinceEpoch(result.value(row, 4).toLongLong(), Qt::UTC);
-            byLearner[result.value(row, 0)].answers.push_back(std::move(answer));
-        }
-        std::vector<std::vector<WeakWords::History>> histories;
-        for (const auto &[id, history] : byLearner)
-            histories.push_back(weakHistories(history));
-        weakWords = classWeakWords(histories, QDateTime(QDate(2027, 3, 20), QTime(12, 0), Qt::UTC)).size();
-        oneStatementMs.push_back(ms(timer));
-        judged = result.rows.size();
-    }
-    std::printf("class %s's weak words from one statement (%zu judged answers, %zu words): %s\n", qPrintable(className),
-                judged, weakWords, qPrintable(figures(oneStatementMs)));
 
     // Where the overview's time goes: the runs alone, through the same function.
     std::vector<double> runsOnlyMs;
@@ -802,6 +955,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Wordmill"));
+    // Each figure as it comes: a run takes minutes.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     const QString mode = arguments.value(0);
     const auto number = [&](int index, int fallback) {
@@ -815,7 +970,9 @@ int main(int argc, char *argv[])
         if (mode == QStringLiteral("live") || mode.isEmpty())
             live(number(1, 40), number(2, 60));
         if (mode == QStringLiteral("year") || mode.isEmpty())
-            year(number(1, 200000), number(2, 30));
+            year(number(1, 200000), number(2, 30), false, number(3, 11), number(4, 3));
+        if (mode == QStringLiteral("teacher"))
+            year(number(1, 200000), number(2, 30), true, number(3, 11), number(4, 3));
     } catch (const std::runtime_error &error) {
         std::fprintf(stderr, "bench_server: %s\n", error.what());
         return 1;
