@@ -595,7 +595,8 @@ struct TeacherTimes {
 // One sign-in to the overview on the record at path; the record's learners
 // and the class's overview read through keeper, as the window reads them.
 void signInToOverview(const QString &path, const QString &conninfo, RecordStore &keeper, const QString &className,
-                      TeacherTimes &times, TeacherSession::Synced &synced, std::size_t &shownRuns)
+                      TeacherTimes &times, TeacherSession::Synced &synced, std::size_t &shownLearners,
+                      std::size_t &shownRuns)
 {
     QElapsedTimer timer;
     timer.start();
@@ -617,6 +618,7 @@ void signInToOverview(const QString &path, const QString &conninfo, RecordStore 
     times.runsSyncMs.push_back(runsIn - signedIn);
     times.overviewReadMs.push_back(done - runsIn);
     times.toOverviewMs.push_back(done);
+    shownLearners = shown.size();
     shownRuns = 0;
     for (const LearnerOverview &learner : overview.learners)
         for (const auto &[key, summary] : learner.summaries)
@@ -648,7 +650,7 @@ void teacherPath(const PgCluster &cluster, const QString &className, int rounds,
         RecordStore keeper(path, QStringLiteral("bench-keeper-%1").arg(round));
         if (keeper.open() != RecordStore::Opened::Ready)
             fail(QStringLiteral("the record: %1").arg(keeper.lastError()));
-        signInToOverview(path, conninfo, keeper, className, first, synced, shownRuns);
+        signInToOverview(path, conninfo, keeper, className, first, synced, classLearners, shownRuns);
         if (round >= withAnswersRounds)
             continue;
 
@@ -669,7 +671,6 @@ void teacherPath(const PgCluster &cluster, const QString &className, int rounds,
 
         // The class's weak words, as the window's tab reads them.
         const std::vector<Learner> shown = learnersIn({ClassGroup::Kind::Class, className}, keeper.learners());
-        classLearners = shown.size();
         for (int i = 0; i < 5; ++i) {
             QElapsedTimer timer;
             timer.start();
@@ -679,7 +680,7 @@ void teacherPath(const PgCluster &cluster, const QString &className, int rounds,
 
         // The teacher's next visit: what was fetched is replaced, the runs
         // first (the answers fetched before go with them), the answers after.
-        signInToOverview(path, conninfo, keeper, className, second, synced, shownRuns);
+        signInToOverview(path, conninfo, keeper, className, second, synced, classLearners, shownRuns);
         {
             TeacherSession session(path, conninfo);
             QString error;
