@@ -15,8 +15,8 @@
 //
 // Usage: bench_class_start PROGRAM [RUNS] [BASELINE_PROGRAM]
 
+#include "FirstMap.h"
 #include "Median.h"
-#include "RootWatch.h"
 #include "record/Learner.h"
 #include "record/RecordStore.h"
 #include "core/AppName.h"
@@ -48,13 +48,6 @@ struct Kind {
     std::string home;
 };
 
-struct Snapshot {
-    std::set<std::string> mapped;  // files mapped
-    std::set<std::string> open;    // files held open, pipes and sockets by kind
-    double rssKb = 0;
-    bool ok = false;
-};
-
 struct Timing {
     double mappedMs = -1;          // fork to the first window mapped
     double chooserExposedMs = -1;  // the menu's first exposure to the chooser's
@@ -83,83 +76,9 @@ std::pair<std::int64_t, std::int64_t> cpuNs(pid_t pid)
     return {threadCpuNs(pid, std::to_string(pid)), all};
 }
 
-std::set<std::string> mappedFiles(pid_t pid)
+Environment environmentOf(const Kind &kind)
 {
-    std::set<std::string> files;
-    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-    std::string line;
-    while (std::getline(maps, line)) {
-        const auto slash = line.find('/');
-        if (slash != std::string::npos)
-            files.insert(line.substr(slash));
-    }
-    return files;
-}
-
-std::set<std::string> openFiles(pid_t pid)
-{
-    std::set<std::string> files;
-    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
-    for (const QString &fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
-        char target[4096];
-        const std::string link = (fds.path() + QLatin1Char('/') + fd).toStdString();
-        const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
-        if (n <= 0)
-            continue;
-        std::string what(target, std::size_t(n));
-        // A pipe or socket by its kind: their inode numbers differ from run to run.
-        if (const auto bracket = what.find(":[");
-            bracket != std::string::npos && what[0] != '/' && what.rfind("anon_inode", 0) != 0)
-            what = what.substr(0, bracket);
-        files.insert(what);
-    }
-    return files;
-}
-
-pid_t start(const Kind &kind)
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, 1);
-        dup2(quiet, 2);
-        close(quiet);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        unsetenv("QT_QPA_PLATFORM");
-        setenv("XDG_DATA_HOME", (kind.home + "/data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (kind.home + "/config").c_str(), 1);
-        execl(kind.program.c_str(), kind.program.c_str(), static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    return pid;
-}
-
-void end(pid_t pid)
-{
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-}
-
-Snapshot snapshotAtFirstMap(RootWatch &display, const Kind &kind)
-{
-    Snapshot shot;
-    display.drain();
-    const std::int64_t started = nowNs();
-    const pid_t pid = start(kind);
-    std::int64_t mapped = 0;
-    xcb_window_t window = 0;
-    if (display.waitForMap(started + 10'000'000'000LL, mapped, window)) {
-        kill(pid, SIGSTOP);
-        shot.mapped = mappedFiles(pid);
-        shot.open = openFiles(pid);
-        shot.ok = true;
-        kill(pid, SIGCONT);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        shot.rssKb = double(residentKb(pid));
-    }
-    end(pid);
-    return shot;
+    return {{"XDG_DATA_HOME", kind.home + "/data"}, {"XDG_CONFIG_HOME", kind.home + "/config"}};
 }
 
 Timing timeStart(RootWatch &display, const Kind &kind, bool chooser)
@@ -167,7 +86,7 @@ Timing timeStart(RootWatch &display, const Kind &kind, bool chooser)
     Timing timing;
     display.drain();
     const std::int64_t started = nowNs();
-    const pid_t pid = start(kind);
+    const pid_t pid = startProgram(kind.program, environmentOf(kind));
     const std::int64_t deadline = started + 10'000'000'000LL;
     std::map<xcb_window_t, std::int64_t> firstMap, firstExpose;
     std::map<xcb_window_t, std::pair<std::int64_t, std::int64_t>> cpuAt;
@@ -199,7 +118,7 @@ Timing timeStart(RootWatch &display, const Kind &kind, bool chooser)
             timing.chooserAllCpuMs = double(cpuAt[order[1]].second - cpuAt[order[0]].second) / 1e6;
         }
     }
-    end(pid);
+    endProgram(pid);
     return timing;
 }
 
@@ -222,35 +141,6 @@ bool makeRecord(const QString &home, bool roster)
             return false;
     }
     return true;
-}
-
-void printDifference(const char *what, const std::vector<Snapshot> &with, const std::vector<Snapshot> &against,
-                     const std::string &label, bool (*ignored)(const std::string &))
-{
-    // In every run of one and in no run of the other: new for certain; in
-    // some runs only: a race with the threads that start at the first map.
-    std::map<std::string, int> countWith, countAgainst;
-    for (const Snapshot &shot : with)
-        for (const std::string &file : what[0] == 'm' ? shot.mapped : shot.open)
-            ++countWith[file];
-    for (const Snapshot &shot : against)
-        for (const std::string &file : what[0] == 'm' ? shot.mapped : shot.open)
-            ++countAgainst[file];
-    int shown = 0;
-    for (const auto &[file, count] : countWith) {
-        if (countAgainst.count(file) || ignored(file))
-            continue;
-        std::printf("    %s only with a roster (%d of %zu runs): %s\n", what, count, with.size(), file.c_str());
-        ++shown;
-    }
-    for (const auto &[file, count] : countAgainst) {
-        if (countWith.count(file) || ignored(file))
-            continue;
-        std::printf("    %s only %s (%d of %zu runs): %s\n", what, label.c_str(), count, against.size(), file.c_str());
-        ++shown;
-    }
-    if (!shown)
-        std::printf("    %s: the same files in every run of both\n", what);
 }
 
 bool ownData(const std::string &file)
@@ -297,7 +187,9 @@ int main(int argc, char *argv[])
     for (int run = 0; run < runs; ++run) {
         for (std::size_t turn = 0; turn < kinds.size(); ++turn) {
             const std::size_t which = (turn + std::size_t(run)) % kinds.size();
-            shots[which].push_back(snapshotAtFirstMap(display, kinds[which]));
+            pid_t pid = 0;
+            shots[which].push_back(snapshotAtFirstMap(display, kinds[which].program, environmentOf(kinds[which]), pid));
+            endProgram(pid);
             timings[which].push_back(timeStart(display, kinds[which], which == 1));
         }
     }
@@ -347,8 +239,8 @@ int main(int argc, char *argv[])
         if (k == 1)
             continue;
         std::printf("  %s\n", kinds[k].label.c_str());
-        printDifference("mapped", shots[1], shots[k], kinds[k].label, ownData);
-        printDifference("open", shots[1], shots[k], kinds[k].label, ownData);
+        printDifference("mapped", shots[1], shots[k], kinds[1].label, kinds[k].label, ownData);
+        printDifference("open", shots[1], shots[k], kinds[1].label, kinds[k].label, ownData);
     }
     std::printf("\nOpen at the first map with a roster (median run):\n");
     for (const std::string &file : shots[1][shots[1].size() / 2].open)
