@@ -678,8 +678,8 @@ void teacherPath(const PgCluster &cluster, const QString &className, int rounds,
             weakMs.push_back(ms(timer));
         }
 
-        // The teacher's next visit: what was fetched is replaced, the runs
-        // first (the answers fetched before go with them), the answers after.
+        // The teacher's next visit: what was fetched is merged by UUID, the
+        // runs first (the answers fetched before stay), the answers after.
         signInToOverview(path, conninfo, keeper, className, second, synced, classLearners, shownRuns);
         {
             TeacherSession session(path, conninfo);
