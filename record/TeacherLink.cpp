@@ -56,23 +56,51 @@ void TeacherLink::signIn(const QString &login, QByteArray password)
                               ServerService::conninfo(), QStringLiteral("--teacher"), login});
 }
 
-void TeacherLink::send(const QString &line)
+bool TeacherLink::send(const QString &line)
 {
-    if (process_.state() == QProcess::Running && signedIn_)
+    if (process_.state() == QProcess::Running && signedIn_) {
         process_.write(line.toUtf8() + '\n');
-    else
-        emit failed(QStringLiteral("not signed in"));
+        return true;
+    }
+    return false;
 }
 
-void TeacherLink::sync()
+bool TeacherLink::runsIn(const QString &group) const
 {
-    answersIn_ = false;
-    send(QStringLiteral("sync"));
+    return runsIn_.contains(group) || runsIn_.contains(everyone());
+}
+
+bool TeacherLink::answersIn(const QString &group) const
+{
+    return answersIn_.contains(group) || answersIn_.contains(everyone());
+}
+
+void TeacherLink::bringLearners()
+{
+    // Answered in turn with the groups: an empty name stands for it.
+    if (send(QStringLiteral("learners")))
+        pending_ << QString();
+    else
+        emit syncFailed(QStringLiteral("not signed in"));
+}
+
+void TeacherLink::sync(const QString &group)
+{
+    if (group.isEmpty() || pending_.contains(group) || answersIn(group))
+        return;
+    // The group is a line of its own: a 組 is written on one.
+    QString name = group;
+    name.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    if (send(group == everyone() ? QStringLiteral("sync") : QStringLiteral("sync-class ") + name))
+        pending_ << group;
+    else
+        emit syncFailed(QStringLiteral("not signed in"));
 }
 
 void TeacherLink::remove(const QStringList &learnerIds)
 {
-    send(QStringLiteral("remove ") + learnerIds.join(u' '));
+    if (!send(QStringLiteral("remove ") + learnerIds.join(u' ')))
+        emit failed(QStringLiteral("not signed in"));
 }
 
 void TeacherLink::writeRoster(const QString &source)
@@ -80,7 +108,8 @@ void TeacherLink::writeRoster(const QString &source)
     // The source is a file name: one line, whatever it holds.
     QString name = source;
     name.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-    send(QStringLiteral("roster ") + name);
+    if (!send(QStringLiteral("roster ") + name))
+        emit failed(QStringLiteral("not signed in"));
 }
 
 void TeacherLink::readLines()
@@ -93,11 +122,21 @@ void TeacherLink::readLines()
             emit signedIn();
         } else if (line.startsWith(QStringLiteral("refused"))) {
             emit refused(line.mid(8));
-        } else if (line.startsWith(QStringLiteral("synced ")) && parts.size() == 4) {
-            emit synced(parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
-        } else if (line.startsWith(QStringLiteral("answers ")) && parts.size() == 4) {
-            answersIn_ = true;
-            emit answersSynced(parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
+        } else if (line.startsWith(QStringLiteral("learners ")) && parts.size() == 2) {
+            if (!pending_.isEmpty())
+                pending_.removeFirst();
+            emit learnersBrought(parts[1].toInt());
+        } else if (line.startsWith(QStringLiteral("synced ")) && !pending_.isEmpty()) {
+            runsIn_.insert(pending_.constFirst());
+            emit synced(pending_.constFirst());
+        } else if (line.startsWith(QStringLiteral("answers ")) && !pending_.isEmpty()) {
+            const QString group = pending_.takeFirst();
+            answersIn_.insert(group);
+            emit answersSynced(group);
+        } else if (line.startsWith(QStringLiteral("sync-failed"))) {
+            if (!pending_.isEmpty())
+                pending_.removeFirst();
+            emit syncFailed(line.mid(12));
         } else if (line.startsWith(QStringLiteral("removed ")) && parts.size() == 2) {
             emit removed(parts[1].toInt());
         } else if (line.startsWith(QStringLiteral("roster-written ")) && parts.size() == 2) {

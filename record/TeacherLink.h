@@ -6,6 +6,7 @@
 // ended, without waiting for a server that may hang, when this goes.
 
 #include <QObject>
+#include <QSet>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -21,13 +22,21 @@ public:
     // Signs in: signedIn() or refused(why) follows.
     void signIn(const QString &login, QByteArray password);
     bool isSignedIn() const { return signedIn_; }
-    // Whether the answers have come too, after the runs.
-    bool answersIn() const { return answersIn_; }
+
+    // What is brought from the server: every learner ("*"), or one 組's.
+    static QString everyone() { return QStringLiteral("*"); }
+    // Whether the runs, and the answers, of those have come (every
+    // learner's count for a 組 too).
+    bool runsIn(const QString &group) const;
+    bool answersIn(const QString &group) const;
     QString login() const { return login_; }
 
-    // The roster and its learners' runs into the record: synced(); then
-    // their answers: answersSynced().
-    void sync();
+    // The roster alone into the record: learnersBrought().
+    void bringLearners();
+    // The learners' runs into the record (group: everyone() or a 組's
+    // name): synced(group); then their answers: answersSynced(group). Asked
+    // again while under way or done, nothing is asked.
+    void sync(const QString &group);
     // The learners removed from the server too: removed().
     void remove(const QStringList &learnerIds);
     // The roster the record keeps written to the server: rosterWritten().
@@ -36,8 +45,11 @@ public:
 signals:
     void signedIn();
     void refused(const QString &why);
-    void synced(int learners, int runs, int answers);
-    void answersSynced(int learners, int runs, int answers);
+    void learnersBrought(int learners);
+    void synced(const QString &group);
+    void answersSynced(const QString &group);
+    // Bringing the learners or a group did not go through.
+    void syncFailed(const QString &why);
     void removed(int learners);
     void rosterWritten(int learners);
     // A step that did not go through, or the session that ended; why in the
@@ -45,7 +57,7 @@ signals:
     void failed(const QString &why);
 
 private:
-    void send(const QString &line);
+    bool send(const QString &line);
     void readLines();
 
     QString program_;
@@ -54,6 +66,9 @@ private:
     QByteArray password_;
     QProcess process_;
     bool signedIn_ = false;
-    bool answersIn_ = false;
+    // Groups asked for, in the order the session answers them.
+    QStringList pending_;
+    QSet<QString> runsIn_;
+    QSet<QString> answersIn_;
     bool stopping_ = false;
 };

@@ -285,23 +285,29 @@ private slots:
         TeacherWindow *window = app.teacherMenu().window();
         QVERIFY(window->serverLink() && window->serverLink()->isSignedIn());
         QVERIFY(window->serverLine->text().contains(kTeacher));
-        QTRY_VERIFY_WITH_TIMEOUT(window->overviewShown(), 10000);
         window->classChoice->setCurrentIndex(window->classChoice->findText(QStringLiteral("3-2（2人）")));
-        QTRY_VERIFY_WITH_TIMEOUT(window->overviewShown(), 10000);
         window->modeChoice->setCurrentIndex(window->modeChoice->findData(ModeCode::Test));
-        QTRY_VERIFY_WITH_TIMEOUT(window->overviewShown(), 10000);
+        // The class shown is brought from the server, then shown again.
         const QAbstractItemModel *model = window->overviewModel();
-        QStringList rows;
-        for (int row = 0; row < model->rowCount(); ++row)
-            rows << model->index(row, ClassOverviewModel::NameColumn).data().toString() + QLatin1Char(' ')
-                        + model->index(row, ClassOverviewModel::FirstLessonColumn)
-                              .data()
-                              .toString()
-                              .section(u'\n', 0, 0);
-        QCOMPARE(rows, (QStringList{QStringLiteral("髙橋　太郎 100 / 100"), QStringLiteral("𠮷田　花子 50 / 50")}));
+        const auto rows = [model] {
+            QStringList shown;
+            for (int row = 0; row < model->rowCount(); ++row)
+                shown << model->index(row, ClassOverviewModel::NameColumn).data().toString() + QLatin1Char(' ')
+                             + model->index(row, ClassOverviewModel::FirstLessonColumn)
+                                   .data()
+                                   .toString()
+                                   .section(u'\n', 0, 0);
+            return shown;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(
+            rows(), (QStringList{QStringLiteral("髙橋　太郎 100 / 100"), QStringLiteral("𠮷田　花子 50 / 50")}), 20000);
+        QVERIFY(window->serverLink()->runsIn(QStringLiteral("3-2")));
+        QVERIFY(!window->serverLink()->runsIn(QStringLiteral("3-3"))
+                || window->serverLink()->runsIn(TeacherLink::everyone()));
+        QTRY_VERIFY(!window->serverLine->text().contains(QStringLiteral("読み込んでいます")));
         // The answers come after the runs; the weak words wait for them.
         window->tabs->setCurrentIndex(1);
-        QTRY_VERIFY_WITH_TIMEOUT(window->serverLink()->answersIn(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->serverLink()->answersIn(QStringLiteral("3-2")), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(window->weakWordsShown(), 10000);
     }
 

@@ -59,7 +59,23 @@ bool TeacherSession::signIn(const QString &user, const QByteArray &password, QSt
     return false;
 }
 
-bool TeacherSession::sync(Synced &synced, QString *error, bool withAnswers)
+bool TeacherSession::bringRoster(int &learners, QString *error)
+{
+    learners = 0;
+    std::vector<Learner> roster;
+    if (!server_.isOpen()) {
+        if (error)
+            *error = QStringLiteral("not signed in");
+        return false;
+    }
+    if (!openRecord(error) || !ServerRoster::fetch(server_, roster, error)
+        || !RecordStore::keepRoster(QSqlDatabase::database(connectionName_, false), roster, error))
+        return false;
+    learners = static_cast<int>(roster.size());
+    return true;
+}
+
+bool TeacherSession::sync(Synced &synced, QString *error, bool withAnswers, const std::optional<QString> &className)
 {
     synced = {};
     if (!server_.isOpen()) {
@@ -76,11 +92,13 @@ bool TeacherSession::sync(Synced &synced, QString *error, bool withAnswers)
     // The roster is kept with the runs, which come first; by the time the
     // answers come the teacher may have read a roster of their own into
     // the record, which the server's of a moment ago must not undo.
-    if (!withAnswers && !RecordStore::keepRoster(db, roster, error))
+    if (!withAnswers && !className && !RecordStore::keepRoster(db, roster, error))
         return false;
     QSqlQuery kept(db);
     kept.prepare(QStringLiteral("SELECT 1 FROM learners WHERE id = ?"));
     for (const Learner &learner : roster) {
+        if (className && learner.className != *className)
+            continue;
         // A learner the teacher removed here since the runs came is left out.
         kept.addBindValue(learner.id);
         if (!kept.exec()) {
@@ -98,10 +116,10 @@ bool TeacherSession::sync(Synced &synced, QString *error, bool withAnswers)
                                             withAnswers ? RecordStore::FetchedPart::RunsAndAnswers
                                                         : RecordStore::FetchedPart::RunsOnly))
             return false;
+        ++synced.learners;
         synced.runs += static_cast<int>(history.runs.size());
         synced.answers += static_cast<int>(history.answers.size());
     }
-    synced.learners = static_cast<int>(roster.size());
     return true;
 }
 

@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class TeacherSession {
 public:
@@ -31,12 +32,17 @@ public:
         int runs = 0;
         int answers = 0;
     };
+    // The roster alone into the record (the learners and their classes,
+    // what the teacher's window opens on).
+    bool bringRoster(int &learners, QString *error);
     // The roster and each of its learners' runs, into the record in place
     // of what was fetched before (quick: what the overview shows); then,
     // withAnswers, the same learners' runs and answers (what the weak words
-    // and the CSV of answers need), the roster kept as it is. False with
+    // and the CSV of answers need), the roster kept as it is. With a class,
+    // only its learners' histories, the roster kept as it is. False with
     // the reason in error.
-    bool sync(Synced &synced, QString *error, bool withAnswers = true);
+    bool sync(Synced &synced, QString *error, bool withAnswers = true,
+              const std::optional<QString> &className = std::nullopt);
     // Removes the learners from the server (their runs and answers with
     // them); removed: how many the server still had.
     bool remove(const QStringList &learnerIds, int &removed, QString *error);

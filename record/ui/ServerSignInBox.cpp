@@ -91,18 +91,18 @@ void ServerSignInBox::submit()
     say(QStringLiteral("学校のサーバーに接続しています…"));
     TeacherLink *link = link_.get();
     connect(link, &TeacherLink::signedIn, this, [this, link] {
-        say(QStringLiteral("クラスの記録をサーバーから読み込んでいます…"));
-        link->sync();
+        say(QStringLiteral("名簿をサーバーから読み込んでいます…"));
+        link->bringLearners();
     });
     connect(link, &TeacherLink::refused, this, [this](const QString &why) {
         failed(QStringLiteral("サインインできませんでした。ログイン名とパスワード、学校のサーバーにつながるかを"
                               "確かめてください。\n（%1）")
                    .arg(why));
     });
-    connect(link, &TeacherLink::failed, this, [this](const QString &why) {
-        failed(QStringLiteral("クラスの記録をサーバーから読み込めませんでした。\n（%1）").arg(why));
+    connect(link, &TeacherLink::syncFailed, this, [this](const QString &why) {
+        failed(QStringLiteral("名簿をサーバーから読み込めませんでした。\n（%1）").arg(why));
     });
-    connect(link, &TeacherLink::synced, this, [this] {
+    connect(link, &TeacherLink::learnersBrought, this, [this] {
         link_->disconnect(this);
         std::unique_ptr<TeacherLink> signedIn = std::move(link_);
         const LetIn letIn = letIn_;

@@ -1,8 +1,9 @@
 #pragma once
 // 先生(&T) at a school with a server: the teacher signs in with their own
 // server login and password (neither is kept; the password goes to the
-// teacher's session once), the class is brought from the server into the
-// record, then the teacher's window opens. A refused login or a server
+// teacher's session once), the roster is brought from the server into the
+// record, then the teacher's window opens (and asks for each class's runs
+// as it shows it). A refused login or a server
 // that cannot be reached is said in the box, and the teacher may try
 // again. It never waits in an event loop of its own.
 
@@ -19,7 +20,7 @@ class ServerSignInBox final : public QDialog {
 public:
     // Makes a teacher's session not yet signed in.
     using MakeLink = std::function<std::unique_ptr<TeacherLink>()>;
-    // Called once the class is in the record, after the box closed, with
+    // Called once the roster is in the record, after the box closed, with
     // the session signed in (which the teacher's window keeps while open).
     using LetIn = std::function<void(std::unique_ptr<TeacherLink>)>;
 

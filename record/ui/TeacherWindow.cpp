@@ -270,15 +270,48 @@ void TeacherWindow::setServerLink(std::unique_ptr<TeacherLink> link)
     link_ = std::move(link);
     if (!link_)
         return;
+    // A group's runs come: its overview is read again; its answers: the
+    // tooltips and its weak words follow.
+    connect(link_.get(), &TeacherLink::synced, this, [this] {
+        if (link_->runsIn(serverGroup()))
+            loadOverview();
+    });
     connect(link_.get(), &TeacherLink::answersSynced, this, [this] {
         keeper_.reread();
-        if (tabs->currentIndex() == 1)
+        if (tabs->currentIndex() == 1 && link_->answersIn(serverGroup()))
             loadWeakWords();
     });
-    serverLine->setText(QStringLiteral("学校のサーバーに %1 でサインインしています。"
-                                       "この画面を閉じるとサインアウトします。")
-                            .arg(link_->login()));
+    connect(link_.get(), &TeacherLink::syncFailed, this, [this](const QString &why) {
+        qCWarning(lcRecord).noquote() << "the class could not be brought from the server:" << why;
+        showProblem(QStringLiteral("この組の記録を学校のサーバーから読み込めませんでした。"
+                                   "このコンピューターにある記録を表示しています。（%1）")
+                        .arg(why));
+    });
     serverLine->show();
+    // The group shown now is asked for.
+    loadOverview();
+}
+
+QString TeacherWindow::serverGroup() const
+{
+    const ClassGroup group = chosenGroup();
+    if (group.kind == ClassGroup::Kind::Everyone)
+        return TeacherLink::everyone();
+    if (group.kind == ClassGroup::Kind::Class)
+        return group.className;
+    return {};  // the default learner, the hidden: nothing of theirs is on the server's roster
+}
+
+void TeacherWindow::showServerState()
+{
+    if (!link_)
+        return;
+    QString text = QStringLiteral("学校のサーバーに %1 でサインインしています。この画面を閉じるとサインアウトします。")
+                       .arg(link_->login());
+    const QString group = serverGroup();
+    if (!group.isEmpty() && !link_->runsIn(group))
+        text += QStringLiteral("\nこの組の記録をサーバーから読み込んでいます…");
+    serverLine->setText(text);
 }
 
 template <typename Signal>
@@ -421,6 +454,12 @@ void TeacherWindow::loadOverview()
     shown_ = learnersIn(chosenGroup(), learners_);
     overviewShown_ = false;
     weakShown_ = false;
+    // With a server, what the record has is shown at once, and again once
+    // the group's runs have come from the server.
+    if (link_) {
+        link_->sync(serverGroup());
+        showServerState();
+    }
     const bool asked = keeper_.onWriter(
         this,
         [learners = shown_](RecordStore &store) {
@@ -483,7 +522,7 @@ void TeacherWindow::loadWeakWords()
 {
     const int request = ++weakRequest_;
     weakShown_ = false;
-    if (link_ && !link_->answersIn()) {
+    if (link_ && !serverGroup().isEmpty() && !link_->answersIn(serverGroup())) {
         weakNote->setText(QStringLiteral("組の答えを学校のサーバーから読み込んでいます…"));
         weakTable->setRowCount(0);
         return;
@@ -1012,7 +1051,19 @@ void TeacherWindow::exportCsv()
 void TeacherWindow::exportCsvTo(const QString &file, bool withAnswers, const std::vector<Learner> &learners,
                                 std::function<void(bool)> then)
 {
-    if (withAnswers && link_ && !link_->answersIn()) {
+    const auto answersAway = [this, &learners] {
+        if (!link_)
+            return false;
+        bool away = false;
+        for (const Learner &learner : learners) {
+            if (!learner.isDefault && !learner.hidden && !link_->answersIn(learner.className)) {
+                link_->sync(learner.className);
+                away = true;
+            }
+        }
+        return away;
+    };
+    if (withAnswers && answersAway()) {
         alerts_.tell(QStringLiteral("組の答えを学校のサーバーから読み込んでいるところです。"
                                     "読み込みが終わってから、もう一度書き出してください。"));
         if (then)

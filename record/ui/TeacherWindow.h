@@ -130,6 +130,10 @@ private:
     template <typename Signal>
     void onServer(const std::function<void(TeacherLink &)> &step, Signal answered, const QString &failure,
                   std::function<void()> then);
+    // The chosen group as the teacher's session brings it: every learner,
+    // a 組's name, or empty for a group with nothing on the server.
+    QString serverGroup() const;
+    void showServerState();
     void loadLearners();
     void fillClassChoice();
     void loadOverview();

@@ -18,12 +18,15 @@
 // login's password, which is used once and kept nowhere, then it says
 //   signed-in        or   refused TEXT (and ends)
 // and takes, a line each:
+//   learners         the roster alone into the record ("learners N")
 //   sync             the roster and its learners' runs into the record
 //                    ("synced L R 0"), then their answers too ("answers L R A")
-//   remove ID…       the learners removed from the server
+//   sync-class NAME  the same for the learners of one 組, the roster as it is
+//   remove ID…       the learners removed from the server ("removed N")
 //   roster SOURCE    the roster kept in the record written to the server
-// answering each with "synced L R A", "removed N", "roster-written N" or
-// "failed TEXT".
+//                    ("roster-written N")
+// A step that fails says "sync-failed TEXT" (the first three) or "failed
+// TEXT" (the others).
 
 #include "record/RecordLog.h"
 #include "record/RecordStore.h"
@@ -35,6 +38,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <cstdio>
+#include <optional>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -111,21 +115,29 @@ int runTeacher(const QString &record, const QString &conninfo, const QString &lo
     StandardInput input;
     for (;;) {
         for (const QString &command : input.wait(1000)) {
-            if (command == QStringLiteral("sync")) {
+            if (command == QStringLiteral("learners")) {
+                int learners = 0;
+                if (session.bringRoster(learners, &error))
+                    say(QStringLiteral("learners %1").arg(learners));
+                else
+                    say(QStringLiteral("sync-failed ") + oneLine(error));
+            } else if (command == QStringLiteral("sync") || command.startsWith(QStringLiteral("sync-class "))) {
                 // The runs first, which the overview shows at once; the
                 // answers, many more, after them.
+                const std::optional<QString> className =
+                    command == QStringLiteral("sync") ? std::nullopt : std::optional<QString>(command.mid(11));
                 TeacherSession::Synced synced;
-                if (session.sync(synced, &error, false)) {
+                if (session.sync(synced, &error, false, className)) {
                     say(QStringLiteral("synced %1 %2 0").arg(synced.learners).arg(synced.runs));
-                    if (session.sync(synced, &error, true))
+                    if (session.sync(synced, &error, true, className))
                         say(QStringLiteral("answers %1 %2 %3")
                                 .arg(synced.learners)
                                 .arg(synced.runs)
                                 .arg(synced.answers));
                     else
-                        say(QStringLiteral("failed ") + oneLine(error));
+                        say(QStringLiteral("sync-failed ") + oneLine(error));
                 } else {
-                    say(QStringLiteral("failed ") + oneLine(error));
+                    say(QStringLiteral("sync-failed ") + oneLine(error));
                 }
             } else if (command.startsWith(QStringLiteral("remove "))) {
                 int removed = 0;
