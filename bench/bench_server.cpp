@@ -582,31 +582,37 @@ void oneStatementWeakWords(PgConnection &teacher, const QString &className, cons
 // ---------------------------------------------------------------------------
 // The teacher's path on a server computer, as the program takes it: signed
 // in with the teacher's own login over the classroom's service, the roster
-// and every roster learner's runs brought into the record (what the window
-// waits for), the class's overview read from the record; then the answers
-// brought too (in the background, the overview already shown), the class's
-// weak words from the record, and the teacher's next visit on the same
-// record.
+// alone brought into the record (what the window opens on), then the runs
+// of the class the window shows and the class's overview read from the
+// record (what the teacher waits for); then, in the same session, the
+// class's answers (in the background, the overview already shown), the
+// class's weak words from the record, and the teacher's next visit on the
+// same record.
 
 struct TeacherTimes {
-    std::vector<double> signInMs, runsSyncMs, overviewReadMs, toOverviewMs;
+    std::vector<double> signInMs, rosterMs, runsSyncMs, overviewReadMs, toOverviewMs;
 };
 
-// One sign-in to the overview on the record at path; the record's learners
-// and the class's overview read through keeper, as the window reads them.
-void signInToOverview(const QString &path, const QString &conninfo, RecordStore &keeper, const QString &className,
-                      TeacherTimes &times, TeacherSession::Synced &synced, std::size_t &shownLearners,
-                      std::size_t &shownRuns)
+// One sign-in to the class's overview on the record at path; the record's
+// learners and the class's overview read through keeper, as the window
+// reads them. Returns the session, signed in, for the answers that follow.
+std::unique_ptr<TeacherSession> signInToOverview(const QString &path, const QString &conninfo, RecordStore &keeper,
+                                                 const QString &className, TeacherTimes &times, int &rosterLearners,
+                                                 TeacherSession::Synced &synced, std::size_t &shownLearners,
+                                                 std::size_t &shownRuns)
 {
     QElapsedTimer timer;
     timer.start();
-    TeacherSession session(path, conninfo);
+    auto session = std::make_unique<TeacherSession>(path, conninfo);
     QString error;
-    if (!session.signIn(kTeacherLogin, kPassword.toUtf8(), &error))
+    if (!session->signIn(kTeacherLogin, kPassword.toUtf8(), &error))
         fail(QStringLiteral("the teacher's sign-in: %1").arg(error));
     const double signedIn = ms(timer);
-    if (!session.sync(synced, &error, false))
-        fail(QStringLiteral("the runs' sync: %1").arg(error));
+    if (!session->bringRoster(rosterLearners, &error))
+        fail(QStringLiteral("the roster: %1").arg(error));
+    const double rosterIn = ms(timer);
+    if (!session->sync(synced, &error, false, className))
+        fail(QStringLiteral("the class's runs: %1").arg(error));
     const double runsIn = ms(timer);
     const std::vector<Learner> shown = learnersIn({ClassGroup::Kind::Class, className}, keeper.learners());
     bool read = false;
@@ -615,7 +621,8 @@ void signInToOverview(const QString &path, const QString &conninfo, RecordStore 
         fail(QStringLiteral("the class's runs from the record: %1").arg(keeper.lastError()));
     const double done = ms(timer);
     times.signInMs.push_back(signedIn);
-    times.runsSyncMs.push_back(runsIn - signedIn);
+    times.rosterMs.push_back(rosterIn - signedIn);
+    times.runsSyncMs.push_back(runsIn - rosterIn);
     times.overviewReadMs.push_back(done - runsIn);
     times.toOverviewMs.push_back(done);
     shownLearners = shown.size();
@@ -623,14 +630,28 @@ void signInToOverview(const QString &path, const QString &conninfo, RecordStore 
     for (const LearnerOverview &learner : overview.learners)
         for (const auto &[key, summary] : learner.summaries)
             shownRuns += static_cast<std::size_t>(summary.runs);
+    return session;
 }
 
 void printTeacherTimes(const char *what, const TeacherTimes &times)
 {
-    std::printf("%s: sign-in to overview %s\n", what, qPrintable(figures(times.toOverviewMs)));
+    std::printf("%s: sign-in to the class's overview %s\n", what, qPrintable(figures(times.toOverviewMs)));
     std::printf("   of which sign-in (connect, schema and role checked) %s\n", qPrintable(figures(times.signInMs)));
-    std::printf("   of which sync of the roster and the runs %s\n", qPrintable(figures(times.runsSyncMs)));
+    std::printf("   of which the roster alone into the record (bringRoster) %s\n", qPrintable(figures(times.rosterMs)));
+    std::printf("   of which the class's runs into the record (sync, runs only, the class) %s\n",
+                qPrintable(figures(times.runsSyncMs)));
     std::printf("   of which the class's overview from the record %s\n", qPrintable(figures(times.overviewReadMs)));
+}
+
+// The class's answers into the record through the signed-in session.
+double syncClassAnswers(TeacherSession &session, const QString &className, TeacherSession::Synced &answers)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QString error;
+    if (!session.sync(answers, &error, true, className))
+        fail(QStringLiteral("the class's answers: %1").arg(error));
+    return ms(timer);
 }
 
 void teacherPath(const PgCluster &cluster, const QString &className, int rounds, int withAnswersRounds)
@@ -640,6 +661,7 @@ void teacherPath(const PgCluster &cluster, const QString &className, int rounds,
     TeacherTimes first, second;
     std::vector<double> answersMs, againAnswersMs, weakMs, fileMb;
     TeacherSession::Synced synced, answers;
+    int rosterLearners = 0;
     std::size_t shownRuns = 0;
     std::size_t weakWords = 0;
     std::size_t classLearners = 0;
@@ -650,22 +672,14 @@ void teacherPath(const PgCluster &cluster, const QString &className, int rounds,
         RecordStore keeper(path, QStringLiteral("bench-keeper-%1").arg(round));
         if (keeper.open() != RecordStore::Opened::Ready)
             fail(QStringLiteral("the record: %1").arg(keeper.lastError()));
-        signInToOverview(path, conninfo, keeper, className, first, synced, classLearners, shownRuns);
+        std::unique_ptr<TeacherSession> session = signInToOverview(path, conninfo, keeper, className, first,
+                                                                   rosterLearners, synced, classLearners, shownRuns);
         if (round >= withAnswersRounds)
             continue;
 
-        // The answers, while the teacher already sees the overview.
-        {
-            TeacherSession session(path, conninfo);
-            QString error;
-            if (!session.signIn(kTeacherLogin, kPassword.toUtf8(), &error))
-                fail(error);
-            QElapsedTimer timer;
-            timer.start();
-            if (!session.sync(answers, &error, true))
-                fail(QStringLiteral("the answers' sync: %1").arg(error));
-            answersMs.push_back(ms(timer));
-        }
+        // The class's answers, while the teacher already sees the overview.
+        answersMs.push_back(syncClassAnswers(*session, className, answers));
+        session.reset();
         fileMb.push_back(static_cast<double>(QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size())
                          / 1e6);
 
@@ -680,30 +694,23 @@ void teacherPath(const PgCluster &cluster, const QString &className, int rounds,
 
         // The teacher's next visit: what was fetched is merged by UUID, the
         // runs first (the answers fetched before stay), the answers after.
-        signInToOverview(path, conninfo, keeper, className, second, synced, classLearners, shownRuns);
-        {
-            TeacherSession session(path, conninfo);
-            QString error;
-            if (!session.signIn(kTeacherLogin, kPassword.toUtf8(), &error))
-                fail(error);
-            QElapsedTimer timer;
-            timer.start();
-            if (!session.sync(answers, &error, true))
-                fail(QStringLiteral("the answers' second sync: %1").arg(error));
-            againAnswersMs.push_back(ms(timer));
-        }
+        session = signInToOverview(path, conninfo, keeper, className, second, rosterLearners, synced, classLearners,
+                                   shownRuns);
+        againAnswersMs.push_back(syncClassAnswers(*session, className, answers));
     }
-    std::printf("-- the teacher's path (TeacherSession into a fresh record, the overview from it); the roster "
-                "brings %d learners, %d runs; class %s: %zu learners, %zu runs shown\n",
-                synced.learners, synced.runs, qPrintable(className), classLearners, shownRuns);
+    std::printf("-- the teacher's path, the class shown (TeacherSession into a fresh record: signIn, bringRoster, "
+                "sync of class %s's runs, the overview from the record); the roster brings %d learners; the "
+                "class's runs' sync %d learners, %d runs; class %s: %zu learners, %zu runs shown\n",
+                qPrintable(className), rosterLearners, synced.learners, synced.runs, qPrintable(className),
+                classLearners, shownRuns);
     printTeacherTimes("first sign-in, a fresh record", first);
-    std::printf("the answers' sync after it (%d learners, %d runs, %d answers): %s; the record then %s MB\n",
+    std::printf("the class's answers' sync after it (%d learners, %d runs, %d answers): %s; the record then %s MB\n",
                 answers.learners, answers.runs, answers.answers, qPrintable(figures(answersMs)),
                 qPrintable(QString::number(median(fileMb), 'f', 1)));
     std::printf("the class's weak words from the record (readClassWeakWords, %zu words): %s\n", weakWords,
                 qPrintable(figures(weakMs)));
     printTeacherTimes("next sign-in, the same record", second);
-    std::printf("the answers' sync after the next sign-in: %s\n", qPrintable(figures(againAnswersMs)));
+    std::printf("the class's answers' sync after the next sign-in: %s\n", qPrintable(figures(againAnswersMs)));
 }
 
 // rounds: fresh records signed into; the first answerRounds of them go on
