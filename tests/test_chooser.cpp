@@ -21,6 +21,7 @@
 #include "frame/FormWindow.h"
 #include "core/Navigator.h"
 #include "support/Fakes.h"
+#include "support/ShownWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -123,16 +124,6 @@ bool runSql(const QString &path, const QString &sql)
         return false;
     QSqlQuery query(store.database());
     return query.exec(sql);
-}
-
-template <typename Window>
-Window *shownWindow()
-{
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (auto *found = dynamic_cast<Window *>(window); found && found->isVisible())
-            return found;
-    }
-    return nullptr;
 }
 
 QStringList barTitles(const QMenuBar &bar)

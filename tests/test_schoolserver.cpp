@@ -25,6 +25,7 @@
 #include "screens/FileDlg1.h"
 #include "core/Navigator.h"
 #include "support/PgCluster.h"
+#include "support/ShownWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -54,16 +55,6 @@ struct Resume {
     PgCluster &cluster;
     ~Resume() { cluster.signalAll(SIGCONT); }
 };
-
-template <typename Window>
-Window *shownWindow()
-{
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (auto *found = dynamic_cast<Window *>(window); found && found->isVisible())
-            return found;
-    }
-    return nullptr;
-}
 
 Learner pupil(int number, const QString &name)
 {
@@ -121,6 +112,19 @@ private:
             return -1;
         const PgConnection::Result result = connection.exec(sql);
         return result.ok ? result.value(0, 0).toInt() : -1;
+    }
+
+    // Starts the program on a computer new to the server: the sender
+    // starts, the roster comes from the server and the chooser is offered.
+    // The menu, or nothing when that did not happen in time.
+    static FileDlg1 *startWithTheServersRoster(App &app)
+    {
+        app.start();
+        auto *menu = dynamic_cast<FileDlg1 *>(app.switcher().current());
+        if (!menu || !QTest::qWaitFor([&] { return app.schoolServer().configured(); }, 5000)
+            || !QTest::qWaitFor([] { return shownWindow<LearnerChooser>() != nullptr; }, 20000))
+            return nullptr;
+        return menu;
     }
 
     // Keeps a finished word test on lesson 3 for the learner in another
@@ -218,11 +222,8 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.runs")), 1);
 
         App app(QStringLiteral(WORDMILL_BUILD_DIR));
-        app.start();
-        auto *menu = dynamic_cast<FileDlg1 *>(app.switcher().current());
+        FileDlg1 *menu = startWithTheServersRoster(app);
         QVERIFY(menu);
-        QTRY_VERIFY_WITH_TIMEOUT(app.schoolServer().configured(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(shownWindow<LearnerChooser>(), 20000);
         QTest::keyClick(shownWindow<LearnerChooser>()->nameList, Qt::Key_Return);
         QCOMPARE(app.runKeeper().learnerId(), taro.id);
         // His run from the other computer, once his history has come.
@@ -254,11 +255,8 @@ private slots:
     {
         QVERIFY(sendFromAnotherComputer(roster_[1], 50));
         App app(QStringLiteral(WORDMILL_BUILD_DIR));
-        app.start();
-        auto *menu = dynamic_cast<FileDlg1 *>(app.switcher().current());
+        FileDlg1 *menu = startWithTheServersRoster(app);
         QVERIFY(menu);
-        QTRY_VERIFY_WITH_TIMEOUT(app.schoolServer().configured(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(shownWindow<LearnerChooser>(), 20000);
         shownWindow<LearnerChooser>()->reject();
 
         app.teacherMenu().askPassword(menu);
