@@ -30,6 +30,11 @@ TeacherLink::TeacherLink(QString program, QString record, QObject *parent)
         signedIn_ = false;
         qCWarning(lcRecord) << "the teacher's session ended" << (status == QProcess::CrashExit ? "by a crash" : "")
                             << exitCode;
+        // Nothing asked of it will be answered now.
+        if (!pending_.isEmpty()) {
+            pending_.clear();
+            emit syncFailed(QStringLiteral("the session ended"));
+        }
         emit failed(QStringLiteral("the session ended"));
     });
 }
