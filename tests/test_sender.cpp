@@ -337,8 +337,10 @@ private slots:
         writing.start();
         QVERIFY(keepRun(store, 20));
         QVERIFY2(writing.elapsed() < 1000, qPrintable(QString::number(writing.elapsed())));
-        // The sender is now stuck in the server; ending it does not wait.
-        QVERIFY(waitFor([&] { return sender->waiting() == 22; }, 10000));
+        // The sender has seen rows waiting (all 22, or the first of them if
+        // it looked while they were being written) and is now stuck in the
+        // server with them; ending it does not wait.
+        QVERIFY(waitFor([&] { return sender->waiting() > 0; }, 10000));
         QThread::msleep(500);
         QElapsedTimer ending;
         ending.start();
