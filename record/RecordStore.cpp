@@ -14,6 +14,7 @@
 #include <QUuid>
 #include <QSet>
 #include <QVariant>
+#include <limits>
 #include <map>
 
 namespace {
@@ -956,6 +957,83 @@ bool RecordStore::applyRoster(const RosterPreview &preview)
 bool RecordStore::replaceFetched(QSqlDatabase db, const QString &learnerId, const FetchedHistory &history,
                                  QString *error, FetchedPart part)
 {
+    // Copied into the one-learner list the merge takes; a learner's history
+    // is small beside the writes that follow.
+    std::vector<QString> absent;
+    if (!mergeFetched(db, {FetchedLearner{learnerId, history, true}}, error, part, &absent))
+        return false;
+    if (absent.empty())
+        return true;
+    if (error)
+        *error = QStringLiteral("the learner %1 is not in the record").arg(learnerId);
+    return false;
+}
+
+qint64 RecordStore::uuidWeight(const QString &uuid)
+{
+    bool ok = false;
+    const qint64 weight = QStringView(uuid).left(8).toLongLong(&ok, 16);
+    return ok ? weight : 0;
+}
+
+bool RecordStore::readOnServer(QSqlDatabase db, const QStringList &learnerIds, bool answersToo,
+                               std::map<QString, OnServer> &held, QString *error)
+{
+    held.clear();
+    QSqlQuery runs(db);
+    runs.setForwardOnly(true);
+    runs.prepare(QStringLiteral("SELECT uuid, ended_at IS NOT NULL AND (fetched = 1 OR end_sent = 1), started_at "
+                                "FROM runs WHERE learner_id = ? AND (fetched = 1 OR start_sent = 1)"));
+    QSqlQuery answers(db);
+    answers.setForwardOnly(true);
+    answers.prepare(
+        QStringLiteral("SELECT uuid, answered_at FROM answers WHERE learner_id = ? AND (fetched = 1 OR sent = 1)"));
+    for (const QString &id : learnerIds) {
+        OnServer &learner = held[id];
+        runs.addBindValue(id);
+        if (!runs.exec()) {
+            if (error)
+                *error = runs.lastError().text();
+            return false;
+        }
+        qint64 lastStart = std::numeric_limits<qint64>::min();
+        while (runs.next()) {
+            const qint64 weight = uuidWeight(runs.value(0).toString());
+            ++learner.runs;
+            learner.runsSum += weight;
+            if (runs.value(1).toBool()) {
+                ++learner.ends;
+                learner.endsSum += weight;
+            }
+            lastStart = std::max(lastStart, runs.value(2).toLongLong());
+        }
+        runs.finish();
+        if (learner.runs > 0)
+            learner.lastStart = QDateTime::fromMSecsSinceEpoch(lastStart, Qt::UTC);
+        if (!answersToo)
+            continue;
+        answers.addBindValue(id);
+        if (!answers.exec()) {
+            if (error)
+                *error = answers.lastError().text();
+            return false;
+        }
+        qint64 lastAnswer = std::numeric_limits<qint64>::min();
+        while (answers.next()) {
+            ++learner.answers;
+            learner.answersSum += uuidWeight(answers.value(0).toString());
+            lastAnswer = std::max(lastAnswer, answers.value(1).toLongLong());
+        }
+        answers.finish();
+        if (learner.answers > 0)
+            learner.lastAnswer = QDateTime::fromMSecsSinceEpoch(lastAnswer, Qt::UTC);
+    }
+    return true;
+}
+
+bool RecordStore::mergeFetched(QSqlDatabase db, const std::vector<FetchedLearner> &learners, QString *error,
+                               FetchedPart part, std::vector<QString> *absent)
+{
     QSqlQuery query(db);
     const auto failed = [&](const QSqlError &why) {
         if (error)
@@ -964,30 +1042,39 @@ bool RecordStore::replaceFetched(QSqlDatabase db, const QString &learnerId, cons
         db.rollback();
         return false;
     };
+    if (absent)
+        absent->clear();
+    // All of it in one transaction: each page of the indexes is written once
+    // however many learners come, which is most of what a class costs.
     if (!db.transaction()) {
         if (error)
             *error = db.lastError().text();
         return false;
     }
-    query.prepare(QStringLiteral("SELECT COUNT(*) FROM learners WHERE id = ?"));
-    query.addBindValue(learnerId);
-    if (!query.exec() || !query.next())
-        return failed(query.lastError());
-    if (query.value(0).toInt() != 1) {
-        query.finish();
-        db.rollback();
-        if (error)
-            *error = QStringLiteral("the learner %1 is not in the record").arg(learnerId);
-        return false;
-    }
-    query.finish();
     const bool answersToo = part == FetchedPart::RunsAndAnswers;
-    // The server's word is the whole of it, a teacher's removal included:
-    // what was fetched before and is no longer there goes (a run with its
-    // answers), the rest stays as it is, so that fetching again costs what
-    // is new. Rows are never changed on the server, but a run's end comes
-    // after its start.
-    const auto dropGone = [&](const char *table, const QSet<QString> &incoming) {
+    QSqlQuery here(db);
+    here.prepare(QStringLiteral("SELECT 1 FROM learners WHERE id = ?"));
+    QSqlQuery insertRun(db);
+    // A row this computer keeps itself is the same row: its own copy stays.
+    // Fetched rows count as on the server, so the sender never sends them.
+    // Rows are never changed on the server, but a run's end comes after its
+    // start.
+    insertRun.prepare(QStringLiteral(
+        "INSERT INTO runs(mode, lesson_key, lesson_title, started_at, ended_at, asked, right_count, score, outcome, "
+        "uuid, learner_id, start_sent, end_sent, fetched) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 1, 1) "
+        "ON CONFLICT(uuid) DO UPDATE SET ended_at = excluded.ended_at, asked = excluded.asked, "
+        "right_count = excluded.right_count, score = excluded.score, outcome = excluded.outcome "
+        "WHERE runs.fetched = 1 AND runs.outcome != excluded.outcome"));
+    QSqlQuery insertAnswer(db);
+    // An answer goes under its run as this record numbers it, fetched or own.
+    insertAnswer.prepare(QStringLiteral(
+        "INSERT INTO answers(run_id, lesson_key, spelling, kind, answered_at, uuid, learner_id, sent, fetched) "
+        "SELECT id, ?, ?, ?, ?, ?, ?, 1, 1 FROM runs WHERE uuid = ? AND learner_id = ? "
+        "ON CONFLICT(uuid) DO NOTHING"));
+    // The server's word on a whole history is the whole of it, a teacher's
+    // removal included: what was fetched before and is no longer there goes
+    // (a run with its answers).
+    const auto dropGone = [&](const QString &learnerId, const char *table, const QSet<QString> &incoming) {
         query.prepare(
             QStringLiteral("SELECT id, uuid FROM %1 WHERE fetched = 1 AND learner_id = ?").arg(QLatin1String(table)));
         query.addBindValue(learnerId);
@@ -1013,62 +1100,68 @@ bool RecordStore::replaceFetched(QSqlDatabase db, const QString &learnerId, cons
         }
         return true;
     };
-    QSet<QString> runUuids;
-    runUuids.reserve(static_cast<qsizetype>(history.runs.size()));
-    for (const FetchedRun &run : history.runs)
-        runUuids.insert(run.uuid);
-    if (!dropGone("runs", runUuids))
-        return failed(query.lastError());
-    if (answersToo) {
-        QSet<QString> answerUuids;
-        answerUuids.reserve(static_cast<qsizetype>(history.answers.size()));
-        for (const FetchedAnswer &answer : history.answers)
-            answerUuids.insert(answer.uuid);
-        if (!dropGone("answers", answerUuids))
-            return failed(query.lastError());
-    }
-    // A row this computer keeps itself is the same row: its own copy stays.
-    // Fetched rows count as on the server, so the sender never sends them.
-    query.prepare(QStringLiteral(
-        "INSERT INTO runs(mode, lesson_key, lesson_title, started_at, ended_at, asked, right_count, score, outcome, "
-        "uuid, learner_id, start_sent, end_sent, fetched) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 1, 1) "
-        "ON CONFLICT(uuid) DO UPDATE SET ended_at = excluded.ended_at, asked = excluded.asked, "
-        "right_count = excluded.right_count, score = excluded.score, outcome = excluded.outcome "
-        "WHERE runs.fetched = 1 AND runs.outcome != excluded.outcome"));
-    for (const FetchedRun &run : history.runs) {
-        query.addBindValue(run.row.mode);
-        query.addBindValue(run.row.lessonKey);
-        query.addBindValue(run.row.lessonTitle);
-        query.addBindValue(timeValue(run.row.startedAt));
-        query.addBindValue(timeValue(run.row.endedAt));
-        query.addBindValue(run.row.asked);
-        query.addBindValue(run.row.right);
-        query.addBindValue(scoreValue(run.row.score));
-        query.addBindValue(static_cast<int>(run.row.outcome));
-        query.addBindValue(run.uuid);
-        query.addBindValue(learnerId);
-        if (!query.exec())
-            return failed(query.lastError());
-    }
-    if (answersToo) {
-        // An answer goes under its run as this record numbers it, fetched or own.
-        query.prepare(QStringLiteral(
-            "INSERT INTO answers(run_id, lesson_key, spelling, kind, answered_at, uuid, learner_id, sent, fetched) "
-            "SELECT id, ?, ?, ?, ?, ?, ?, 1, 1 FROM runs WHERE uuid = ? AND learner_id = ? "
-            "ON CONFLICT(uuid) DO NOTHING"));
-        for (const FetchedAnswer &answer : history.answers) {
-            query.addBindValue(answer.row.lessonKey);
-            query.addBindValue(answer.row.spelling);
-            query.addBindValue(static_cast<int>(answer.row.kind));
-            query.addBindValue(timeValue(answer.row.at));
-            query.addBindValue(answer.uuid);
-            query.addBindValue(learnerId);
-            query.addBindValue(answer.runUuid);
-            query.addBindValue(learnerId);
-            if (!query.exec())
+    for (const FetchedLearner &learner : learners) {
+        const QString &learnerId = learner.learnerId;
+        const FetchedHistory &history = learner.history;
+        // A learner removed here since the fetch began is left out.
+        here.addBindValue(learnerId);
+        if (!here.exec())
+            return failed(here.lastError());
+        const bool kept = here.next();
+        here.finish();
+        if (!kept) {
+            if (absent)
+                absent->push_back(learnerId);
+            continue;
+        }
+        if (learner.whole) {
+            QSet<QString> runUuids;
+            runUuids.reserve(static_cast<qsizetype>(history.runs.size()));
+            for (const FetchedRun &run : history.runs)
+                runUuids.insert(run.uuid);
+            if (!dropGone(learnerId, "runs", runUuids))
                 return failed(query.lastError());
+            if (answersToo) {
+                QSet<QString> answerUuids;
+                answerUuids.reserve(static_cast<qsizetype>(history.answers.size()));
+                for (const FetchedAnswer &answer : history.answers)
+                    answerUuids.insert(answer.uuid);
+                if (!dropGone(learnerId, "answers", answerUuids))
+                    return failed(query.lastError());
+            }
+        }
+        for (const FetchedRun &run : history.runs) {
+            insertRun.addBindValue(run.row.mode);
+            insertRun.addBindValue(run.row.lessonKey);
+            insertRun.addBindValue(run.row.lessonTitle);
+            insertRun.addBindValue(timeValue(run.row.startedAt));
+            insertRun.addBindValue(timeValue(run.row.endedAt));
+            insertRun.addBindValue(run.row.asked);
+            insertRun.addBindValue(run.row.right);
+            insertRun.addBindValue(scoreValue(run.row.score));
+            insertRun.addBindValue(static_cast<int>(run.row.outcome));
+            insertRun.addBindValue(run.uuid);
+            insertRun.addBindValue(learnerId);
+            if (!insertRun.exec())
+                return failed(insertRun.lastError());
+        }
+        if (!answersToo)
+            continue;
+        for (const FetchedAnswer &answer : history.answers) {
+            insertAnswer.addBindValue(answer.row.lessonKey);
+            insertAnswer.addBindValue(answer.row.spelling);
+            insertAnswer.addBindValue(static_cast<int>(answer.row.kind));
+            insertAnswer.addBindValue(timeValue(answer.row.at));
+            insertAnswer.addBindValue(answer.uuid);
+            insertAnswer.addBindValue(learnerId);
+            insertAnswer.addBindValue(answer.runUuid);
+            insertAnswer.addBindValue(learnerId);
+            if (!insertAnswer.exec())
+                return failed(insertAnswer.lastError());
         }
     }
+    insertRun.finish();
+    insertAnswer.finish();
     if (!db.commit())
         return failed(db.lastError());
     return true;

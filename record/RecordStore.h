@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -50,6 +51,13 @@ struct FetchedAnswer {
 struct FetchedHistory {
     std::vector<FetchedRun> runs;
     std::vector<FetchedAnswer> answers;
+};
+// One learner's history as fetched: the whole of it, or only what came to
+// the server since an earlier fetch.
+struct FetchedLearner {
+    QString learnerId;
+    FetchedHistory history;
+    bool whole = true;
 };
 
 struct StoreOptions {
@@ -166,6 +174,33 @@ public:
     enum class FetchedPart { RunsAndAnswers, RunsOnly };
     static bool replaceFetched(QSqlDatabase db, const QString &learnerId, const FetchedHistory &history,
                                QString *error = nullptr, FetchedPart part = FetchedPart::RunsAndAnswers);
+    // Several learners' histories in one transaction, as replaceFetched
+    // puts one; a history that is not whole (what is new since an earlier
+    // fetch) is only added, nothing of the learner's goes. A learner not in
+    // the record is left out and named in absent, the others are kept.
+    // What the record holds of a learner that is also on the school's
+    // server (fetched from it or sent to it): how many runs, run ends and
+    // answers, which, and the latest run's start and answer's time; what a fetch
+    // of only what is new starts from, and checks itself against.
+    struct OnServer {
+        qint64 runs = 0;
+        qint64 ends = 0;
+        qint64 answers = 0;
+        // Each set's UUIDs summed (uuidWeight): equal counts and sums say
+        // two sets are the same beyond reasonable doubt.
+        qint64 runsSum = 0;
+        qint64 endsSum = 0;
+        qint64 answersSum = 0;
+        QDateTime lastStart;
+        QDateTime lastAnswer;
+    };
+    // A UUID's first 32 bits, the weight of it in the sums above (0 for
+    // text that is no UUID).
+    static qint64 uuidWeight(const QString &uuid);
+    static bool readOnServer(QSqlDatabase db, const QStringList &learnerIds, bool answersToo,
+                             std::map<QString, OnServer> &held, QString *error = nullptr);
+    static bool mergeFetched(QSqlDatabase db, const std::vector<FetchedLearner> &learners, QString *error = nullptr,
+                             FetchedPart part = FetchedPart::RunsAndAnswers, std::vector<QString> *absent = nullptr);
 
     // Keeps the roster the school's server gave, on any connection to the
     // record (the sender's), in one transaction: its learners under the

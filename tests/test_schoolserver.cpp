@@ -105,6 +105,20 @@ private:
     std::unique_ptr<QTemporaryDir> home_;
     std::vector<Learner> roster_;
 
+    // The first column of what the sql gives, sorted; as the cluster's owner.
+    QStringList column(const QString &sql)
+    {
+        PgConnection connection;
+        if (!connection.open(cluster_->conninfo(kDatabase, QStringLiteral("postgres"))))
+            return {QStringLiteral("no connection")};
+        const PgConnection::Result result = connection.exec(sql);
+        QStringList values;
+        for (size_t row = 0; row < result.rows.size(); ++row)
+            values << result.value(row, 0);
+        values.sort();
+        return values;
+    }
+
     int count(const QString &sql)
     {
         PgConnection connection;
@@ -127,9 +141,11 @@ private:
         return menu;
     }
 
-    // Keeps a finished word test on lesson 3 for the learner in another
-    // computer's record, and sends it as that computer's sender would.
-    bool sendFromAnotherComputer(const Learner &learner, int score)
+    // Keeps a finished word test on lesson 3, with one answer, for the
+    // learner in another computer's record, and sends it as that
+    // computer's sender would.
+    bool sendFromAnotherComputer(const Learner &learner, int score,
+                                 const QDateTime &startedAt = QDateTime::currentDateTimeUtc().addDays(-1))
     {
         QTemporaryDir other;
         const QString record = other.filePath(QStringLiteral("record.sqlite"));
@@ -140,12 +156,20 @@ private:
         run.mode = ModeCode::Test;
         run.lessonKey = QStringLiteral("N3");
         run.lessonTitle = QStringLiteral("Ｌｅｓｓｏｎ ３");
-        run.startedAt = QDateTime::currentDateTimeUtc().addDays(-1);
+        run.startedAt = startedAt;
         run.learnerId = learner.id;
         const auto id = store.startRun(run);
         if (!id)
             return false;
         run.id = *id;
+        AnswerRow answer;
+        answer.runId = *id;
+        answer.lessonKey = run.lessonKey;
+        answer.spelling = QStringLiteral("apple");
+        answer.kind = AnswerKind::Right;
+        answer.at = startedAt.addSecs(5);
+        if (!store.addAnswer(answer))
+            return false;
         run.endedAt = run.startedAt.addSecs(60);
         run.asked = run.right = 10;
         run.score = score;
@@ -237,7 +261,8 @@ private slots:
                                  "WHERE r.learner_id = '%1'")
                       .arg(taro.id)),
             2, 20000);
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.answers")), 4);
+        // Four answered here, one on the other computer.
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.answers")), 5);
         // The one run from elsewhere is kept here apart and never sent back.
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.runs")), 2);
 
@@ -458,6 +483,80 @@ private slots:
         expected << QStringLiteral("転入　生");
         expected.sort();
         QCOMPARE(shown(), expected);
+    }
+
+    // A teacher's next visit brings what is new since the last; a run that
+    // reached the server late, and one gone from it, are set right too.
+    void aVisitBringsWhatIsNew()
+    {
+        const QString record = home_->filePath(QStringLiteral("record.sqlite"));
+        RecordStore store(record, QStringLiteral("teacher"));
+        QCOMPARE(store.open(), RecordStore::Opened::Ready);
+        TeacherSession session(record, cluster_->conninfo(kDatabase, kRoom));
+        QString error;
+        QVERIFY2(session.signIn(kTeacher, QByteArrayLiteral("teacher-pw"), &error), qPrintable(error));
+        int learners = 0;
+        QVERIFY2(session.bringRoster(learners, &error), qPrintable(error));
+        const Learner learner = roster_[1];
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QVERIFY(sendFromAnotherComputer(learner, 70, now.addDays(-30)));
+        QVERIFY(sendFromAnotherComputer(learner, 80, now.addDays(-20)));
+        const auto here = [&](const char *table) {
+            QSqlQuery query(store.database());
+            query.prepare(
+                QStringLiteral("SELECT uuid FROM %1 WHERE learner_id = ? AND fetched = 1").arg(QLatin1String(table)));
+            query.addBindValue(learner.id);
+            QStringList uuids;
+            if (query.exec())
+                while (query.next())
+                    uuids << query.value(0).toString();
+            uuids.sort();
+            return uuids;
+        };
+        const auto onServer = [&](const char *table) {
+            return column(QStringLiteral("SELECT id::text FROM wordmill.%1 WHERE learner_id = '%2'")
+                              .arg(QLatin1String(table), learner.id));
+        };
+        const auto bothHalves = [&](TeacherSession::Synced &runs, TeacherSession::Synced &answers) {
+            return session.sync(runs, &error, false, QStringLiteral("3-2"))
+                   && session.sync(answers, &error, true, QStringLiteral("3-2"));
+        };
+        TeacherSession::Synced runs, answers;
+        QVERIFY2(bothHalves(runs, answers), qPrintable(error));
+        QCOMPARE(here("runs"), onServer("runs"));
+        QCOMPARE(here("answers"), onServer("answers"));
+        QCOMPARE(runs.runs, count(QStringLiteral("SELECT count(*) FROM wordmill.runs r JOIN wordmill.learners l "
+                                                 "ON l.id = r.learner_id WHERE l.class_name = '3-2'")));
+
+        // Today's run: the visit reads from a day before the newest run
+        // held (twenty days ago), not the month-old one again.
+        QVERIFY(sendFromAnotherComputer(learner, 90, now.addSecs(-3600)));
+        QVERIFY2(bothHalves(runs, answers), qPrintable(error));
+        QCOMPARE(here("runs"), onServer("runs"));
+        QCOMPARE(here("answers"), onServer("answers"));
+        const int classRuns = count(QStringLiteral("SELECT count(*) FROM wordmill.runs r JOIN wordmill.learners l "
+                                                   "ON l.id = r.learner_id WHERE l.class_name = '3-2'"));
+        QVERIFY2(runs.runs >= 1 && runs.runs < classRuns, qPrintable(QString::number(runs.runs)));
+
+        // A run from a computer that was away for weeks, and one an
+        // administrator deleted on the server.
+        QVERIFY(sendFromAnotherComputer(learner, 60, now.addDays(-25)));
+        QCOMPARE(count(QStringLiteral("WITH gone AS (DELETE FROM wordmill.runs WHERE learner_id = '%1' AND "
+                                      "started_at < now() - interval '27 days' RETURNING 1) SELECT count(*) FROM gone")
+                           .arg(learner.id)),
+                 1);
+        QVERIFY2(bothHalves(runs, answers), qPrintable(error));
+        QCOMPARE(here("runs"), onServer("runs"));
+        QCOMPARE(here("answers"), onServer("answers"));
+        const QDateTime late = now.addDays(-25);
+        QSqlQuery query(store.database());
+        query.prepare(QStringLiteral("SELECT score, ended_at IS NOT NULL FROM runs WHERE learner_id = ? AND "
+                                     "started_at = ?"));
+        query.addBindValue(learner.id);
+        query.addBindValue(late.toMSecsSinceEpoch());
+        QVERIFY(query.exec() && query.next());
+        QCOMPARE(query.value(0).toInt(), 60);
+        QVERIFY(query.value(1).toBool());
     }
 
     // A service file without the service: nothing of the server runs.

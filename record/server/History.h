@@ -6,7 +6,11 @@
 #include "record/RecordStore.h"
 #include "record/server/PgConnection.h"
 
+#include <QDateTime>
 #include <QString>
+#include <map>
+#include <optional>
+#include <vector>
 
 namespace ServerHistory {
 
@@ -15,5 +19,27 @@ namespace ServerHistory {
 // Without answers, the runs alone (what an overview of scores needs).
 bool fetch(PgConnection &connection, const QString &learnerId, FetchedHistory &history, QString *error,
            QString *sqlState = nullptr, bool withAnswers = true);
+
+// Several learners' runs, with answers when asked, read straight from the
+// tables as a teacher's login may, in one snapshot and one statement per
+// kind of row. A learner with a since is read from that time on (runs by
+// their start, answers by their time), with the server's counts of all
+// their rows and their UUIDs' sums so that the caller can tell whether what it holds is whole;
+// a learner without one is read whole.
+struct Wanted {
+    QString learnerId;
+    std::optional<QDateTime> since;
+};
+// As RecordStore::OnServer counts and sums them.
+struct ServerCounts {
+    qint64 runs = 0;
+    qint64 ends = 0;
+    qint64 answers = 0;
+    qint64 runsSum = 0;
+    qint64 endsSum = 0;
+    qint64 answersSum = 0;
+};
+bool fetchLearners(PgConnection &connection, const std::vector<Wanted> &wanted, bool withAnswers,
+                   std::vector<FetchedLearner> &fetched, std::map<QString, ServerCounts> &counts, QString *error);
 
 }  // namespace ServerHistory

@@ -1,6 +1,7 @@
 #include "record/server/TeacherSession.h"
 
 #include "record/Learner.h"
+#include "record/RecordLog.h"
 #include "record/RecordStore.h"
 #include "record/server/History.h"
 #include "record/server/RecordConnection.h"
@@ -11,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+#include <algorithm>
 #include <map>
 
 TeacherSession::TeacherSession(QString recordPath, QString conninfo)
@@ -75,6 +77,43 @@ bool TeacherSession::bringRoster(int &learners, QString *error)
     return true;
 }
 
+namespace {
+
+// A fetch of what is new starts this long before the newest row the record
+// has of a learner: a row that reached the server late, from a computer
+// that was away, mostly falls within it; one that does not shows in the
+// counts, and the learner is read whole.
+constexpr qint64 kOverlapMs = 24 * 60 * 60 * 1000;
+
+// Learners read in one statement: a class of runs at once; answers, thirty
+// times as many, in parts a whole school's year fits in memory with.
+constexpr qsizetype kRunsPart = 50;
+constexpr qsizetype kAnswersPart = 5;
+
+std::optional<QDateTime> sinceFor(const RecordStore::OnServer &held, bool withAnswers)
+{
+    if (held.runs == 0 || !held.lastStart.isValid())
+        return std::nullopt;
+    QDateTime newest = held.lastStart;
+    if (withAnswers) {
+        if (held.answers == 0 || !held.lastAnswer.isValid())
+            return std::nullopt;
+        // An answer comes after its run's start: the earlier of the two
+        // brings both.
+        newest = std::min(newest, held.lastAnswer);
+    }
+    return newest.addMSecs(-kOverlapMs);
+}
+
+bool holdsAll(const RecordStore::OnServer &held, const ServerHistory::ServerCounts &server, bool withAnswers)
+{
+    return held.runs == server.runs && held.runsSum == server.runsSum && held.ends == server.ends
+           && held.endsSum == server.endsSum
+           && (!withAnswers || (held.answers == server.answers && held.answersSum == server.answersSum));
+}
+
+}  // namespace
+
 bool TeacherSession::sync(Synced &synced, QString *error, bool withAnswers, const std::optional<QString> &className)
 {
     synced = {};
@@ -96,6 +135,7 @@ bool TeacherSession::sync(Synced &synced, QString *error, bool withAnswers, cons
         return false;
     QSqlQuery kept(db);
     kept.prepare(QStringLiteral("SELECT 1 FROM learners WHERE id = ?"));
+    QStringList ids;
     for (const Learner &learner : roster) {
         if (className && learner.className != *className)
             continue;
@@ -108,18 +148,67 @@ bool TeacherSession::sync(Synced &synced, QString *error, bool withAnswers, cons
         }
         const bool here = kept.next();
         kept.finish();
-        if (!here)
-            continue;
-        FetchedHistory history;
-        if (!ServerHistory::fetch(server_, learner.id, history, error, nullptr, withAnswers)
-            || !RecordStore::replaceFetched(db, learner.id, history, error,
-                                            withAnswers ? RecordStore::FetchedPart::RunsAndAnswers
-                                                        : RecordStore::FetchedPart::RunsOnly))
-            return false;
-        ++synced.learners;
-        synced.runs += static_cast<int>(history.runs.size());
-        synced.answers += static_cast<int>(history.answers.size());
+        if (here)
+            ids << learner.id;
     }
+    const qsizetype part = withAnswers ? kAnswersPart : kRunsPart;
+    for (qsizetype from = 0; from < ids.size(); from += part) {
+        if (!bringPart(db, ids.mid(from, part), withAnswers, synced, error))
+            return false;
+    }
+    return true;
+}
+
+bool TeacherSession::bringPart(QSqlDatabase db, const QStringList &ids, bool withAnswers, Synced &synced,
+                               QString *error)
+{
+    const RecordStore::FetchedPart kind =
+        withAnswers ? RecordStore::FetchedPart::RunsAndAnswers : RecordStore::FetchedPart::RunsOnly;
+    std::map<QString, RecordStore::OnServer> held;
+    if (!RecordStore::readOnServer(db, ids, withAnswers, held, error))
+        return false;
+    std::vector<ServerHistory::Wanted> wanted;
+    for (const QString &id : ids)
+        wanted.push_back({id, sinceFor(held[id], withAnswers)});
+    std::vector<FetchedLearner> fetched;
+    std::map<QString, ServerHistory::ServerCounts> counts;
+    std::vector<QString> absent;
+    if (!ServerHistory::fetchLearners(server_, wanted, withAnswers, fetched, counts, error)
+        || !RecordStore::mergeFetched(db, fetched, error, kind, &absent))
+        return false;
+    const auto count = [&](const std::vector<FetchedLearner> &learners) {
+        for (const FetchedLearner &learner : learners) {
+            synced.runs += static_cast<int>(learner.history.runs.size());
+            synced.answers += static_cast<int>(learner.history.answers.size());
+        }
+    };
+    count(fetched);
+    synced.learners += static_cast<int>(ids.size() - absent.size());
+    if (counts.empty())
+        return true;
+
+    // Learners read from a time on whose rows here are not the server's
+    // are read again whole: a row came later than the overlap reaches
+    // back, or went from the server.
+    QStringList partly;
+    for (const auto &[id, server] : counts) {
+        if (std::find(absent.begin(), absent.end(), id) == absent.end())
+            partly << id;
+    }
+    if (!RecordStore::readOnServer(db, partly, withAnswers, held, error))
+        return false;
+    wanted.clear();
+    for (const QString &id : std::as_const(partly)) {
+        if (!holdsAll(held[id], counts[id], withAnswers))
+            wanted.push_back({id, std::nullopt});
+    }
+    if (wanted.empty())
+        return true;
+    qCInfo(lcRecord) << wanted.size() << "learners' rows here differ from the server's: read whole again";
+    if (!ServerHistory::fetchLearners(server_, wanted, withAnswers, fetched, counts, error)
+        || !RecordStore::mergeFetched(db, fetched, error, kind))
+        return false;
+    count(fetched);
     return true;
 }
 

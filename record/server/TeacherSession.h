@@ -9,6 +9,7 @@
 
 #include "record/server/PgConnection.h"
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -35,12 +36,15 @@ public:
     // The roster alone into the record (the learners and their classes,
     // what the teacher's window opens on).
     bool bringRoster(int &learners, QString *error);
-    // The roster and each of its learners' runs, into the record in place
-    // of what was fetched before (quick: what the overview shows); then,
+    // The roster and each of its learners' runs, into the record beside
+    // what was fetched before (quick: what the overview shows); then,
     // withAnswers, the same learners' runs and answers (what the weak words
     // and the CSV of answers need), the roster kept as it is. With a class,
-    // only its learners' histories, the roster kept as it is. False with
-    // the reason in error.
+    // only its learners' histories, the roster kept as it is. A learner the
+    // record already holds rows of is read from a day before the newest
+    // of them, and read whole again when the record's rows and the
+    // server's then differ (counted and summed by UUID); so a visit costs
+    // what is new. False with the reason in error.
     bool sync(Synced &synced, QString *error, bool withAnswers = true,
               const std::optional<QString> &className = std::nullopt);
     // Removes the learners from the server (their runs and answers with
@@ -53,6 +57,9 @@ public:
 
 private:
     bool openRecord(QString *error);
+    // Some of the learners' rows into the record: each learner's new rows
+    // when the record already holds theirs, else the whole of them.
+    bool bringPart(QSqlDatabase db, const QStringList &ids, bool withAnswers, Synced &synced, QString *error);
 
     QString recordPath_;
     QString conninfo_;
