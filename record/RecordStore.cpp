@@ -14,7 +14,6 @@
 #include <QUuid>
 #include <QSet>
 #include <QVariant>
-#include <limits>
 #include <map>
 
 namespace {
@@ -969,64 +968,45 @@ bool RecordStore::replaceFetched(QSqlDatabase db, const QString &learnerId, cons
     return false;
 }
 
-qint64 RecordStore::uuidWeight(const QString &uuid)
-{
-    bool ok = false;
-    const qint64 weight = QStringView(uuid).left(8).toLongLong(&ok, 16);
-    return ok ? weight : 0;
-}
-
 bool RecordStore::readOnServer(QSqlDatabase db, const QStringList &learnerIds, bool answersToo,
                                std::map<QString, OnServer> &held, QString *error)
 {
     held.clear();
     QSqlQuery runs(db);
     runs.setForwardOnly(true);
-    runs.prepare(QStringLiteral("SELECT uuid, ended_at IS NOT NULL AND (fetched = 1 OR end_sent = 1), started_at "
-                                "FROM runs WHERE learner_id = ? AND (fetched = 1 OR start_sent = 1)"));
+    runs.prepare(QStringLiteral(
+        "SELECT COUNT(*), COALESCE(SUM(started_at), 0), COUNT(ended), COALESCE(SUM(ended), 0), MAX(started_at) "
+        "FROM (SELECT started_at, CASE WHEN fetched = 1 OR end_sent = 1 THEN ended_at END AS ended FROM runs "
+        "WHERE learner_id = ? AND (fetched = 1 OR start_sent = 1))"));
     QSqlQuery answers(db);
     answers.setForwardOnly(true);
-    answers.prepare(
-        QStringLiteral("SELECT uuid, answered_at FROM answers WHERE learner_id = ? AND (fetched = 1 OR sent = 1)"));
+    answers.prepare(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(answered_at), 0), MAX(answered_at) FROM answers "
+                                   "WHERE learner_id = ? AND (fetched = 1 OR sent = 1)"));
+    const auto failed = [&](const QSqlQuery &query) {
+        if (error)
+            *error = query.lastError().text();
+        return false;
+    };
     for (const QString &id : learnerIds) {
         OnServer &learner = held[id];
         runs.addBindValue(id);
-        if (!runs.exec()) {
-            if (error)
-                *error = runs.lastError().text();
-            return false;
-        }
-        qint64 lastStart = std::numeric_limits<qint64>::min();
-        while (runs.next()) {
-            const qint64 weight = uuidWeight(runs.value(0).toString());
-            ++learner.runs;
-            learner.runsSum += weight;
-            if (runs.value(1).toBool()) {
-                ++learner.ends;
-                learner.endsSum += weight;
-            }
-            lastStart = std::max(lastStart, runs.value(2).toLongLong());
-        }
+        if (!runs.exec() || !runs.next())
+            return failed(runs);
+        learner.runs = runs.value(0).toLongLong();
+        learner.starts = runs.value(1).toLongLong();
+        learner.ends = runs.value(2).toLongLong();
+        learner.endTimes = runs.value(3).toLongLong();
+        learner.lastStart = timeFrom(runs.value(4));
         runs.finish();
-        if (learner.runs > 0)
-            learner.lastStart = QDateTime::fromMSecsSinceEpoch(lastStart, Qt::UTC);
         if (!answersToo)
             continue;
         answers.addBindValue(id);
-        if (!answers.exec()) {
-            if (error)
-                *error = answers.lastError().text();
-            return false;
-        }
-        qint64 lastAnswer = std::numeric_limits<qint64>::min();
-        while (answers.next()) {
-            ++learner.answers;
-            learner.answersSum += uuidWeight(answers.value(0).toString());
-            lastAnswer = std::max(lastAnswer, answers.value(1).toLongLong());
-        }
+        if (!answers.exec() || !answers.next())
+            return failed(answers);
+        learner.answers = answers.value(0).toLongLong();
+        learner.answerTimes = answers.value(1).toLongLong();
+        learner.lastAnswer = timeFrom(answers.value(2));
         answers.finish();
-        if (learner.answers > 0)
-            learner.lastAnswer = QDateTime::fromMSecsSinceEpoch(lastAnswer, Qt::UTC);
     }
     return true;
 }

@@ -180,23 +180,21 @@ public:
     // the record is left out and named in absent, the others are kept.
     // What the record holds of a learner that is also on the school's
     // server (fetched from it or sent to it): how many runs, run ends and
-    // answers, which, and the latest run's start and answer's time; what a fetch
-    // of only what is new starts from, and checks itself against.
+    // answers, their times summed (milliseconds), and the latest run's
+    // start and answer's time (the answers only when asked: they are many
+    // more). What a fetch of only what is new starts from, and checks
+    // itself against: equal counts and sums say the record holds the same
+    // rows as the server beyond reasonable doubt.
     struct OnServer {
         qint64 runs = 0;
+        qint64 starts = 0;
         qint64 ends = 0;
+        qint64 endTimes = 0;
         qint64 answers = 0;
-        // Each set's UUIDs summed (uuidWeight): equal counts and sums say
-        // two sets are the same beyond reasonable doubt.
-        qint64 runsSum = 0;
-        qint64 endsSum = 0;
-        qint64 answersSum = 0;
+        qint64 answerTimes = 0;
         QDateTime lastStart;
         QDateTime lastAnswer;
     };
-    // A UUID's first 32 bits, the weight of it in the sums above (0 for
-    // text that is no UUID).
-    static qint64 uuidWeight(const QString &uuid);
     static bool readOnServer(QSqlDatabase db, const QStringList &learnerIds, bool answersToo,
                              std::map<QString, OnServer> &held, QString *error = nullptr);
     static bool mergeFetched(QSqlDatabase db, const std::vector<FetchedLearner> &learners, QString *error = nullptr,

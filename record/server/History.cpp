@@ -4,10 +4,11 @@ namespace ServerHistory {
 
 namespace {
 
-QDateTime timeFrom(const PgConnection::Result &result, size_t row, int column)
+using Row = PgConnection::Row;
+
+QDateTime timeFrom(const Row &row, int column)
 {
-    return result.isNull(row, column) ? QDateTime()
-                                      : QDateTime::fromMSecsSinceEpoch(result.value(row, column).toLongLong(), Qt::UTC);
+    return row.isNull(column) ? QDateTime() : QDateTime::fromMSecsSinceEpoch(row.number(column), Qt::UTC);
 }
 
 bool failed(PgConnection &connection, const PgConnection::Result &result, QString *error, QString *sqlState)
@@ -21,32 +22,35 @@ bool failed(PgConnection &connection, const PgConnection::Result &result, QStrin
     return false;
 }
 
-FetchedRun runFrom(const PgConnection::Result &result, size_t row, int first)
+// A run from its columns: id, mode, lesson key and title, start, end,
+// asked, right, score, outcome, from the column first on.
+FetchedRun runFrom(const Row &row, int first)
 {
     FetchedRun run;
-    run.uuid = result.value(row, first);
-    run.row.mode = result.value(row, first + 1).toInt();
-    run.row.lessonKey = result.value(row, first + 2);
-    run.row.lessonTitle = result.value(row, first + 3);
-    run.row.startedAt = timeFrom(result, row, first + 4);
-    run.row.endedAt = timeFrom(result, row, first + 5);
-    run.row.asked = result.value(row, first + 6).toInt();
-    run.row.right = result.value(row, first + 7).toInt();
-    if (!result.isNull(row, first + 8))
-        run.row.score = result.value(row, first + 8).toInt();
-    run.row.outcome = static_cast<RunOutcome>(result.value(row, first + 9).toInt());
+    run.uuid = row.text(first);
+    run.row.mode = static_cast<int>(row.number(first + 1));
+    run.row.lessonKey = row.text(first + 2);
+    run.row.lessonTitle = row.text(first + 3);
+    run.row.startedAt = timeFrom(row, first + 4);
+    run.row.endedAt = timeFrom(row, first + 5);
+    run.row.asked = static_cast<int>(row.number(first + 6));
+    run.row.right = static_cast<int>(row.number(first + 7));
+    if (!row.isNull(first + 8))
+        run.row.score = static_cast<int>(row.number(first + 8));
+    run.row.outcome = static_cast<RunOutcome>(row.number(first + 9));
     return run;
 }
 
-FetchedAnswer answerFrom(const PgConnection::Result &result, size_t row, int first)
+// An answer from its columns: id, run, lesson key, spelling, kind, time.
+FetchedAnswer answerFrom(const Row &row, int first)
 {
     FetchedAnswer answer;
-    answer.uuid = result.value(row, first);
-    answer.runUuid = result.value(row, first + 1);
-    answer.row.lessonKey = result.value(row, first + 2);
-    answer.row.spelling = result.value(row, first + 3);
-    answer.row.kind = static_cast<AnswerKind>(result.value(row, first + 4).toInt());
-    answer.row.at = timeFrom(result, row, first + 5);
+    answer.uuid = row.text(first);
+    answer.runUuid = row.text(first + 1);
+    answer.row.lessonKey = row.text(first + 2);
+    answer.row.spelling = row.text(first + 3);
+    answer.row.kind = static_cast<AnswerKind>(row.number(first + 4));
+    answer.row.at = timeFrom(row, first + 5);
     return answer;
 }
 
@@ -67,31 +71,22 @@ bool fetch(PgConnection &connection, const QString &learnerId, FetchedHistory &h
     PgConnection::Result result = connection.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
     if (!result.ok)
         return failed(connection, result, error, sqlState);
-    result = connection.execParams(
+    result = connection.execEach(
         QStringLiteral("SELECT id::text, mode, lesson_key, lesson_title, started_at, ended_at, asked, right_count, "
                        "score, outcome FROM wordmill.history_runs($1::uuid)"),
-        {learnerId});
+        {learnerId}, [&](const Row &row) { history.runs.push_back(runFrom(row, 0)); });
     if (!result.ok)
         return failed(connection, result, error, sqlState);
-    history.runs.reserve(result.rows.size());
-    for (size_t row = 0; row < result.rows.size(); ++row)
-        history.runs.push_back(runFrom(result, row, 0));
-    if (!withAnswers) {
-        result = connection.exec(QStringLiteral("COMMIT"));
-        return result.ok || failed(connection, result, error, sqlState);
+    if (withAnswers) {
+        result =
+            connection.execEach(QStringLiteral("SELECT id::text, run_id::text, lesson_key, spelling, kind, "
+                                               "answered_at FROM wordmill.history_answers($1::uuid)"),
+                                {learnerId}, [&](const Row &row) { history.answers.push_back(answerFrom(row, 0)); });
+        if (!result.ok)
+            return failed(connection, result, error, sqlState);
     }
-    result = connection.execParams(QStringLiteral("SELECT id::text, run_id::text, lesson_key, spelling, kind, "
-                                                  "answered_at FROM wordmill.history_answers($1::uuid)"),
-                                   {learnerId});
-    if (!result.ok)
-        return failed(connection, result, error, sqlState);
-    history.answers.reserve(result.rows.size());
-    for (size_t row = 0; row < result.rows.size(); ++row)
-        history.answers.push_back(answerFrom(result, row, 0));
     result = connection.exec(QStringLiteral("COMMIT"));
-    if (!result.ok)
-        return failed(connection, result, error, sqlState);
-    return true;
+    return result.ok || failed(connection, result, error, sqlState);
 }
 
 bool fetchLearners(PgConnection &connection, const std::vector<Wanted> &wanted, bool withAnswers,
@@ -113,66 +108,77 @@ bool fetchLearners(PgConnection &connection, const std::vector<Wanted> &wanted, 
     }
     const QString idArray = arrayOf(ids);
     const QString sinceArray = arrayOf(since);
+    // The rows come in the order the server reads them, mostly a learner's
+    // after each other: the last learner found is tried first.
+    size_t last = 0;
+    const auto learnerOf = [&](const Row &row) -> FetchedLearner * {
+        const QString id = row.text(0);
+        if (fetched[last].learnerId != id) {
+            const auto found = index.find(id);
+            if (found == index.end())
+                return nullptr;
+            last = found->second;
+        }
+        return &fetched[last];
+    };
     PgConnection::Result result = connection.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
     if (!result.ok)
         return failed(connection, result, error, nullptr);
-    result = connection.execParams(
-        QStringLiteral(
-            "SELECT r.learner_id::text, r.id::text, r.mode, r.lesson_key, r.lesson_title, "
-            "(extract(epoch FROM r.started_at) * 1000)::bigint, (extract(epoch FROM e.ended_at) * 1000)::bigint, "
-            "coalesce(e.asked, 0), coalesce(e.right_count, 0), e.score, coalesce(e.outcome, 0) "
-            "FROM unnest($1::uuid[], $2::bigint[]) AS w(learner, since) "
-            "JOIN wordmill.runs r ON r.learner_id = w.learner "
-            "LEFT JOIN wordmill.run_ends e ON e.run_id = r.id "
-            "WHERE w.since IS NULL OR r.started_at >= to_timestamp(w.since / 1000.0)"),
-        {idArray, sinceArray});
+    // A class's rows are read faster by one process than by workers that
+    // first have to be started.
+    result = connection.exec(QStringLiteral("SET LOCAL max_parallel_workers_per_gather = 0"));
     if (!result.ok)
         return failed(connection, result, error, nullptr);
-    for (size_t row = 0; row < result.rows.size(); ++row) {
-        const auto learner = index.find(result.value(row, 0));
-        if (learner != index.end())
-            fetched[learner->second].history.runs.push_back(runFrom(result, row, 1));
-    }
+    result = connection.execEach(
+        QStringLiteral("SELECT r.learner_id::text, r.id::text, r.mode, r.lesson_key, r.lesson_title, "
+                       "(extract(epoch FROM r.started_at) * 1000)::bigint, "
+                       "(extract(epoch FROM e.ended_at) * 1000)::bigint, coalesce(e.asked, 0), "
+                       "coalesce(e.right_count, 0), e.score, coalesce(e.outcome, 0) "
+                       "FROM unnest($1::uuid[], $2::bigint[]) AS w(learner, since) "
+                       "JOIN wordmill.runs r ON r.learner_id = w.learner "
+                       "LEFT JOIN wordmill.run_ends e ON e.run_id = r.id "
+                       "WHERE w.since IS NULL OR r.started_at >= to_timestamp(w.since / 1000.0)"),
+        {idArray, sinceArray}, [&](const Row &row) {
+            if (FetchedLearner *learner = learnerOf(row))
+                learner->history.runs.push_back(runFrom(row, 1));
+        });
+    if (!result.ok)
+        return failed(connection, result, error, nullptr);
     if (withAnswers) {
-        result = connection.execParams(
+        result = connection.execEach(
             QStringLiteral("SELECT a.learner_id::text, a.id::text, a.run_id::text, a.lesson_key, a.spelling, a.kind, "
                            "(extract(epoch FROM a.answered_at) * 1000)::bigint "
                            "FROM unnest($1::uuid[], $2::bigint[]) AS w(learner, since) "
                            "JOIN wordmill.answers a ON a.learner_id = w.learner "
                            "WHERE w.since IS NULL OR a.answered_at >= to_timestamp(w.since / 1000.0)"),
-            {idArray, sinceArray});
+            {idArray, sinceArray}, [&](const Row &row) {
+                if (FetchedLearner *learner = learnerOf(row))
+                    learner->history.answers.push_back(answerFrom(row, 1));
+            });
         if (!result.ok)
             return failed(connection, result, error, nullptr);
-        for (size_t row = 0; row < result.rows.size(); ++row) {
-            const auto learner = index.find(result.value(row, 0));
-            if (learner != index.end())
-                fetched[learner->second].history.answers.push_back(answerFrom(result, row, 1));
-        }
     }
     if (!partIds.isEmpty()) {
         // What the server holds of each learner read in part, all of it:
         // the caller holds every row when its counts and sums are these.
-        // A UUID's weight, its first 32 bits, as RecordStore::uuidWeight.
-        result = connection.execParams(
-            QStringLiteral("SELECT w.learner::text, r.runs, r.runs_sum, r.ends, r.ends_sum, a.answers, a.answers_sum "
+        result = connection.execEach(
+            QStringLiteral("SELECT w.learner::text, r.runs, r.starts, r.ends, r.end_times, a.answers, a.answer_times "
                            "FROM unnest($1::uuid[]) AS w(learner) "
                            "CROSS JOIN LATERAL (SELECT count(*) AS runs, "
-                           "coalesce(sum(('x' || left(r.id::text, 8))::bit(32)::bigint), 0) AS runs_sum, "
+                           "coalesce(sum((extract(epoch FROM r.started_at) * 1000)::bigint), 0) AS starts, "
                            "count(e.run_id) AS ends, "
-                           "coalesce(sum(('x' || left(e.run_id::text, 8))::bit(32)::bigint), 0) AS ends_sum "
+                           "coalesce(sum((extract(epoch FROM e.ended_at) * 1000)::bigint), 0) AS end_times "
                            "FROM wordmill.runs r LEFT JOIN wordmill.run_ends e ON e.run_id = r.id "
                            "WHERE r.learner_id = w.learner) AS r "
                            "CROSS JOIN LATERAL (SELECT count(*) AS answers, "
-                           "coalesce(sum(('x' || left(a.id::text, 8))::bit(32)::bigint), 0) AS answers_sum "
+                           "coalesce(sum((extract(epoch FROM a.answered_at) * 1000)::bigint), 0) AS answer_times "
                            "FROM wordmill.answers a WHERE $2 AND a.learner_id = w.learner) AS a"),
-            {arrayOf(partIds), withAnswers ? QStringLiteral("true") : QStringLiteral("false")});
+            {arrayOf(partIds), withAnswers ? QStringLiteral("true") : QStringLiteral("false")}, [&](const Row &row) {
+                counts[row.text(0)] = ServerCounts{row.number(1), row.number(2), row.number(3),
+                                                   row.number(4), row.number(5), row.number(6)};
+            });
         if (!result.ok)
             return failed(connection, result, error, nullptr);
-        for (size_t row = 0; row < result.rows.size(); ++row)
-            counts[result.value(row, 0)] =
-                ServerCounts{result.value(row, 1).toLongLong(), result.value(row, 3).toLongLong(),
-                             result.value(row, 5).toLongLong(), result.value(row, 2).toLongLong(),
-                             result.value(row, 4).toLongLong(), result.value(row, 6).toLongLong()};
     }
     result = connection.exec(QStringLiteral("COMMIT"));
     return result.ok || failed(connection, result, error, nullptr);

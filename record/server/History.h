@@ -24,7 +24,7 @@ bool fetch(PgConnection &connection, const QString &learnerId, FetchedHistory &h
 // tables as a teacher's login may, in one snapshot and one statement per
 // kind of row. A learner with a since is read from that time on (runs by
 // their start, answers by their time), with the server's counts of all
-// their rows and their UUIDs' sums so that the caller can tell whether what it holds is whole;
+// their rows and their times' sums so that the caller can tell whether what it holds is whole;
 // a learner without one is read whole.
 struct Wanted {
     QString learnerId;
@@ -33,11 +33,11 @@ struct Wanted {
 // As RecordStore::OnServer counts and sums them.
 struct ServerCounts {
     qint64 runs = 0;
+    qint64 starts = 0;
     qint64 ends = 0;
+    qint64 endTimes = 0;
     qint64 answers = 0;
-    qint64 runsSum = 0;
-    qint64 endsSum = 0;
-    qint64 answersSum = 0;
+    qint64 answerTimes = 0;
 };
 bool fetchLearners(PgConnection &connection, const std::vector<Wanted> &wanted, bool withAnswers,
                    std::vector<FetchedLearner> &fetched, std::map<QString, ServerCounts> &counts, QString *error);

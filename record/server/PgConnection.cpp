@@ -2,6 +2,8 @@
 
 #include <libpq-fe.h>
 
+#include <cstdlib>
+
 namespace {
 
 QString oneLine(const char *text)
@@ -71,7 +73,23 @@ void PgConnection::close()
     conn_ = nullptr;
 }
 
-PgConnection::Result PgConnection::collect(PGresult *result)
+bool PgConnection::Row::isNull(int column) const
+{
+    return PQgetisnull(result_, row_, column) == 1;
+}
+
+QString PgConnection::Row::text(int column) const
+{
+    return QString::fromUtf8(PQgetvalue(result_, row_, column), PQgetlength(result_, row_, column));
+}
+
+qint64 PgConnection::Row::number(int column) const
+{
+    // Integers come as decimal text; a NULL as "".
+    return std::strtoll(PQgetvalue(result_, row_, column), nullptr, 10);
+}
+
+PgConnection::Result PgConnection::collect(PGresult *result, const std::function<void(const Row &)> &each)
 {
     Result out;
     if (!result) {
@@ -88,17 +106,24 @@ PgConnection::Result PgConnection::collect(PGresult *result)
     }
     const int rows = PQntuples(result);
     const int columns = PQnfields(result);
+    if (each) {
+        for (int row = 0; row < rows; ++row)
+            each(Row(result, row));
+        PQclear(result);
+        return out;
+    }
     out.rows.reserve(static_cast<size_t>(rows));
     out.nulls.reserve(static_cast<size_t>(rows));
     for (int row = 0; row < rows; ++row) {
         QStringList values;
-        std::vector<bool> nulls;
+        values.reserve(columns);
+        std::vector<bool> nulls(static_cast<size_t>(columns));
         for (int column = 0; column < columns; ++column) {
             const bool null = PQgetisnull(result, row, column) == 1;
-            nulls.push_back(null);
+            nulls[static_cast<size_t>(column)] = null;
             values << (null ? QString() : QString::fromUtf8(PQgetvalue(result, row, column)));
         }
-        out.rows.push_back(values);
+        out.rows.push_back(std::move(values));
         out.nulls.push_back(std::move(nulls));
     }
     PQclear(result);
@@ -113,10 +138,8 @@ PgConnection::Result PgConnection::exec(const QString &sql)
     return collect(PQexec(conn_, sql.toUtf8().constData()));
 }
 
-PgConnection::Result PgConnection::execParams(const QString &sql, const std::vector<std::optional<QString>> &params)
+PGresult *PgConnection::send(const QString &sql, const std::vector<std::optional<QString>> &params)
 {
-    if (!conn_)
-        return collect(nullptr);
     std::vector<QByteArray> bytes;
     bytes.reserve(params.size());
     std::vector<const char *> values;
@@ -124,8 +147,19 @@ PgConnection::Result PgConnection::execParams(const QString &sql, const std::vec
         bytes.push_back(param ? param->toUtf8() : QByteArray());
         values.push_back(param ? bytes.back().constData() : nullptr);
     }
-    return collect(PQexecParams(conn_, sql.toUtf8().constData(), static_cast<int>(values.size()), nullptr,
-                                values.data(), nullptr, nullptr, 0));
+    return PQexecParams(conn_, sql.toUtf8().constData(), static_cast<int>(values.size()), nullptr, values.data(),
+                        nullptr, nullptr, 0);
+}
+
+PgConnection::Result PgConnection::execParams(const QString &sql, const std::vector<std::optional<QString>> &params)
+{
+    return conn_ ? collect(send(sql, params)) : collect(nullptr);
+}
+
+PgConnection::Result PgConnection::execEach(const QString &sql, const std::vector<std::optional<QString>> &params,
+                                            const std::function<void(const Row &)> &each)
+{
+    return conn_ ? collect(send(sql, params), each) : collect(nullptr);
 }
 
 int PgConnection::serverVersion() const

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -49,10 +50,30 @@ public:
     bool needsPassword() const { return needsPassword_; }
     QString lastError() const { return lastError_; }
 
+    // One row of a result as libpq holds it, read where it lies: a large
+    // result is turned into the caller's own rows without a copy of every
+    // value first.
+    class Row {
+    public:
+        bool isNull(int column) const;
+        QString text(int column) const;   // empty when NULL
+        qint64 number(int column) const;  // 0 when NULL or no number
+
+    private:
+        friend class PgConnection;
+        Row(const struct pg_result *result, int row) : result_(result), row_(row) {}
+        const struct pg_result *result_;
+        int row_;
+    };
+
     // A statement without parameters; several may be given at once.
     Result exec(const QString &sql);
     // One statement with $1, $2, … bound to params (UTF-8 text; nullopt is NULL).
     Result execParams(const QString &sql, const std::vector<std::optional<QString>> &params);
+    // As execParams, each row handed to each in turn and not kept: the
+    // Result says how it went and holds no rows.
+    Result execEach(const QString &sql, const std::vector<std::optional<QString>> &params,
+                    const std::function<void(const Row &)> &each);
 
     // What the connection is, for the check: the server's version, the
     // database, the login, and whether TLS is in use.
@@ -62,7 +83,9 @@ public:
     bool tlsInUse() const;
 
 private:
-    Result collect(struct pg_result *result);
+    // What came back, its rows kept unless each takes them.
+    Result collect(struct pg_result *result, const std::function<void(const Row &)> &each = {});
+    struct pg_result *send(const QString &sql, const std::vector<std::optional<QString>> &params);
 
     pg_conn *conn_ = nullptr;
     QString lastError_;

@@ -107,9 +107,9 @@ std::optional<QDateTime> sinceFor(const RecordStore::OnServer &held, bool withAn
 
 bool holdsAll(const RecordStore::OnServer &held, const ServerHistory::ServerCounts &server, bool withAnswers)
 {
-    return held.runs == server.runs && held.runsSum == server.runsSum && held.ends == server.ends
-           && held.endsSum == server.endsSum
-           && (!withAnswers || (held.answers == server.answers && held.answersSum == server.answersSum));
+    return held.runs == server.runs && held.starts == server.starts && held.ends == server.ends
+           && held.endTimes == server.endTimes
+           && (!withAnswers || (held.answers == server.answers && held.answerTimes == server.answerTimes));
 }
 
 }  // namespace

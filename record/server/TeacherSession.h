@@ -43,7 +43,7 @@ public:
     // only its learners' histories, the roster kept as it is. A learner the
     // record already holds rows of is read from a day before the newest
     // of them, and read whole again when the record's rows and the
-    // server's then differ (counted and summed by UUID); so a visit costs
+    // server's then differ (their rows counted and their times summed); so a visit costs
     // what is new. False with the reason in error.
     bool sync(Synced &synced, QString *error, bool withAnswers = true,
               const std::optional<QString> &className = std::nullopt);
