@@ -974,10 +974,11 @@ bool RecordStore::readOnServer(QSqlDatabase db, const QStringList &learnerIds, b
     held.clear();
     QSqlQuery runs(db);
     runs.setForwardOnly(true);
-    runs.prepare(QStringLiteral(
-        "SELECT COUNT(*), COALESCE(SUM(started_at), 0), COUNT(ended), COALESCE(SUM(ended), 0), MAX(started_at) "
-        "FROM (SELECT started_at, CASE WHEN fetched = 1 OR end_sent = 1 THEN ended_at END AS ended FROM runs "
-        "WHERE learner_id = ? AND (fetched = 1 OR start_sent = 1))"));
+    runs.prepare(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(started_at), 0), MAX(started_at) FROM runs "
+                                "WHERE learner_id = ? AND (fetched = 1 OR start_sent = 1)"));
+    QSqlQuery open(db);
+    open.setForwardOnly(true);
+    open.prepare(QStringLiteral("SELECT uuid FROM runs WHERE learner_id = ? AND fetched = 1 AND ended_at IS NULL"));
     QSqlQuery answers(db);
     answers.setForwardOnly(true);
     answers.prepare(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(answered_at), 0), MAX(answered_at) FROM answers "
@@ -994,10 +995,14 @@ bool RecordStore::readOnServer(QSqlDatabase db, const QStringList &learnerIds, b
             return failed(runs);
         learner.runs = runs.value(0).toLongLong();
         learner.starts = runs.value(1).toLongLong();
-        learner.ends = runs.value(2).toLongLong();
-        learner.endTimes = runs.value(3).toLongLong();
-        learner.lastStart = timeFrom(runs.value(4));
+        learner.lastStart = timeFrom(runs.value(2));
         runs.finish();
+        open.addBindValue(id);
+        if (!open.exec())
+            return failed(open);
+        while (open.next())
+            learner.openRuns << open.value(0).toString();
+        open.finish();
         if (!answersToo)
             continue;
         answers.addBindValue(id);

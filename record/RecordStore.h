@@ -179,21 +179,21 @@ public:
     // fetch) is only added, nothing of the learner's goes. A learner not in
     // the record is left out and named in absent, the others are kept.
     // What the record holds of a learner that is also on the school's
-    // server (fetched from it or sent to it): how many runs, run ends and
-    // answers, their times summed (milliseconds), and the latest run's
-    // start and answer's time (the answers only when asked: they are many
-    // more). What a fetch of only what is new starts from, and checks
-    // itself against: equal counts and sums say the record holds the same
-    // rows as the server beyond reasonable doubt.
+    // server (fetched from it or sent to it): how many runs and answers,
+    // their times summed (milliseconds), the latest run's start and
+    // answer's time (the answers only when asked: they are many more),
+    // and the fetched runs still without an end. What a fetch of only what
+    // is new starts from, and checks itself against: equal counts and sums
+    // say the record holds the same rows as the server beyond reasonable
+    // doubt.
     struct OnServer {
         qint64 runs = 0;
         qint64 starts = 0;
-        qint64 ends = 0;
-        qint64 endTimes = 0;
         qint64 answers = 0;
         qint64 answerTimes = 0;
         QDateTime lastStart;
         QDateTime lastAnswer;
+        QStringList openRuns;  // UUIDs
     };
     static bool readOnServer(QSqlDatabase db, const QStringList &learnerIds, bool answersToo,
                              std::map<QString, OnServer> &held, QString *error = nullptr);

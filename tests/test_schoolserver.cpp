@@ -141,17 +141,10 @@ private:
         return menu;
     }
 
-    // Keeps a finished word test on lesson 3, with one answer, for the
-    // learner in another computer's record, and sends it as that
-    // computer's sender would.
-    bool sendFromAnotherComputer(const Learner &learner, int score,
-                                 const QDateTime &startedAt = QDateTime::currentDateTimeUtc().addDays(-1))
+    // Starts a word test on lesson 3 for the learner in another computer's
+    // record, with one answer.
+    static std::optional<RunRow> startTest(RecordStore &store, const Learner &learner, const QDateTime &startedAt)
     {
-        QTemporaryDir other;
-        const QString record = other.filePath(QStringLiteral("record.sqlite"));
-        RecordStore store(record, QStringLiteral("other"));
-        if (store.open() != RecordStore::Opened::Ready || !RecordStore::keepRoster(store.database(), roster_))
-            return false;
         RunRow run;
         run.mode = ModeCode::Test;
         run.lessonKey = QStringLiteral("N3");
@@ -160,7 +153,7 @@ private:
         run.learnerId = learner.id;
         const auto id = store.startRun(run);
         if (!id)
-            return false;
+            return std::nullopt;
         run.id = *id;
         AnswerRow answer;
         answer.runId = *id;
@@ -169,23 +162,50 @@ private:
         answer.kind = AnswerKind::Right;
         answer.at = startedAt.addSecs(5);
         if (!store.addAnswer(answer))
-            return false;
+            return std::nullopt;
+        return run;
+    }
+
+    static bool endTest(RecordStore &store, RunRow run, int score)
+    {
         run.endedAt = run.startedAt.addSecs(60);
         run.asked = run.right = 10;
         run.score = score;
         run.outcome = RunOutcome::Finished;
-        return store.endRun(run)
-               && Sender(
-                      {record,
-                       cluster_->conninfo(kDatabase, kRoom, QStringLiteral("room-pw")),
-                       QStringLiteral("other@pc"),
-                       50,
-                       400,
-                       50,
-                       {}},
-                      [](const QString &) {
-                      }).run(true)
-                      == 0;
+        return store.endRun(run);
+    }
+
+    // Sends what the record holds as another computer's sender would.
+    bool sendFrom(const QString &record)
+    {
+        return Sender({record, cluster_->conninfo(kDatabase, kRoom, QStringLiteral("room-pw")),
+                       QStringLiteral("other@pc"), 50, 400, 50, {}},
+                      [](const QString &) {})
+                   .run(true)
+               == 0;
+    }
+
+    // Another computer's record, the roster in it.
+    std::unique_ptr<RecordStore> anotherComputer(const QTemporaryDir &folder)
+    {
+        auto store = std::make_unique<RecordStore>(folder.filePath(QStringLiteral("record.sqlite")),
+                                                   QUuid::createUuid().toString(QUuid::WithoutBraces));
+        if (store->open() != RecordStore::Opened::Ready || !RecordStore::keepRoster(store->database(), roster_))
+            return nullptr;
+        return store;
+    }
+
+    // Keeps a finished word test on lesson 3, with one answer, for the
+    // learner in another computer's record, and sends it.
+    bool sendFromAnotherComputer(const Learner &learner, int score,
+                                 const QDateTime &startedAt = QDateTime::currentDateTimeUtc().addDays(-1))
+    {
+        QTemporaryDir other;
+        const std::unique_ptr<RecordStore> store = anotherComputer(other);
+        if (!store)
+            return false;
+        const std::optional<RunRow> run = startTest(*store, learner, startedAt);
+        return run && endTest(*store, *run, score) && sendFrom(other.filePath(QStringLiteral("record.sqlite")));
     }
 
 private slots:
@@ -548,6 +568,29 @@ private slots:
         QVERIFY2(bothHalves(runs, answers), qPrintable(error));
         QCOMPARE(here("runs"), onServer("runs"));
         QCOMPARE(here("answers"), onServer("answers"));
+        // A run under way on a computer during the visit, ended after it
+        // when runs have started since beyond the day the visit reaches
+        // back: its end comes all the same.
+        QTemporaryDir folder;
+        const std::unique_ptr<RecordStore> other = anotherComputer(folder);
+        QVERIFY(other);
+        const std::optional<RunRow> open = startTest(*other, learner, now.addSecs(-1800));
+        QVERIFY(open);
+        QVERIFY(sendFrom(folder.filePath(QStringLiteral("record.sqlite"))));
+        QVERIFY2(bothHalves(runs, answers), qPrintable(error));
+        QVERIFY(sendFromAnotherComputer(learner, 75, now.addDays(2)));
+        QVERIFY2(bothHalves(runs, answers), qPrintable(error));
+        QVERIFY(endTest(*other, *open, 55));
+        QVERIFY(sendFrom(folder.filePath(QStringLiteral("record.sqlite"))));
+        QVERIFY2(bothHalves(runs, answers), qPrintable(error));
+        QCOMPARE(here("runs"), onServer("runs"));
+        QSqlQuery ended(store.database());
+        ended.prepare(QStringLiteral("SELECT score FROM runs WHERE learner_id = ? AND started_at = ?"));
+        ended.addBindValue(learner.id);
+        ended.addBindValue(open->startedAt.toMSecsSinceEpoch());
+        QVERIFY(ended.exec() && ended.next());
+        QCOMPARE(ended.value(0).toInt(), 55);
+
         const QDateTime late = now.addDays(-25);
         QSqlQuery query(store.database());
         query.prepare(QStringLiteral("SELECT score, ended_at IS NOT NULL FROM runs WHERE learner_id = ? AND "

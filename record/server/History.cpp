@@ -96,15 +96,17 @@ bool fetchLearners(PgConnection &connection, const std::vector<Wanted> &wanted, 
     counts.clear();
     if (wanted.empty())
         return true;
-    QStringList ids, since, partIds;
+    QStringList ids, since, partIds, openRuns;
     std::map<QString, size_t> index;
     for (const Wanted &learner : wanted) {
         index.emplace(learner.learnerId, fetched.size());
         fetched.push_back(FetchedLearner{learner.learnerId, {}, !learner.since});
         ids << learner.learnerId;
         since << (learner.since ? QString::number(learner.since->toMSecsSinceEpoch()) : QStringLiteral("NULL"));
-        if (learner.since)
+        if (learner.since) {
             partIds << learner.learnerId;
+            openRuns << learner.openRuns;
+        }
     }
     const QString idArray = arrayOf(ids);
     const QString sinceArray = arrayOf(since);
@@ -129,16 +131,19 @@ bool fetchLearners(PgConnection &connection, const std::vector<Wanted> &wanted, 
     result = connection.exec(QStringLiteral("SET LOCAL max_parallel_workers_per_gather = 0"));
     if (!result.ok)
         return failed(connection, result, error, nullptr);
+    // Each learner's time is worked out once, not once a row.
+    const QString learners = QStringLiteral("(SELECT learner, to_timestamp(since / 1000.0) AS since "
+                                            "FROM unnest($1::uuid[], $2::bigint[]) AS u(learner, since)) AS w");
     result = connection.execEach(
         QStringLiteral("SELECT r.learner_id::text, r.id::text, r.mode, r.lesson_key, r.lesson_title, "
                        "(extract(epoch FROM r.started_at) * 1000)::bigint, "
                        "(extract(epoch FROM e.ended_at) * 1000)::bigint, coalesce(e.asked, 0), "
-                       "coalesce(e.right_count, 0), e.score, coalesce(e.outcome, 0) "
-                       "FROM unnest($1::uuid[], $2::bigint[]) AS w(learner, since) "
+                       "coalesce(e.right_count, 0), e.score, coalesce(e.outcome, 0) FROM %1 "
                        "JOIN wordmill.runs r ON r.learner_id = w.learner "
                        "LEFT JOIN wordmill.run_ends e ON e.run_id = r.id "
-                       "WHERE w.since IS NULL OR r.started_at >= to_timestamp(w.since / 1000.0)"),
-        {idArray, sinceArray}, [&](const Row &row) {
+                       "WHERE w.since IS NULL OR r.started_at >= w.since OR r.id = ANY($3::uuid[])")
+            .arg(learners),
+        {idArray, sinceArray, arrayOf(openRuns)}, [&](const Row &row) {
             if (FetchedLearner *learner = learnerOf(row))
                 learner->history.runs.push_back(runFrom(row, 1));
         });
@@ -147,10 +152,10 @@ bool fetchLearners(PgConnection &connection, const std::vector<Wanted> &wanted, 
     if (withAnswers) {
         result = connection.execEach(
             QStringLiteral("SELECT a.learner_id::text, a.id::text, a.run_id::text, a.lesson_key, a.spelling, a.kind, "
-                           "(extract(epoch FROM a.answered_at) * 1000)::bigint "
-                           "FROM unnest($1::uuid[], $2::bigint[]) AS w(learner, since) "
+                           "(extract(epoch FROM a.answered_at) * 1000)::bigint FROM %1 "
                            "JOIN wordmill.answers a ON a.learner_id = w.learner "
-                           "WHERE w.since IS NULL OR a.answered_at >= to_timestamp(w.since / 1000.0)"),
+                           "WHERE w.since IS NULL OR a.answered_at >= w.since")
+                .arg(learners),
             {idArray, sinceArray}, [&](const Row &row) {
                 if (FetchedLearner *learner = learnerOf(row))
                     learner->history.answers.push_back(answerFrom(row, 1));
@@ -161,21 +166,19 @@ bool fetchLearners(PgConnection &connection, const std::vector<Wanted> &wanted, 
     if (!partIds.isEmpty()) {
         // What the server holds of each learner read in part, all of it:
         // the caller holds every row when its counts and sums are these.
+        // A run's end needs no count of its own: an end comes to a run
+        // fetched without one, which is asked for again until it has it.
         result = connection.execEach(
-            QStringLiteral("SELECT w.learner::text, r.runs, r.starts, r.ends, r.end_times, a.answers, a.answer_times "
+            QStringLiteral("SELECT w.learner::text, r.runs, r.starts, a.answers, a.answer_times "
                            "FROM unnest($1::uuid[]) AS w(learner) "
                            "CROSS JOIN LATERAL (SELECT count(*) AS runs, "
-                           "coalesce(sum((extract(epoch FROM r.started_at) * 1000)::bigint), 0) AS starts, "
-                           "count(e.run_id) AS ends, "
-                           "coalesce(sum((extract(epoch FROM e.ended_at) * 1000)::bigint), 0) AS end_times "
-                           "FROM wordmill.runs r LEFT JOIN wordmill.run_ends e ON e.run_id = r.id "
-                           "WHERE r.learner_id = w.learner) AS r "
+                           "coalesce(sum((extract(epoch FROM r.started_at) * 1000)::bigint), 0) AS starts "
+                           "FROM wordmill.runs r WHERE r.learner_id = w.learner) AS r "
                            "CROSS JOIN LATERAL (SELECT count(*) AS answers, "
                            "coalesce(sum((extract(epoch FROM a.answered_at) * 1000)::bigint), 0) AS answer_times "
                            "FROM wordmill.answers a WHERE $2 AND a.learner_id = w.learner) AS a"),
             {arrayOf(partIds), withAnswers ? QStringLiteral("true") : QStringLiteral("false")}, [&](const Row &row) {
-                counts[row.text(0)] = ServerCounts{row.number(1), row.number(2), row.number(3),
-                                                   row.number(4), row.number(5), row.number(6)};
+                counts[row.text(0)] = ServerCounts{row.number(1), row.number(2), row.number(3), row.number(4)};
             });
         if (!result.ok)
             return failed(connection, result, error, nullptr);

@@ -23,19 +23,20 @@ bool fetch(PgConnection &connection, const QString &learnerId, FetchedHistory &h
 // Several learners' runs, with answers when asked, read straight from the
 // tables as a teacher's login may, in one snapshot and one statement per
 // kind of row. A learner with a since is read from that time on (runs by
-// their start, answers by their time), with the server's counts of all
-// their rows and their times' sums so that the caller can tell whether what it holds is whole;
-// a learner without one is read whole.
+// their start, answers by their time), with the runs in openRuns again
+// (their ends may have come since), and with the server's counts of all
+// their runs and answers and their times' sums, so that the caller can
+// tell whether what it holds is whole; a learner without one is read
+// whole.
 struct Wanted {
     QString learnerId;
     std::optional<QDateTime> since;
+    QStringList openRuns;
 };
 // As RecordStore::OnServer counts and sums them.
 struct ServerCounts {
     qint64 runs = 0;
     qint64 starts = 0;
-    qint64 ends = 0;
-    qint64 endTimes = 0;
     qint64 answers = 0;
     qint64 answerTimes = 0;
 };

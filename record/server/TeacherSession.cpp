@@ -107,8 +107,7 @@ std::optional<QDateTime> sinceFor(const RecordStore::OnServer &held, bool withAn
 
 bool holdsAll(const RecordStore::OnServer &held, const ServerHistory::ServerCounts &server, bool withAnswers)
 {
-    return held.runs == server.runs && held.starts == server.starts && held.ends == server.ends
-           && held.endTimes == server.endTimes
+    return held.runs == server.runs && held.starts == server.starts
            && (!withAnswers || (held.answers == server.answers && held.answerTimes == server.answerTimes));
 }
 
@@ -168,8 +167,10 @@ bool TeacherSession::bringPart(QSqlDatabase db, const QStringList &ids, bool wit
     if (!RecordStore::readOnServer(db, ids, withAnswers, held, error))
         return false;
     std::vector<ServerHistory::Wanted> wanted;
-    for (const QString &id : ids)
-        wanted.push_back({id, sinceFor(held[id], withAnswers)});
+    for (const QString &id : ids) {
+        const RecordStore::OnServer &learner = held[id];
+        wanted.push_back({id, sinceFor(learner, withAnswers), learner.openRuns});
+    }
     std::vector<FetchedLearner> fetched;
     std::map<QString, ServerHistory::ServerCounts> counts;
     std::vector<QString> absent;
@@ -200,7 +201,7 @@ bool TeacherSession::bringPart(QSqlDatabase db, const QStringList &ids, bool wit
     wanted.clear();
     for (const QString &id : std::as_const(partly)) {
         if (!holdsAll(held[id], counts[id], withAnswers))
-            wanted.push_back({id, std::nullopt});
+            wanted.push_back({id, std::nullopt, {}});
     }
     if (wanted.empty())
         return true;
