@@ -55,7 +55,7 @@ FetchedAnswer answerFrom(const Row &row, int first)
 }
 
 // A PostgreSQL array literal of the values, NULL for a missing one. UUIDs
-// and numbers only: nothing in them needs quoting.
+// and ISO times only: nothing in them needs quoting.
 QString arrayOf(const QStringList &values)
 {
     return QLatin1Char('{') + values.join(QLatin1Char(',')) + QLatin1Char('}');
@@ -102,7 +102,7 @@ bool fetchLearners(PgConnection &connection, const std::vector<Wanted> &wanted, 
         index.emplace(learner.learnerId, fetched.size());
         fetched.push_back(FetchedLearner{learner.learnerId, {}, !learner.since});
         ids << learner.learnerId;
-        since << (learner.since ? QString::number(learner.since->toMSecsSinceEpoch()) : QStringLiteral("NULL"));
+        since << (learner.since ? learner.since->toUTC().toString(Qt::ISODateWithMs) : QStringLiteral("NULL"));
         if (learner.since) {
             partIds << learner.learnerId;
             openRuns << learner.openRuns;
@@ -131,18 +131,18 @@ bool fetchLearners(PgConnection &connection, const std::vector<Wanted> &wanted, 
     result = connection.exec(QStringLiteral("SET LOCAL max_parallel_workers_per_gather = 0"));
     if (!result.ok)
         return failed(connection, result, error, nullptr);
-    // Each learner's time is worked out once, not once a row.
-    const QString learners = QStringLiteral("(SELECT learner, to_timestamp(since / 1000.0) AS since "
-                                            "FROM unnest($1::uuid[], $2::bigint[]) AS u(learner, since)) AS w");
+    // Each learner's rows are read on their own through the learner's
+    // index (OFFSET 0 keeps the planner from joining the whole school's
+    // runs to the class instead), a time on from the index itself.
     result = connection.execEach(
-        QStringLiteral("SELECT r.learner_id::text, r.id::text, r.mode, r.lesson_key, r.lesson_title, "
+        QStringLiteral("SELECT w.learner::text, x.* FROM unnest($1::uuid[], $2::timestamptz[]) AS w(learner, since) "
+                       "CROSS JOIN LATERAL (SELECT r.id::text, r.mode, r.lesson_key, r.lesson_title, "
                        "(extract(epoch FROM r.started_at) * 1000)::bigint, "
                        "(extract(epoch FROM e.ended_at) * 1000)::bigint, coalesce(e.asked, 0), "
-                       "coalesce(e.right_count, 0), e.score, coalesce(e.outcome, 0) FROM %1 "
-                       "JOIN wordmill.runs r ON r.learner_id = w.learner "
-                       "LEFT JOIN wordmill.run_ends e ON e.run_id = r.id "
-                       "WHERE w.since IS NULL OR r.started_at >= w.since OR r.id = ANY($3::uuid[])")
-            .arg(learners),
+                       "coalesce(e.right_count, 0), e.score, coalesce(e.outcome, 0) "
+                       "FROM wordmill.runs r LEFT JOIN wordmill.run_ends e ON e.run_id = r.id "
+                       "WHERE r.learner_id = w.learner "
+                       "AND (w.since IS NULL OR r.started_at >= w.since OR r.id = ANY($3::uuid[])) OFFSET 0) AS x"),
         {idArray, sinceArray, arrayOf(openRuns)}, [&](const Row &row) {
             if (FetchedLearner *learner = learnerOf(row))
                 learner->history.runs.push_back(runFrom(row, 1));
@@ -151,11 +151,12 @@ bool fetchLearners(PgConnection &connection, const std::vector<Wanted> &wanted, 
         return failed(connection, result, error, nullptr);
     if (withAnswers) {
         result = connection.execEach(
-            QStringLiteral("SELECT a.learner_id::text, a.id::text, a.run_id::text, a.lesson_key, a.spelling, a.kind, "
-                           "(extract(epoch FROM a.answered_at) * 1000)::bigint FROM %1 "
-                           "JOIN wordmill.answers a ON a.learner_id = w.learner "
-                           "WHERE w.since IS NULL OR a.answered_at >= w.since")
-                .arg(learners),
+            QStringLiteral(
+                "SELECT w.learner::text, x.* FROM unnest($1::uuid[], $2::timestamptz[]) AS w(learner, since) "
+                "CROSS JOIN LATERAL (SELECT a.id::text, a.run_id::text, a.lesson_key, a.spelling, a.kind, "
+                "(extract(epoch FROM a.answered_at) * 1000)::bigint FROM wordmill.answers a "
+                "WHERE a.learner_id = w.learner AND (w.since IS NULL OR a.answered_at >= w.since) "
+                "OFFSET 0) AS x"),
             {idArray, sinceArray}, [&](const Row &row) {
                 if (FetchedLearner *learner = learnerOf(row))
                     learner->history.answers.push_back(answerFrom(row, 1));
