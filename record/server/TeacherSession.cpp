@@ -13,7 +13,6 @@
 #include <QSqlQuery>
 #include <QUuid>
 #include <algorithm>
-#include <future>
 #include <map>
 
 TeacherSession::TeacherSession(QString recordPath, QString conninfo)
@@ -86,10 +85,9 @@ namespace {
 // counts, and the learner is read whole.
 constexpr qint64 kOverlapMs = 24 * 60 * 60 * 1000;
 
-// Learners read in one statement: a class of runs in two parts, so that the
-// record keeps the first while the server reads the second; answers,
-// thirty times as many, in parts a whole school's year fits in memory with.
-constexpr qsizetype kRunsPart = 20;
+// Learners read in one statement: a class of runs at once; answers, thirty
+// times as many, in parts a whole school's year fits in memory with.
+constexpr qsizetype kRunsPart = 50;
 constexpr qsizetype kAnswersPart = 5;
 
 std::optional<QDateTime> sinceFor(const RecordStore::OnServer &held, bool withAnswers)
@@ -105,19 +103,6 @@ std::optional<QDateTime> sinceFor(const RecordStore::OnServer &held, bool withAn
         newest = std::min(newest, held.lastAnswer);
     }
     return newest.addMSecs(-kOverlapMs);
-}
-
-RecordStore::FetchedPart fetchedPart(bool withAnswers)
-{
-    return withAnswers ? RecordStore::FetchedPart::RunsAndAnswers : RecordStore::FetchedPart::RunsOnly;
-}
-
-void count(const std::vector<FetchedLearner> &learners, TeacherSession::Synced &synced)
-{
-    for (const FetchedLearner &learner : learners) {
-        synced.runs += static_cast<int>(learner.history.runs.size());
-        synced.answers += static_cast<int>(learner.history.answers.size());
-    }
 }
 
 bool holdsAll(const RecordStore::OnServer &held, const ServerHistory::ServerCounts &server, bool withAnswers)
@@ -165,100 +150,66 @@ bool TeacherSession::sync(Synced &synced, QString *error, bool withAnswers, cons
         if (here)
             ids << learner.id;
     }
-    const qsizetype size = withAnswers ? kAnswersPart : kRunsPart;
-    QList<QStringList> parts;
-    for (qsizetype from = 0; from < ids.size(); from += size)
-        parts << ids.mid(from, size);
-    if (parts.isEmpty())
-        return true;
-    std::vector<ServerHistory::Wanted> wanted;
-    if (!askFor(db, parts.constFirst(), withAnswers, wanted, error))
-        return false;
-    PartRead read = readPart(std::move(wanted), withAnswers);
-    for (qsizetype k = 0; k < parts.size(); ++k) {
-        // The server reads the next part while the record keeps this one;
-        // the connection is the other thread's until its part is read.
-        std::future<PartRead> ahead;
-        if (k + 1 < parts.size()) {
-            if (!askFor(db, parts[k + 1], withAnswers, wanted, error))
-                return false;
-            ahead = std::async(std::launch::async, [this, part = std::move(wanted), withAnswers]() mutable {
-                return readPart(std::move(part), withAnswers);
-            });
-        }
-        const bool kept = keepPart(db, read, withAnswers, synced, error);
-        PartRead next = ahead.valid() ? ahead.get() : PartRead();
-        if (!kept || !mendPart(db, read, withAnswers, synced, error))
+    const qsizetype part = withAnswers ? kAnswersPart : kRunsPart;
+    for (qsizetype from = 0; from < ids.size(); from += part) {
+        if (!bringPart(db, ids.mid(from, part), withAnswers, synced, error))
             return false;
-        read = std::move(next);
     }
     return true;
 }
 
-bool TeacherSession::askFor(QSqlDatabase db, const QStringList &ids, bool withAnswers,
-                            std::vector<ServerHistory::Wanted> &wanted, QString *error)
+bool TeacherSession::bringPart(QSqlDatabase db, const QStringList &ids, bool withAnswers, Synced &synced,
+                               QString *error)
 {
-    wanted.clear();
+    const RecordStore::FetchedPart kind =
+        withAnswers ? RecordStore::FetchedPart::RunsAndAnswers : RecordStore::FetchedPart::RunsOnly;
     std::map<QString, RecordStore::OnServer> held;
     if (!RecordStore::readOnServer(db, ids, withAnswers, held, error))
         return false;
+    std::vector<ServerHistory::Wanted> wanted;
     for (const QString &id : ids) {
         const RecordStore::OnServer &learner = held[id];
         wanted.push_back({id, sinceFor(learner, withAnswers), learner.openRuns});
     }
-    return true;
-}
-
-TeacherSession::PartRead TeacherSession::readPart(std::vector<ServerHistory::Wanted> wanted, bool withAnswers)
-{
-    PartRead read;
-    read.ok = ServerHistory::fetchLearners(server_, wanted, withAnswers, read.fetched, read.counts, &read.error);
-    return read;
-}
-
-bool TeacherSession::keepPart(QSqlDatabase db, PartRead &read, bool withAnswers, Synced &synced, QString *error)
-{
-    if (!read.ok) {
-        if (error)
-            *error = read.error;
+    std::vector<FetchedLearner> fetched;
+    std::map<QString, ServerHistory::ServerCounts> counts;
+    std::vector<QString> absent;
+    if (!ServerHistory::fetchLearners(server_, wanted, withAnswers, fetched, counts, error)
+        || !RecordStore::mergeFetched(db, fetched, error, kind, &absent))
         return false;
-    }
-    if (!RecordStore::mergeFetched(db, read.fetched, error, fetchedPart(withAnswers), &read.absent))
-        return false;
-    count(read.fetched, synced);
-    synced.learners += static_cast<int>(read.fetched.size() - read.absent.size());
-    return true;
-}
-
-bool TeacherSession::mendPart(QSqlDatabase db, const PartRead &read, bool withAnswers, Synced &synced, QString *error)
-{
-    if (read.counts.empty())
+    const auto count = [&](const std::vector<FetchedLearner> &learners) {
+        for (const FetchedLearner &learner : learners) {
+            synced.runs += static_cast<int>(learner.history.runs.size());
+            synced.answers += static_cast<int>(learner.history.answers.size());
+        }
+    };
+    count(fetched);
+    synced.learners += static_cast<int>(ids.size() - absent.size());
+    if (counts.empty())
         return true;
+
     // Learners read from a time on whose rows here are not the server's
     // are read again whole: a row came later than the overlap reaches
     // back, or went from the server.
     QStringList partly;
-    for (const auto &[id, server] : read.counts) {
-        if (std::find(read.absent.begin(), read.absent.end(), id) == read.absent.end())
+    for (const auto &[id, server] : counts) {
+        if (std::find(absent.begin(), absent.end(), id) == absent.end())
             partly << id;
     }
-    std::map<QString, RecordStore::OnServer> held;
     if (!RecordStore::readOnServer(db, partly, withAnswers, held, error))
         return false;
-    std::vector<ServerHistory::Wanted> wanted;
+    wanted.clear();
     for (const QString &id : std::as_const(partly)) {
-        if (!holdsAll(held[id], read.counts.at(id), withAnswers))
+        if (!holdsAll(held[id], counts[id], withAnswers))
             wanted.push_back({id, std::nullopt, {}});
     }
     if (wanted.empty())
         return true;
     qCInfo(lcRecord) << wanted.size() << "learners' rows here differ from the server's: read whole again";
-    std::vector<FetchedLearner> fetched;
-    std::map<QString, ServerHistory::ServerCounts> counts;
     if (!ServerHistory::fetchLearners(server_, wanted, withAnswers, fetched, counts, error)
-        || !RecordStore::mergeFetched(db, fetched, error, fetchedPart(withAnswers)))
+        || !RecordStore::mergeFetched(db, fetched, error, kind))
         return false;
-    count(fetched, synced);
+    count(fetched);
     return true;
 }
 

@@ -7,16 +7,12 @@
 // teacher removes goes from the server too, and a roster the teacher reads
 // goes to the server for every computer.
 
-#include "record/RecordStore.h"
-#include "record/server/History.h"
 #include "record/server/PgConnection.h"
 
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
-#include <map>
 #include <optional>
-#include <vector>
 
 class TeacherSession {
 public:
@@ -61,27 +57,9 @@ public:
 
 private:
     bool openRecord(QString *error);
-
-    // One part of the learners read from the server, on whichever thread
-    // read it; what the record did not take, once kept.
-    struct PartRead {
-        bool ok = false;
-        QString error;
-        std::vector<FetchedLearner> fetched;
-        std::map<QString, ServerHistory::ServerCounts> counts;
-        std::vector<QString> absent;
-    };
-    // What to ask the server for each learner: their new rows when the
-    // record already holds theirs, else the whole of them.
-    bool askFor(QSqlDatabase db, const QStringList &ids, bool withAnswers, std::vector<ServerHistory::Wanted> &wanted,
-                QString *error);
-    // The server's side alone: may run on a thread of its own while
-    // nothing else uses the connection.
-    PartRead readPart(std::vector<ServerHistory::Wanted> wanted, bool withAnswers);
-    // The record's side: the part kept, then the learners whose rows still
-    // differ from the server's read again whole.
-    bool keepPart(QSqlDatabase db, PartRead &read, bool withAnswers, Synced &synced, QString *error);
-    bool mendPart(QSqlDatabase db, const PartRead &read, bool withAnswers, Synced &synced, QString *error);
+    // Some of the learners' rows into the record: each learner's new rows
+    // when the record already holds theirs, else the whole of them.
+    bool bringPart(QSqlDatabase db, const QStringList &ids, bool withAnswers, Synced &synced, QString *error);
 
     QString recordPath_;
     QString conninfo_;
