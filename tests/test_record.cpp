@@ -248,8 +248,9 @@ private slots:
             QSqlQuery query(store.database());
             QVERIFY(query.exec(QStringLiteral("PRAGMA user_version")) && query.next());
             QCOMPARE(query.value(0).toInt(), RecordSchema::kVersion);
-            RunRow run{0,  ModeCode::Test,  QStringLiteral("N2"), QStringLiteral("t"), at(1), {}, 0, 0,
-                       {}, RunOutcome::Open};
+            RunRow run{
+                0, ModeCode::Test, QStringLiteral("N2"), QStringLiteral("t"), at(1), {}, 0, 0, {}, RunOutcome::Open,
+                {}};
             const auto id = store.startRun(run);
             QVERIFY(id);
             QVERIFY(store.addAnswer({*id, QStringLiteral("N2"), QStringLiteral("east"), AnswerKind::Right, at(1)}));
@@ -478,7 +479,8 @@ private slots:
                                                     0,
                                                     0,
                                                     {},
-                                                    RunOutcome::Open});
+                                                    RunOutcome::Open,
+                                                    {}});
                     for (int a = 0; a < 10; ++a)
                         store.addAnswer(
                             {*id, QStringLiteral("N1"), QStringLiteral("word%1").arg(a), AnswerKind::Wrong, at(1)});
@@ -784,7 +786,7 @@ private slots:
         for (const QString &run : runs.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             const QStringList parts = run.split(QLatin1Char('@'));
             RunRow row{0, mode, QStringLiteral("N1"), QString(), at(parts[1].toInt()), {}, 10,
-                       7, {},   RunOutcome::Finished};
+                       7, {},   RunOutcome::Finished, {}};
             if (parts[0] != QStringLiteral("-"))
                 row.score = parts[0].toInt();
             rows.push_back(row);
@@ -831,7 +833,7 @@ private slots:
         for (const QString &run : runs.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             const QStringList parts = run.split(QRegularExpression(QStringLiteral("[:@]")));
             const int runMode = parts[1].toInt();
-            RunRow row{0, runMode, parts[0], QString(), at(parts[2].toInt()), {}, 10, 7, {}, RunOutcome::Finished};
+            RunRow row{0, runMode, parts[0], QString(), at(parts[2].toInt()), {}, 10, 7, {}, RunOutcome::Finished, {}};
             if (runMode != ModeCode::Flash && runMode != ModeCode::Practice)
                 row.score = 50;
             rows.push_back(row);

@@ -178,8 +178,13 @@ private:
     // Sends what the record holds as another computer's sender would.
     bool sendFrom(const QString &record)
     {
-        return Sender({record, cluster_->conninfo(kDatabase, kRoom, QStringLiteral("room-pw")),
-                       QStringLiteral("other@pc"), 50, 400, 50, {}},
+        return Sender({record,
+                       cluster_->conninfo(kDatabase, kRoom, QStringLiteral("room-pw")),
+                       QStringLiteral("other@pc"),
+                       50,
+                       400,
+                       50,
+                       {}},
                       [](const QString &) {})
                    .run(true)
                == 0;
@@ -600,6 +605,63 @@ private slots:
         QVERIFY(query.exec() && query.next());
         QCOMPARE(query.value(0).toInt(), 60);
         QVERIFY(query.value(1).toBool());
+    }
+
+    // A class of 45: its answers are read from the server in parts of a
+    // few learners; every learner's runs arrive, their answers after them.
+    void aLargeClassComesInParts()
+    {
+        std::vector<Learner> large;
+        for (int number = 1; number <= 45; ++number) {
+            Learner learner = pupil(number, QStringLiteral("生徒　%1").arg(number));
+            learner.className = QStringLiteral("1-9");
+            learner.grade = QStringLiteral("1");
+            large.push_back(learner);
+        }
+        PgConnection teacher;
+        QVERIFY(teacher.open(cluster_->conninfo(kDatabase, kTeacher), QByteArrayLiteral("teacher-pw")));
+        QString error;
+        QVERIFY2(ServerRoster::write(teacher, large, QStringLiteral("1-9"), QStringLiteral("1-9.csv"), &error),
+                 qPrintable(error));
+        QTemporaryDir folder;
+        const std::unique_ptr<RecordStore> other = anotherComputer(folder);
+        QVERIFY(other);
+        QVERIFY(RecordStore::keepRoster(other->database(), large));
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (int number : {1, 20, 21, 40, 41, 45}) {
+            const std::optional<RunRow> run = startTest(*other, large[number - 1], now.addSecs(-number * 60));
+            QVERIFY(run && endTest(*other, *run, number));
+        }
+        QVERIFY(sendFrom(folder.filePath(QStringLiteral("record.sqlite"))));
+
+        const QString record = home_->filePath(QStringLiteral("record.sqlite"));
+        RecordStore store(record, QStringLiteral("teacher"));
+        QCOMPARE(store.open(), RecordStore::Opened::Ready);
+        TeacherSession session(record, cluster_->conninfo(kDatabase, kRoom));
+        QVERIFY2(session.signIn(kTeacher, QByteArrayLiteral("teacher-pw"), &error), qPrintable(error));
+        int learners = 0;
+        QVERIFY2(session.bringRoster(learners, &error), qPrintable(error));
+        TeacherSession::Synced runs, answers;
+        QVERIFY2(session.sync(runs, &error, false, QStringLiteral("1-9")), qPrintable(error));
+        QVERIFY2(session.sync(answers, &error, true, QStringLiteral("1-9")), qPrintable(error));
+        QCOMPARE(runs.learners, 45);
+        QCOMPARE(runs.runs, 6);
+        QCOMPARE(answers.learners, 45);
+        QCOMPARE(answers.answers, 6);
+        QSqlQuery query(store.database());
+        QVERIFY(query.exec(QStringLiteral("SELECT l.number, r.score, COUNT(a.id) FROM runs r "
+                                          "JOIN learners l ON l.id = r.learner_id "
+                                          "LEFT JOIN answers a ON a.run_id = r.id "
+                                          "WHERE l.class_name = '1-9' AND r.fetched = 1 "
+                                          "GROUP BY r.id ORDER BY l.number")));
+        QStringList rows;
+        while (query.next())
+            rows << QStringLiteral("%1:%2:%3")
+                        .arg(query.value(0).toInt())
+                        .arg(query.value(1).toInt())
+                        .arg(query.value(2).toInt());
+        QCOMPARE(rows, (QStringList{QStringLiteral("1:1:1"), QStringLiteral("20:20:1"), QStringLiteral("21:21:1"),
+                                    QStringLiteral("40:40:1"), QStringLiteral("41:41:1"), QStringLiteral("45:45:1")}));
     }
 
     // A service file without the service: nothing of the server runs.

@@ -535,7 +535,7 @@ private slots:
         const auto options = [&](const QString &name) {
             return Sender::Options{record(name), pupilInfo(), QStringLiteral("pupil@pc"), 50, 400, 50, {}};
         };
-        for (const QString name : {QStringLiteral("a"), QStringLiteral("b")})
+        for (const QString &name : {QStringLiteral("a"), QStringLiteral("b")})
             QCOMPARE(Sender(options(name), [](const QString &) {}).run(true), 0);
 
         const auto spellings = [&] {
