@@ -141,6 +141,30 @@ private:
         return menu;
     }
 
+    // The teacher at this computer: its record open, signed in to the
+    // server with the teacher's own login.
+    struct TeacherHere {
+        TeacherHere(const QString &record, const QString &conninfo)
+            : store(record, QStringLiteral("teacher")),
+              session(record, conninfo)
+        {}
+        RecordStore store;
+        TeacherSession session;
+    };
+    // Null, with the reason in why, when the record or the sign-in failed.
+    std::unique_ptr<TeacherHere> teacherHere(QString &why)
+    {
+        auto here = std::make_unique<TeacherHere>(home_->filePath(QStringLiteral("record.sqlite")),
+                                                  cluster_->conninfo(kDatabase, kRoom));
+        if (here->store.open() != RecordStore::Opened::Ready) {
+            why = here->store.lastError();
+            return nullptr;
+        }
+        if (!here->session.signIn(kTeacher, QByteArrayLiteral("teacher-pw"), &why))
+            return nullptr;
+        return here;
+    }
+
     // Starts a word test on lesson 3 for the learner in another computer's
     // record, with one answer.
     static std::optional<RunRow> startTest(RecordStore &store, const Learner &learner, const QDateTime &startedAt)
@@ -472,12 +496,11 @@ private slots:
     // back.
     void theAnswersUndoNothingDoneMeanwhile()
     {
-        const QString record = home_->filePath(QStringLiteral("record.sqlite"));
-        RecordStore store(record, QStringLiteral("teacher"));
-        QCOMPARE(store.open(), RecordStore::Opened::Ready);
-        TeacherSession session(record, cluster_->conninfo(kDatabase, kRoom));
         QString error;
-        QVERIFY2(session.signIn(kTeacher, QByteArrayLiteral("teacher-pw"), &error), qPrintable(error));
+        const std::unique_ptr<TeacherHere> here = teacherHere(error);
+        QVERIFY2(here, qPrintable(error));
+        RecordStore &store = here->store;
+        TeacherSession &session = here->session;
         TeacherSession::Synced synced;
         QVERIFY2(session.sync(synced, &error, false), qPrintable(error));
         QCOMPARE(synced.answers, 0);
@@ -514,19 +537,18 @@ private slots:
     // reached the server late, and one gone from it, are set right too.
     void aVisitBringsWhatIsNew()
     {
-        const QString record = home_->filePath(QStringLiteral("record.sqlite"));
-        RecordStore store(record, QStringLiteral("teacher"));
-        QCOMPARE(store.open(), RecordStore::Opened::Ready);
-        TeacherSession session(record, cluster_->conninfo(kDatabase, kRoom));
         QString error;
-        QVERIFY2(session.signIn(kTeacher, QByteArrayLiteral("teacher-pw"), &error), qPrintable(error));
+        const std::unique_ptr<TeacherHere> here = teacherHere(error);
+        QVERIFY2(here, qPrintable(error));
+        RecordStore &store = here->store;
+        TeacherSession &session = here->session;
         int learners = 0;
         QVERIFY2(session.bringRoster(learners, &error), qPrintable(error));
         const Learner learner = roster_[1];
         const QDateTime now = QDateTime::currentDateTimeUtc();
         QVERIFY(sendFromAnotherComputer(learner, 70, now.addDays(-30)));
         QVERIFY(sendFromAnotherComputer(learner, 80, now.addDays(-20)));
-        const auto here = [&](const char *table) {
+        const auto heldHere = [&](const char *table) {
             QSqlQuery query(store.database());
             query.prepare(
                 QStringLiteral("SELECT uuid FROM %1 WHERE learner_id = ? AND fetched = 1").arg(QLatin1String(table)));
@@ -548,8 +570,8 @@ private slots:
         };
         TeacherSession::Synced runs, answers;
         QVERIFY2(bothHalves(runs, answers), qPrintable(error));
-        QCOMPARE(here("runs"), onServer("runs"));
-        QCOMPARE(here("answers"), onServer("answers"));
+        QCOMPARE(heldHere("runs"), onServer("runs"));
+        QCOMPARE(heldHere("answers"), onServer("answers"));
         QCOMPARE(runs.runs, count(QStringLiteral("SELECT count(*) FROM wordmill.runs r JOIN wordmill.learners l "
                                                  "ON l.id = r.learner_id WHERE l.class_name = '3-2'")));
 
@@ -557,8 +579,8 @@ private slots:
         // held (twenty days ago), not the month-old one again.
         QVERIFY(sendFromAnotherComputer(learner, 90, now.addSecs(-3600)));
         QVERIFY2(bothHalves(runs, answers), qPrintable(error));
-        QCOMPARE(here("runs"), onServer("runs"));
-        QCOMPARE(here("answers"), onServer("answers"));
+        QCOMPARE(heldHere("runs"), onServer("runs"));
+        QCOMPARE(heldHere("answers"), onServer("answers"));
         const int classRuns = count(QStringLiteral("SELECT count(*) FROM wordmill.runs r JOIN wordmill.learners l "
                                                    "ON l.id = r.learner_id WHERE l.class_name = '3-2'"));
         QVERIFY2(runs.runs >= 1 && runs.runs < classRuns, qPrintable(QString::number(runs.runs)));
@@ -571,8 +593,8 @@ private slots:
                            .arg(learner.id)),
                  1);
         QVERIFY2(bothHalves(runs, answers), qPrintable(error));
-        QCOMPARE(here("runs"), onServer("runs"));
-        QCOMPARE(here("answers"), onServer("answers"));
+        QCOMPARE(heldHere("runs"), onServer("runs"));
+        QCOMPARE(heldHere("answers"), onServer("answers"));
         // A run under way on a computer during the visit, ended after it
         // when runs have started since beyond the day the visit reaches
         // back: its end comes all the same.
@@ -588,7 +610,7 @@ private slots:
         QVERIFY(endTest(*other, *open, 55));
         QVERIFY(sendFrom(folder.filePath(QStringLiteral("record.sqlite"))));
         QVERIFY2(bothHalves(runs, answers), qPrintable(error));
-        QCOMPARE(here("runs"), onServer("runs"));
+        QCOMPARE(heldHere("runs"), onServer("runs"));
         QSqlQuery ended(store.database());
         ended.prepare(QStringLiteral("SELECT score FROM runs WHERE learner_id = ? AND started_at = ?"));
         ended.addBindValue(learner.id);
@@ -634,11 +656,10 @@ private slots:
         }
         QVERIFY(sendFrom(folder.filePath(QStringLiteral("record.sqlite"))));
 
-        const QString record = home_->filePath(QStringLiteral("record.sqlite"));
-        RecordStore store(record, QStringLiteral("teacher"));
-        QCOMPARE(store.open(), RecordStore::Opened::Ready);
-        TeacherSession session(record, cluster_->conninfo(kDatabase, kRoom));
-        QVERIFY2(session.signIn(kTeacher, QByteArrayLiteral("teacher-pw"), &error), qPrintable(error));
+        const std::unique_ptr<TeacherHere> here = teacherHere(error);
+        QVERIFY2(here, qPrintable(error));
+        RecordStore &store = here->store;
+        TeacherSession &session = here->session;
         int learners = 0;
         QVERIFY2(session.bringRoster(learners, &error), qPrintable(error));
         TeacherSession::Synced runs, answers;
