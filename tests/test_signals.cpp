@@ -26,6 +26,7 @@
 #include "app/App.h"
 #include "screens/FileDlg1.h"
 #include "frame/FormWindow.h"
+#include "support/ShownWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -69,16 +70,6 @@ QAction *findAction(const QList<QAction *> &actions, const QString &text)
     for (QAction *action : actions) {
         if (action->text() == text)
             return action;
-    }
-    return nullptr;
-}
-
-template <typename Window>
-Window *visibleWindow()
-{
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (auto *found = dynamic_cast<Window *>(window); found && found->isVisible())
-            return found;
     }
     return nullptr;
 }
@@ -229,7 +220,7 @@ private slots:
                 break;
             app.ownLists().preview()->takeIn->click();
             if (State(state) == State::Question) {
-                QTRY_VERIFY(visibleWindow<QMessageBox>());
+                QTRY_VERIFY(shownWindow<QMessageBox>());
                 break;
             }
             QVERIFY(app.ownLists().progress() && app.ownLists().progress()->isVisible());
@@ -238,8 +229,8 @@ private slots:
                 // キャンセル: the recordings stop and the question whether to
                 // keep the list without them stays open until the signal.
                 QTest::mouseClick(app.ownLists().progress()->findChild<QPushButton *>(), Qt::LeftButton);
-                QTRY_VERIFY(visibleWindow<QMessageBox>());
-                QVERIFY(visibleWindow<QMessageBox>()->text().contains(QStringLiteral("音が出ないまま")));
+                QTRY_VERIFY(shownWindow<QMessageBox>());
+                QVERIFY(shownWindow<QMessageBox>()->text().contains(QStringLiteral("音が出ないまま")));
             }
             break;
         }
@@ -248,11 +239,11 @@ private slots:
             QAction *record = findAction(menu->menuBar()->actions(), QStringLiteral("記録(&R)"));
             QVERIFY(record);
             record->trigger();
-            QVERIFY(visibleWindow<RecordWindow>());
+            QVERIFY(shownWindow<RecordWindow>());
             break;
         }
         case State::Chooser:
-            QTRY_VERIFY(visibleWindow<LearnerChooser>());
+            QTRY_VERIFY(shownWindow<LearnerChooser>());
             break;
         case State::ByEar: {
             QAction *byEar = findAction(menu->menuBar()->actions(), QStringLiteral("聞き取り(&K)"));
