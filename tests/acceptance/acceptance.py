@@ -7,11 +7,13 @@ sound through SDL's disk driver, and the faults a learner can cause.
 
 BUILD_DIR holds the built wordmill, wordmill-lesson and MDA/. Needs an X
 server in DISPLAY and an accessibility bus (see run.sh). Prints one line per
-scenario and closes with "N passed, N failed".
+scenario and closes with "N passed, N failed". The roads' folders are
+removed at the end unless WORDMILL_KEEP_ROADS is set.
 """
 
 import csv
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -1102,16 +1104,24 @@ def main(argv):
     chosen = argv[2:] or list(SCENARIOS)
     workdir = tempfile.mkdtemp(prefix="wordmill-acceptance-")
     passed = failed = 0
-    for name in chosen:
-        started = time.monotonic()
-        try:
-            SCENARIOS[name](build_dir, workdir)
-            passed += 1
-            print(f"PASS {name} ({time.monotonic() - started:.1f} s)", flush=True)
-        except Exception:
-            failed += 1
-            print(f"FAIL {name} ({time.monotonic() - started:.1f} s)", flush=True)
-            traceback.print_exc()
+    try:
+        for name in chosen:
+            started = time.monotonic()
+            try:
+                SCENARIOS[name](build_dir, workdir)
+                passed += 1
+                print(f"PASS {name} ({time.monotonic() - started:.1f} s)", flush=True)
+            except Exception:
+                failed += 1
+                print(f"FAIL {name} ({time.monotonic() - started:.1f} s)", flush=True)
+                traceback.print_exc()
+    finally:
+        # The roads' folders are only worth keeping to look into a failure,
+        # and then only when asked: left behind, runs fill the disk.
+        if os.environ.get("WORDMILL_KEEP_ROADS"):
+            print(f"the roads are kept in {workdir}")
+        else:
+            shutil.rmtree(workdir, onerror=lambda _f, path, err: print(f"not removed: {path}: {err[1]}"))
     print(f"{passed} passed, {failed} failed")
     return 0 if failed == 0 else 1
 

@@ -292,21 +292,33 @@ class Program:
         return text
 
 
+def place(source, target):
+    """Puts a build's file into a road's folder. A hard link where the two
+    share a file system: a sanitizer build of the program is near 100 MB and
+    a whole run lays out some forty roads."""
+    if os.path.isdir(target):
+        target = os.path.join(target, os.path.basename(source))
+    try:
+        os.link(source, target)
+    except OSError:
+        shutil.copy2(source, target)
+
+
 def copy_program(build_dir, folder, lessons, sounds):
     """Lays out a copy of the program as it is installed: the binary with a
     Data folder holding the given lessons ({key: [(meaning, spelling)]},
     encoded by the lesson tool) and an MDA folder with the given sound files
-    copied from the build's."""
+    taken from the build's."""
     os.makedirs(os.path.join(folder, "Data"), exist_ok=True)
-    shutil.copy2(os.path.join(build_dir, "wordmill"), folder)
+    place(os.path.join(build_dir, "wordmill"), folder)
     os.makedirs(os.path.join(folder, "modules"), exist_ok=True)  # the record's chart
-    shutil.copy2(os.path.join(build_dir, "modules", "libwordmill_chart.so"), os.path.join(folder, "modules"))
+    place(os.path.join(build_dir, "modules", "libwordmill_chart.so"), os.path.join(folder, "modules"))
     # So does the sender to a school's server.
     if os.path.exists(os.path.join(build_dir, "wordmill-sender")):
-        shutil.copy2(os.path.join(build_dir, "wordmill-sender"), folder)
+        place(os.path.join(build_dir, "wordmill-sender"), folder)
     # The per-word recording step lies beside the program when installed.
     if os.path.exists(os.path.join(build_dir, "say_word.sh")):
-        shutil.copy2(os.path.join(build_dir, "say_word.sh"), folder)
+        place(os.path.join(build_dir, "say_word.sh"), folder)
     for key, words in lessons.items():
         source = os.path.join(folder, f"{key}.txt")
         with open(source, "w", encoding="utf-8") as f:
@@ -318,4 +330,4 @@ def copy_program(build_dir, folder, lessons, sounds):
     if sounds is not None:
         os.makedirs(os.path.join(folder, "MDA"), exist_ok=True)
         for name in sounds:
-            shutil.copy2(os.path.join(build_dir, "MDA", name), os.path.join(folder, "MDA", name))
+            place(os.path.join(build_dir, "MDA", name), os.path.join(folder, "MDA", name))
