@@ -27,7 +27,8 @@ struct ClassGroup {
     enum class Kind {
         Everyone,  // every learner in the roster, and the default learner
         Class,     // the learners in the roster of one 組
-        NoClass,   // learners without a 組: the default learner (名簿外), a roster without 組
+        NoClass,   // learners without a 組: the default learners (名簿外, this computer's and, with a
+                   // server, others'), a roster without 組
         Hidden,    // learners no longer in their class's roster, of any 組
     };
     Kind kind = Kind::Everyone;

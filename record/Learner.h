@@ -15,6 +15,12 @@ struct Learner {
     QString kana;            // ふりがな
     bool hidden = false;     // no longer in the roster of their class: kept, not offered to choose
     bool isDefault = false;  // the account's default learner
+    // Another computer's default learner ("user@computer"), brought from the
+    // school's server for the teacher: shown with the class, never offered
+    // to choose, not part of any roster.
+    QString account{};
+
+    bool isOtherAccount() const { return !account.isEmpty(); }
 };
 
 // The default learner's name.

@@ -128,7 +128,7 @@ std::vector<ClassToChoose> classesToChoose(const std::vector<Learner> &learners)
     std::vector<ClassToChoose> classes;
     std::map<std::pair<QString, QString>, std::size_t> indexOf;
     for (const Learner &learner : learners) {
-        if (learner.isDefault || learner.hidden)
+        if (learner.isDefault || learner.hidden || learner.isOtherAccount())
             continue;
         const auto key = std::pair(learner.grade, learner.className);
         auto found = indexOf.find(key);

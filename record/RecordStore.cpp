@@ -82,6 +82,9 @@ const char *const kMigrations[] = {
     "ALTER TABLE answers ADD COLUMN sent INTEGER NOT NULL DEFAULT 0;"
     "CREATE INDEX runs_unsent ON runs(id) WHERE start_sent = 0 OR (end_sent = 0 AND ended_at IS NOT NULL);"
     "CREATE INDEX answers_unsent ON answers(id) WHERE sent = 0;",
+    // 4 → 5: other computers' default learners, brought from the server for
+    // the teacher, are kept under their accounts ("user@computer").
+    "ALTER TABLE learners ADD COLUMN account TEXT;",
 };
 static_assert(std::size(kMigrations) == RecordSchema::kVersion);
 
@@ -862,15 +865,16 @@ std::vector<Learner> RecordStore::learners()
     std::vector<Learner> rows;
     QSqlQuery query(database());
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT id, roster_id, class_name, grade, number, name, kana, hidden, is_default "
-                                   "FROM learners ORDER BY is_default DESC, class_name, number, kana, name"))) {
+    if (!query.exec(QStringLiteral("SELECT id, roster_id, class_name, grade, number, name, kana, hidden, is_default, "
+                                   "account FROM learners ORDER BY is_default DESC, class_name, number, kana, name"))) {
         readFailed("learners", query);
         return rows;
     }
     while (query.next())
         rows.push_back(Learner{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
                                query.value(3).toString(), query.value(4).toInt(), query.value(5).toString(),
-                               query.value(6).toString(), query.value(7).toBool(), query.value(8).toBool()});
+                               query.value(6).toString(), query.value(7).toBool(), query.value(8).toBool(),
+                               query.value(9).toString()});
     return rows;
 }
 
@@ -1152,6 +1156,69 @@ bool RecordStore::mergeFetched(QSqlDatabase db, const std::vector<FetchedLearner
     return true;
 }
 
+bool RecordStore::keepAccounts(QSqlDatabase db, const std::vector<Learner> &accounts, QString *error)
+{
+    QSqlQuery query(db);
+    const auto failed = [&](const QSqlError &why) {
+        if (error)
+            *error = why.text();
+        query.finish();
+        db.rollback();
+        return false;
+    };
+    if (!db.transaction()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    QSet<QString> onServer;
+    // A learner of this record under the same id (its own default learner,
+    // sent under its account) stays what it is.
+    query.prepare(
+        QStringLiteral("INSERT INTO learners(id, name, account, hidden, is_default) VALUES(?, ?, ?, 0, 0) "
+                       "ON CONFLICT(id) DO UPDATE SET name = excluded.name, account = excluded.account, hidden = 0 "
+                       "WHERE is_default = 0 AND account IS NOT NULL"));
+    for (const Learner &learner : accounts) {
+        if (learner.account.isEmpty())
+            continue;
+        onServer.insert(learner.id);
+        query.addBindValue(learner.id);
+        query.addBindValue(learner.account);
+        query.addBindValue(learner.account);
+        if (!query.exec())
+            return failed(query.lastError());
+    }
+    // One the server no longer has was removed there: what was fetched of
+    // them goes too.
+    if (!query.exec(QStringLiteral("SELECT id FROM learners WHERE account IS NOT NULL AND is_default = 0")))
+        return failed(query.lastError());
+    QStringList gone;
+    while (query.next()) {
+        if (!onServer.contains(query.value(0).toString()))
+            gone << query.value(0).toString();
+    }
+    query.finish();
+    // Rows this computer kept of them itself (none, but for a record
+    // copied from elsewhere) keep them, hidden.
+    const char *const steps[] = {"DELETE FROM answers WHERE learner_id = ? AND fetched = 1",
+                                 "DELETE FROM runs WHERE learner_id = ? AND fetched = 1",
+                                 "UPDATE learners SET hidden = 1 WHERE id = ?",
+                                 "DELETE FROM learners WHERE id = ? "
+                                 "AND NOT EXISTS (SELECT 1 FROM runs WHERE learner_id = learners.id) "
+                                 "AND NOT EXISTS (SELECT 1 FROM answers WHERE learner_id = learners.id)"};
+    for (const QString &id : std::as_const(gone)) {
+        for (const char *step : steps) {
+            query.prepare(QString::fromLatin1(step));
+            query.addBindValue(id);
+            if (!query.exec())
+                return failed(query.lastError());
+        }
+    }
+    if (!db.commit())
+        return failed(db.lastError());
+    return true;
+}
+
 bool RecordStore::keepRoster(QSqlDatabase db, const std::vector<Learner> &roster, QString *error)
 {
     QSqlQuery query(db);
@@ -1167,8 +1234,9 @@ bool RecordStore::keepRoster(QSqlDatabase db, const std::vector<Learner> &roster
             *error = db.lastError().text();
         return false;
     }
-    // Every learner is hidden first, then those of the roster shown again.
-    if (!query.exec(QStringLiteral("UPDATE learners SET hidden = 1 WHERE is_default = 0")))
+    // Every learner is hidden first, then those of the roster shown again;
+    // other computers' default learners are no roster's.
+    if (!query.exec(QStringLiteral("UPDATE learners SET hidden = 1 WHERE is_default = 0 AND account IS NULL")))
         return failed(query.lastError());
     const auto text = [](const QString &value) { return value.isNull() ? QStringLiteral("") : value; };
     query.prepare(QStringLiteral(

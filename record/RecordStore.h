@@ -23,7 +23,7 @@
 
 namespace RecordSchema {
 // PRAGMA user_version of a record this program writes.
-constexpr int kVersion = 4;
+constexpr int kVersion = 5;
 }  // namespace RecordSchema
 
 // How an answer is kept.
@@ -206,6 +206,11 @@ public:
     // but the default learner are hidden (their runs stay theirs). The
     // learners kept are the roster a start reads while the server is away.
     static bool keepRoster(QSqlDatabase db, const std::vector<Learner> &roster, QString *error = nullptr);
+    // Keeps the other computers' default learners the server has (each with
+    // its account), in one transaction: they are added or renamed; one the
+    // server no longer has goes, with what was fetched of them. This
+    // computer's own default learner is left as it is.
+    static bool keepAccounts(QSqlDatabase db, const std::vector<Learner> &accounts, QString *error = nullptr);
 
     // Brings a file of any earlier schema version up to kVersion in one
     // transaction, with foreign keys off (they cannot be switched inside

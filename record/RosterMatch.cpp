@@ -37,7 +37,8 @@ RosterPreview previewRoster(const std::vector<RosterLearner> &roster, const std:
     QHash<QString, QList<int>> byName;  // 氏名 and ふりがな → kept learners
     for (int i = 0; i < static_cast<int>(kept.size()); ++i) {
         const Learner &learner = kept[static_cast<std::size_t>(i)];
-        if (learner.isDefault)
+        // The default learners, this computer's and others', are no roster's.
+        if (learner.isDefault || learner.isOtherAccount())
             continue;
         if (!learner.rosterId.isEmpty())
             byId[learner.rosterId] << i;
@@ -80,7 +81,8 @@ RosterPreview previewRoster(const std::vector<RosterLearner> &roster, const std:
     }
     for (int i = 0; i < static_cast<int>(kept.size()); ++i) {
         const Learner &learner = kept[static_cast<std::size_t>(i)];
-        if (!learner.isDefault && !learner.hidden && !taken.contains(i) && classes.contains(learner.className))
+        if (!learner.isDefault && !learner.isOtherAccount() && !learner.hidden && !taken.contains(i)
+            && classes.contains(learner.className))
             preview.missing.push_back(learner);
     }
     return preview;

@@ -82,21 +82,24 @@ bool TeacherLink::answersIn(const QString &group) const
 
 void TeacherLink::bringLearners()
 {
-    // Answered in turn with the groups: an empty name stands for it.
+    // Answered in turn with the groups.
     if (send(QStringLiteral("learners")))
-        pending_ << QString();
+        pending_ << std::nullopt;
     else
         emit syncFailed(QStringLiteral("not signed in"));
 }
 
 void TeacherLink::sync(const QString &group)
 {
-    if (group.isEmpty() || pending_.contains(group) || answersIn(group))
+    if (pending_.contains(group) || answersIn(group))
         return;
     // The group is a line of its own: a 組 is written on one.
     QString name = group;
     name.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-    if (send(group == everyone() ? QStringLiteral("sync") : QStringLiteral("sync-class ") + name))
+    const QString command = group == everyone()       ? QStringLiteral("sync")
+                            : group == withoutClass() ? QStringLiteral("sync-unclassed")
+                                                      : QStringLiteral("sync-class ") + name;
+    if (send(command))
         pending_ << group;
     else
         emit syncFailed(QStringLiteral("not signed in"));
@@ -131,11 +134,11 @@ void TeacherLink::readLines()
             if (!pending_.isEmpty())
                 pending_.removeFirst();
             emit learnersBrought(parts[1].toInt());
-        } else if (line.startsWith(QStringLiteral("synced ")) && !pending_.isEmpty()) {
-            runsIn_.insert(pending_.constFirst());
-            emit synced(pending_.constFirst());
-        } else if (line.startsWith(QStringLiteral("answers ")) && !pending_.isEmpty()) {
-            const QString group = pending_.takeFirst();
+        } else if (line.startsWith(QStringLiteral("synced ")) && !pending_.isEmpty() && pending_.constFirst()) {
+            runsIn_.insert(*pending_.constFirst());
+            emit synced(*pending_.constFirst());
+        } else if (line.startsWith(QStringLiteral("answers ")) && !pending_.isEmpty() && pending_.constFirst()) {
+            const QString group = *pending_.takeFirst();
             answersIn_.insert(group);
             emit answersSynced(group);
         } else if (line.startsWith(QStringLiteral("sync-failed"))) {

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class TeacherLink final : public QObject {
     Q_OBJECT
@@ -23,8 +24,11 @@ public:
     void signIn(const QString &login, QByteArray password);
     bool isSignedIn() const { return signedIn_; }
 
-    // What is brought from the server: every learner ("*"), or one 組's.
+    // What is brought from the server: every learner ("*"), one 組's (by
+    // its name), or those without a 組 with other computers' default
+    // learners (an empty name).
     static QString everyone() { return QStringLiteral("*"); }
+    static QString withoutClass() { return QString(""); }
     // Whether the runs, and the answers, of those have come (every
     // learner's count for a 組 too).
     bool runsIn(const QString &group) const;
@@ -66,8 +70,9 @@ private:
     QByteArray password_;
     QProcess process_;
     bool signedIn_ = false;
-    // Groups asked for, in the order the session answers them.
-    QStringList pending_;
+    // Groups asked for, in the order the session answers them; none for
+    // the roster alone.
+    QList<std::optional<QString>> pending_;
     QSet<QString> runsIn_;
     QSet<QString> answersIn_;
     bool stopping_ = false;

@@ -297,14 +297,17 @@ private slots:
     {
         QTest::addColumn<bool>("withDefault");
         QTest::addColumn<QString>("hiddenRows");
-        QTest::newRow("nobody kept") << false << "";
-        QTest::newRow("the default learner alone") << true << "";
-        QTest::newRow("every roster learner hidden") << true << "1|1|一;2|1|二";
+        QTest::addColumn<QStringList>("accounts");  // other computers' default learners, kept for the teacher
+        QTest::newRow("nobody kept") << false << "" << QStringList{};
+        QTest::newRow("the default learner alone") << true << "" << QStringList{};
+        QTest::newRow("every roster learner hidden") << true << "1|1|一;2|1|二" << QStringList{};
+        QTest::newRow("other computers' learners alone") << true << "" << QStringList{"taro@pc-07", "hanako@pc-12"};
     }
     void noRosterOffersNothing()
     {
         QFETCH(bool, withDefault);
         QFETCH(QString, hiddenRows);
+        QFETCH(QStringList, accounts);
         std::vector<Learner> learners;
         if (withDefault)
             learners.push_back(defaultLearner());
@@ -312,6 +315,8 @@ private slots:
             learner.hidden = true;
             learners.push_back(learner);
         }
+        for (const QString &account : accounts)
+            learners.push_back(Learner{account, {}, {}, {}, 0, account, {}, false, false, account});
         QVERIFY(classesToChoose(learners).empty());
     }
 

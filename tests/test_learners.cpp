@@ -200,6 +200,17 @@ std::vector<Learner> keptLearners()
          QStringLiteral("もり"),
          false,
          false},
+        // Another computer's default learner, brought for the teacher.
+        {QStringLiteral("a1"),
+         {},
+         {},
+         {},
+         0,
+         QStringLiteral("taro@pc-07"),
+         {},
+         false,
+         false,
+         QStringLiteral("taro@pc-07")},
     };
 }
 
@@ -545,6 +556,10 @@ private slots:
                                                    << ""
                                                    << "名簿外"
                                                    << "";
+        QTest::newRow("never another computer's default learner, even of that name") << "|1|taro@pc-07||"
+                                                                                     << ""
+                                                                                     << "taro@pc-07"
+                                                                                     << "";
     }
 
     void rosterReadAgainIsMatched()
@@ -575,7 +590,7 @@ private slots:
         QCOMPARE(store.open(), RecordStore::Opened::Ready);
         std::map<QString, QString> ids;  // name → id
         for (Learner learner : keptLearners()) {
-            if (learner.isDefault)
+            if (learner.isDefault || learner.isOtherAccount())
                 continue;
             learner.id.clear();
             QVERIFY(store.addLearner(learner));

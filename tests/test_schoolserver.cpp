@@ -7,6 +7,7 @@
 // exactly once.
 
 #include "app/App.h"
+#include "record/LearnerChoice.h"
 #include "record/Outbox.h"
 #include "record/RecordStore.h"
 #include "record/SchoolServer.h"
@@ -199,17 +200,13 @@ private:
         return store.endRun(run);
     }
 
-    // Sends what the record holds as another computer's sender would.
-    bool sendFrom(const QString &record)
+    // Sends what the record holds as another computer's sender would, its
+    // default learner under the account.
+    bool sendFrom(const QString &record, const QString &account = QStringLiteral("other@pc"))
     {
-        return Sender({record,
-                       cluster_->conninfo(kDatabase, kRoom, QStringLiteral("room-pw")),
-                       QStringLiteral("other@pc"),
-                       50,
-                       400,
-                       50,
-                       {}},
-                      [](const QString &) {})
+        return Sender(
+                   {record, cluster_->conninfo(kDatabase, kRoom, QStringLiteral("room-pw")), account, 50, 400, 50, {}},
+                   [](const QString &) {})
                    .run(true)
                == 0;
     }
@@ -222,6 +219,24 @@ private:
         if (store->open() != RecordStore::Opened::Ready || !RecordStore::keepRoster(store->database(), roster_))
             return nullptr;
         return store;
+    }
+
+    // A computer of a school without a roster: a finished word test of its
+    // account's learner, sent under the account. The learner's id.
+    QString sendFromAnAccount(const QString &account, int score)
+    {
+        QTemporaryDir folder;
+        RecordStore store(folder.filePath(QStringLiteral("record.sqlite")),
+                          QUuid::createUuid().toString(QUuid::WithoutBraces));
+        if (store.open() != RecordStore::Opened::Ready)
+            return {};
+        Learner own;
+        own.id = store.defaultLearnerId();
+        const std::optional<RunRow> run = startTest(store, own, QDateTime::currentDateTimeUtc().addDays(-1));
+        if (!run || !endTest(store, *run, score)
+            || !sendFrom(folder.filePath(QStringLiteral("record.sqlite")), account))
+            return {};
+        return own.id;
     }
 
     // Keeps a finished word test on lesson 3, with one answer, for the
@@ -328,6 +343,7 @@ private slots:
     void theTeachersWindowFromTheServer()
     {
         QVERIFY(sendFromAnotherComputer(roster_[1], 50));
+        QVERIFY(!sendFromAnAccount(QStringLiteral("yuki@pc-03"), 30).isEmpty());
         App app(QStringLiteral(WORDMILL_BUILD_DIR));
         FileDlg1 *menu = startWithTheServersRoster(app);
         QVERIFY(menu);
@@ -381,6 +397,20 @@ private slots:
         window->tabs->setCurrentIndex(1);
         QTRY_VERIFY_WITH_TIMEOUT(window->serverLink()->answersIn(QStringLiteral("3-2")), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(window->weakWordsShown(), 10000);
+
+        // Another computer's own learner, of a school without a roster, is
+        // with those without a 組, under its account.
+        window->tabs->setCurrentIndex(0);
+        const QString noClass = ClassGroup{ClassGroup::Kind::NoClass, {}}.label();
+        int noClassRow = -1;
+        for (int row = 0; row < window->classChoice->count(); ++row) {
+            if (window->classChoice->itemText(row).startsWith(noClass))
+                noClassRow = row;
+        }
+        QVERIFY(noClassRow >= 0);
+        window->classChoice->setCurrentIndex(noClassRow);
+        QTRY_VERIFY_WITH_TIMEOUT(rows().contains(QStringLiteral("yuki@pc-03 30 / 30")), 20000);
+        QVERIFY(window->serverLink()->runsIn(TeacherLink::withoutClass()));
     }
 
     // The teacher's session itself: a roster read on the teacher's computer
@@ -627,6 +657,96 @@ private slots:
         QVERIFY(query.exec() && query.next());
         QCOMPARE(query.value(0).toInt(), 60);
         QVERIFY(query.value(1).toBool());
+    }
+
+    // The computers of a school without a roster each send under their
+    // account's learner. The teacher's record keeps the others' under
+    // their accounts, with those without a 組: offered to nobody, left
+    // alone by a roster, gone once the server removed them, and never
+    // written back as a roster. Its own learner stays its own.
+    void otherComputersLearnersComeUnderTheirAccounts()
+    {
+        QString error;
+        const std::unique_ptr<TeacherHere> here = teacherHere(error);
+        QVERIFY2(here, qPrintable(error));
+        RecordStore &store = here->store;
+        TeacherSession &session = here->session;
+        const QString hana = sendFromAnAccount(QStringLiteral("hana@pc-02"), 40);
+        const QString ken = sendFromAnAccount(QStringLiteral("ken@pc-01"), 60);
+        QVERIFY(!hana.isEmpty() && !ken.isEmpty());
+        Learner own;
+        own.id = store.defaultLearnerId();
+        const std::optional<RunRow> ownRun = startTest(store, own, QDateTime::currentDateTimeUtc().addDays(-2));
+        QVERIFY(ownRun && endTest(store, *ownRun, 90));
+        QVERIFY(sendFrom(home_->filePath(QStringLiteral("record.sqlite")), QStringLiteral("sensei@pc-00")));
+
+        const auto learnerHere = [&store](const QString &id) -> std::optional<Learner> {
+            for (const Learner &learner : store.learners()) {
+                if (learner.id == id)
+                    return learner;
+            }
+            return std::nullopt;
+        };
+        int learners = 0;
+        QVERIFY2(session.bringRoster(learners, &error), qPrintable(error));
+        for (const auto &[id, account] :
+             {std::pair{hana, QStringLiteral("hana@pc-02")}, std::pair{ken, QStringLiteral("ken@pc-01")}}) {
+            const std::optional<Learner> learner = learnerHere(id);
+            QVERIFY(learner);
+            QCOMPARE(learner->account, account);
+            QCOMPARE(learner->name, account);
+            QVERIFY(!learner->hidden && !learner->isDefault && learner->className.isEmpty());
+        }
+        const std::optional<Learner> ownHere = learnerHere(own.id);
+        QVERIFY(ownHere && ownHere->isDefault && !ownHere->isOtherAccount());
+        QCOMPARE(ownHere->name, defaultLearnerName());
+        for (const ClassToChoose &offered : classesToChoose(store.learners())) {
+            for (const Learner &learner : offered.learners)
+                QVERIFY2(!learner.isOtherAccount(), qPrintable(learner.name));
+        }
+
+        // Their runs and answers come with the learners without a 組.
+        TeacherSession::Synced runs, answers;
+        QVERIFY2(session.sync(runs, &error, false, QStringLiteral("")), qPrintable(error));
+        QVERIFY2(session.sync(answers, &error, true, QStringLiteral("")), qPrintable(error));
+        for (const auto &[id, score] : {std::pair{hana, 40}, std::pair{ken, 60}}) {
+            const std::vector<RunRow> theirs = store.runs(id);
+            QCOMPARE(theirs.size(), 1u);
+            QCOMPARE(theirs.front().score, std::optional<int>(score));
+            QCOMPARE(store.answers(id).size(), 1u);
+        }
+        QStringList unclassed;
+        for (const Learner &learner : learnersIn({ClassGroup::Kind::NoClass, {}}, store.learners()))
+            unclassed << learner.name;
+        QVERIFY2(unclassed.contains(QStringLiteral("hana@pc-02")) && unclassed.contains(QStringLiteral("ken@pc-01"))
+                     && unclassed.endsWith(defaultLearnerName()),
+                 qPrintable(unclassed.join(u',')));
+        QCOMPARE(store.runs(own.id).size(), 1u);
+        QCOMPARE(store.countRuns({own.id}, RecordStore::RunsCounted::KeptHere), std::optional<int>(1));
+
+        // A roster as a computer keeps it at its start hides none of them.
+        QVERIFY(RecordStore::keepRoster(store.database(), roster_));
+        QVERIFY(learnerHere(hana) && !learnerHere(hana)->hidden);
+
+        // Removed on the server by a teacher elsewhere: gone here at the
+        // next visit, with their rows.
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.remove_learner('%1') WHERE "
+                                      "remove_learner")
+                           .arg(ken)),
+                 1);
+        QVERIFY2(session.sync(runs, &error, false), qPrintable(error));
+        QVERIFY(!learnerHere(ken));
+        QCOMPARE(store.runs(ken).size(), 0u);
+        QCOMPARE(store.answers(ken).size(), 0u);
+        QCOMPARE(store.runs(hana).size(), 1u);
+
+        int written = 0;
+        QVERIFY2(session.writeRoster(QStringLiteral("3-2.csv"), written, &error), qPrintable(error));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.roster() WHERE name LIKE '%@pc-%'")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM wordmill.learners WHERE id = '%1' AND account = "
+                                      "'hana@pc-02'")
+                           .arg(hana)),
+                 1);
     }
 
     // A class of 45: its answers are read from the server in parts of a

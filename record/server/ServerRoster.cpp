@@ -29,6 +29,28 @@ bool fetch(PgConnection &connection, std::vector<Learner> &learners, QString *er
     return true;
 }
 
+bool fetchAccounts(PgConnection &connection, std::vector<Learner> &learners, QString *error)
+{
+    learners.clear();
+    const PgConnection::Result result = connection.exec(
+        QStringLiteral("SELECT id::text, account FROM wordmill.learners WHERE account IS NOT NULL AND NOT hidden "
+                       "ORDER BY account, id"));
+    if (!result.ok) {
+        if (error)
+            *error = result.message;
+        return false;
+    }
+    learners.reserve(result.rows.size());
+    for (size_t row = 0; row < result.rows.size(); ++row) {
+        Learner learner;
+        learner.id = result.value(row, 0);
+        learner.name = result.value(row, 1);
+        learner.account = learner.name;
+        learners.push_back(std::move(learner));
+    }
+    return true;
+}
+
 bool write(PgConnection &connection, const std::vector<Learner> &learners, const QString &className,
            const QString &source, QString *error, QString *sqlState)
 {
@@ -52,7 +74,7 @@ bool write(PgConnection &connection, const std::vector<Learner> &learners, const
         return failed(result);
     const auto text = [](const QString &value) { return std::optional<QString>(value.isNull() ? QString("") : value); };
     for (const Learner &learner : learners) {
-        if (learner.isDefault)
+        if (learner.isDefault || learner.isOtherAccount())
             continue;
         result = connection.execParams(
             QStringLiteral(

@@ -17,11 +17,17 @@ namespace ServerRoster {
 // the reason in error when they could not be read.
 bool fetch(PgConnection &connection, std::vector<Learner> &learners, QString *error);
 
+// The default learners of the computers of a school without a roster, one
+// per account ("user@computer"), as the teacher (<database>_teacher) reads
+// them: id, and account as both name and account. False with the reason
+// in error.
+bool fetchAccounts(PgConnection &connection, std::vector<Learner> &learners, QString *error);
+
 // Writes a roster as the teacher (<database>_teacher) in one transaction:
 // the roster is noted with its source, each learner is added or takes what
 // the roster says of them (a learner kept hidden stays hidden, a learner
 // the teacher removed is not brought back), every value a bound parameter.
-// The account's default learner is never written. False, nothing changed,
+// No default learner, this computer's or another's, is ever written. False, nothing changed,
 // with the server's reason in error and its SQLSTATE in sqlState.
 bool write(PgConnection &connection, const std::vector<Learner> &learners, const QString &className,
            const QString &source, QString *error, QString *sqlState = nullptr);

@@ -70,10 +70,14 @@ bool TeacherSession::bringRoster(int &learners, QString *error)
             *error = QStringLiteral("not signed in");
         return false;
     }
+    std::vector<Learner> accounts;
     if (!openRecord(error) || !ServerRoster::fetch(server_, roster, error)
-        || !RecordStore::keepRoster(QSqlDatabase::database(connectionName_, false), roster, error))
+        || !ServerRoster::fetchAccounts(server_, accounts, error))
         return false;
-    learners = static_cast<int>(roster.size());
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (!RecordStore::keepRoster(db, roster, error) || !RecordStore::keepAccounts(db, accounts, error))
+        return false;
+    learners = static_cast<int>(roster.size() + accounts.size());
     return true;
 }
 
@@ -127,14 +131,25 @@ bool TeacherSession::sync(Synced &synced, QString *error, bool withAnswers, cons
     std::vector<Learner> roster;
     if (!ServerRoster::fetch(server_, roster, error))
         return false;
+    // Other computers' default learners have no 組: they come with the
+    // whole school and with the learners without one.
+    const bool accountsToo = !className || className->isEmpty();
+    std::vector<Learner> accounts;
+    if (accountsToo && !ServerRoster::fetchAccounts(server_, accounts, error))
+        return false;
     // The roster is kept with the runs, which come first; by the time the
     // answers come the teacher may have read a roster of their own into
     // the record, which the server's of a moment ago must not undo.
     if (!withAnswers && !className && !RecordStore::keepRoster(db, roster, error))
         return false;
+    if (!withAnswers && accountsToo && !RecordStore::keepAccounts(db, accounts, error))
+        return false;
+    // This computer's own default learner, sent under its account, is
+    // this record's already.
     QSqlQuery kept(db);
-    kept.prepare(QStringLiteral("SELECT 1 FROM learners WHERE id = ?"));
+    kept.prepare(QStringLiteral("SELECT 1 FROM learners WHERE id = ? AND is_default = 0"));
     QStringList ids;
+    roster.insert(roster.end(), accounts.begin(), accounts.end());
     for (const Learner &learner : roster) {
         if (className && learner.className != *className)
             continue;
@@ -237,7 +252,7 @@ bool TeacherSession::writeRoster(const QString &source, int &written, QString *e
         return false;
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
     if (!query.exec(QStringLiteral("SELECT id, roster_id, class_name, grade, number, name, kana, hidden "
-                                   "FROM learners WHERE is_default = 0"))) {
+                                   "FROM learners WHERE is_default = 0 AND account IS NULL"))) {
         if (error)
             *error = query.lastError().text();
         return false;

@@ -2,7 +2,8 @@
 // The teacher at a computer of a school with a server, signed in with their
 // own login (a member of <database>_teacher), never kept: the class is
 // brought from the server into the record (the roster and every roster
-// learner's history from all computers, kept apart as fetched), so that the
+// learner's history from all computers, kept apart as fetched, and so the
+// other computers' default learners of a school without a roster), so that the
 // teacher's window shows it as it shows this computer's; a learner the
 // teacher removes goes from the server too, and a roster the teacher reads
 // goes to the server for every computer.
@@ -33,14 +34,17 @@ public:
         int runs = 0;
         int answers = 0;
     };
-    // The roster alone into the record (the learners and their classes,
-    // what the teacher's window opens on).
+    // The roster and the other computers' default learners alone into the
+    // record (the learners and their classes, what the teacher's window
+    // opens on).
     bool bringRoster(int &learners, QString *error);
     // The roster and each of its learners' runs, into the record beside
     // what was fetched before (quick: what the overview shows); then,
     // withAnswers, the same learners' runs and answers (what the weak words
     // and the CSV of answers need), the roster kept as it is. With a class,
-    // only its learners' histories, the roster kept as it is. A learner the
+    // only its learners' histories, the roster kept as it is (an empty
+    // name: those without a 組, other computers' default learners among
+    // them). A learner the
     // record already holds rows of is read from a day before the newest
     // of them, and read whole again when the record's rows and the
     // server's then differ (their rows counted and their times summed); so a visit costs

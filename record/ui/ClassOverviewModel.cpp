@@ -79,7 +79,7 @@ QVariant ClassOverviewModel::data(const QModelIndex &index, int role) const
     switch (index.column()) {
     case ClassColumn:
         if (role == Qt::DisplayRole)
-            return learner.isDefault ? defaultLearnerName() : learner.className;
+            return learner.isDefault || learner.isOtherAccount() ? defaultLearnerName() : learner.className;
         if (role == SortRole)
             return index.row();  // the overview's order: 組 in natural order, then 番号
         break;

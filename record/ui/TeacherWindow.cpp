@@ -273,12 +273,12 @@ void TeacherWindow::setServerLink(std::unique_ptr<TeacherLink> link)
     // A group's runs come: its overview is read again; its answers: the
     // tooltips and its weak words follow.
     connect(link_.get(), &TeacherLink::synced, this, [this] {
-        if (link_->runsIn(serverGroup()))
+        if (!runsAway())
             loadOverview();
     });
     connect(link_.get(), &TeacherLink::answersSynced, this, [this] {
         keeper_.reread();
-        if (tabs->currentIndex() == 1 && link_->answersIn(serverGroup()))
+        if (tabs->currentIndex() == 1 && !answersAway())
             loadWeakWords();
     });
     connect(link_.get(), &TeacherLink::syncFailed, this, [this](const QString &why) {
@@ -292,14 +292,32 @@ void TeacherWindow::setServerLink(std::unique_ptr<TeacherLink> link)
     loadOverview();
 }
 
-QString TeacherWindow::serverGroup() const
+std::optional<QString> TeacherWindow::serverGroup() const
 {
     const ClassGroup group = chosenGroup();
-    if (group.kind == ClassGroup::Kind::Everyone)
+    switch (group.kind) {
+    case ClassGroup::Kind::Everyone:
         return TeacherLink::everyone();
-    if (group.kind == ClassGroup::Kind::Class)
+    case ClassGroup::Kind::Class:
         return group.className;
-    return {};  // the default learner, the hidden: nothing of theirs is on the server's roster
+    case ClassGroup::Kind::NoClass:
+        return TeacherLink::withoutClass();
+    case ClassGroup::Kind::Hidden:
+        break;
+    }
+    return std::nullopt;
+}
+
+bool TeacherWindow::runsAway() const
+{
+    const std::optional<QString> group = serverGroup();
+    return link_ && group && !link_->runsIn(*group);
+}
+
+bool TeacherWindow::answersAway() const
+{
+    const std::optional<QString> group = serverGroup();
+    return link_ && group && !link_->answersIn(*group);
 }
 
 void TeacherWindow::showServerState()
@@ -308,8 +326,7 @@ void TeacherWindow::showServerState()
         return;
     QString text = QStringLiteral("学校のサーバーに %1 でサインインしています。この画面を閉じるとサインアウトします。")
                        .arg(link_->login());
-    const QString group = serverGroup();
-    if (!group.isEmpty() && !link_->runsIn(group))
+    if (runsAway())
         text += QStringLiteral("\nこの組の記録をサーバーから読み込んでいます…");
     serverLine->setText(text);
 }
@@ -457,7 +474,8 @@ void TeacherWindow::loadOverview()
     // With a server, what the record has is shown at once, and again once
     // the group's runs have come from the server.
     if (link_) {
-        link_->sync(serverGroup());
+        if (const std::optional<QString> group = serverGroup())
+            link_->sync(*group);
         showServerState();
     }
     const bool asked = keeper_.onWriter(
@@ -522,7 +540,7 @@ void TeacherWindow::loadWeakWords()
 {
     const int request = ++weakRequest_;
     weakShown_ = false;
-    if (link_ && !serverGroup().isEmpty() && !link_->answersIn(serverGroup())) {
+    if (answersAway()) {
         weakNote->setText(QStringLiteral("組の答えを学校のサーバーから読み込んでいます…"));
         weakTable->setRowCount(0);
         return;

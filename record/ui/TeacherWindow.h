@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Alerts;
@@ -130,9 +131,14 @@ private:
     template <typename Signal>
     void onServer(const std::function<void(TeacherLink &)> &step, Signal answered, const QString &failure,
                   std::function<void()> then);
-    // The chosen group as the teacher's session brings it: every learner,
-    // a 組's name, or empty for a group with nothing on the server.
-    QString serverGroup() const;
+    // The chosen group as the teacher's session brings it (a TeacherLink
+    // group); none for the learners no longer in the roster, whom the
+    // server's roster does not hold.
+    std::optional<QString> serverGroup() const;
+    // Whether the chosen group's runs, or answers, are still to come from
+    // the server.
+    bool runsAway() const;
+    bool answersAway() const;
     void showServerState();
     void loadLearners();
     void fillClassChoice();

@@ -22,6 +22,8 @@
 //   sync             the roster and its learners' runs into the record
 //                    ("synced L R 0"), then their answers too ("answers L R A")
 //   sync-class NAME  the same for the learners of one 組, the roster as it is
+//   sync-unclassed   the same for the learners without a 組, other
+//                    computers' default learners among them
 //   remove ID…       the learners removed from the server ("removed N")
 //   roster SOURCE    the roster kept in the record written to the server
 //                    ("roster-written N")
@@ -121,11 +123,14 @@ int runTeacher(const QString &record, const QString &conninfo, const QString &lo
                     say(QStringLiteral("learners %1").arg(learners));
                 else
                     say(QStringLiteral("sync-failed ") + oneLine(error));
-            } else if (command == QStringLiteral("sync") || command.startsWith(QStringLiteral("sync-class "))) {
+            } else if (command == QStringLiteral("sync") || command == QStringLiteral("sync-unclassed")
+                       || command.startsWith(QStringLiteral("sync-class "))) {
                 // The runs first, which the overview shows at once; the
                 // answers, many more, after them.
-                const std::optional<QString> className =
-                    command == QStringLiteral("sync") ? std::nullopt : std::optional<QString>(command.mid(11));
+                const std::optional<QString> className = command == QStringLiteral("sync") ? std::nullopt
+                                                         : command == QStringLiteral("sync-unclassed")
+                                                             ? std::optional<QString>(QStringLiteral(""))
+                                                             : std::optional<QString>(command.mid(11));
                 TeacherSession::Synced synced;
                 if (session.sync(synced, &error, false, className)) {
                     say(QStringLiteral("synced %1 %2 0").arg(synced.learners).arg(synced.runs));
