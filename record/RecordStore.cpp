@@ -83,8 +83,12 @@ const char *const kMigrations[] = {
     "CREATE INDEX runs_unsent ON runs(id) WHERE start_sent = 0 OR (end_sent = 0 AND ended_at IS NOT NULL);"
     "CREATE INDEX answers_unsent ON answers(id) WHERE sent = 0;",
     // 4 → 5: other computers' default learners, brought from the server for
-    // the teacher, are kept under their accounts ("user@computer").
-    "ALTER TABLE learners ADD COLUMN account TEXT;",
+    // the teacher, are kept under their accounts ("user@computer"). Rows are
+    // read by learner since 3, never by lesson alone: the lesson indexes
+    // only cost every insert (a third of a class's runs fetched at once).
+    "ALTER TABLE learners ADD COLUMN account TEXT;"
+    "DROP INDEX IF EXISTS runs_by_lesson;"
+    "DROP INDEX IF EXISTS answers_by_word;",
 };
 static_assert(std::size(kMigrations) == RecordSchema::kVersion);
 
