@@ -1027,136 +1027,196 @@ bool RecordStore::readOnServer(QSqlDatabase db, const QStringList &learnerIds, b
 bool RecordStore::mergeFetched(QSqlDatabase db, const std::vector<FetchedLearner> &learners, QString *error,
                                FetchedPart part, std::vector<QString> *absent)
 {
-    QSqlQuery query(db);
-    const auto failed = [&](const QSqlError &why) {
-        if (error)
-            *error = why.text();
-        query.finish();
-        db.rollback();
-        return false;
-    };
     if (absent)
         absent->clear();
     // All of it in one transaction: each page of the indexes is written once
     // however many learners come, which is most of what a class costs.
-    if (!db.transaction()) {
+    FetchedWriter writer(db, part);
+    if (!writer.begin(error))
+        return false;
+    for (const FetchedLearner &learner : learners) {
+        bool gone = false;
+        if (!writer.add(learner, error, &gone))
+            return false;
+        if (gone && absent)
+            absent->push_back(learner.learnerId);
+    }
+    return writer.commit(error);
+}
+
+RecordStore::FetchedWriter::FetchedWriter(QSqlDatabase db, FetchedPart part)
+    : db_(db),
+      answersToo_(part == FetchedPart::RunsAndAnswers),
+      query_(db),
+      here_(db),
+      insertRun_(db),
+      insertAnswer_(db)
+{}
+
+RecordStore::FetchedWriter::~FetchedWriter()
+{
+    if (open_) {
+        query_.finish();
+        db_.rollback();
+    }
+}
+
+bool RecordStore::FetchedWriter::failed(const QSqlError &why, QString *error)
+{
+    if (error)
+        *error = why.text();
+    if (open_) {
+        query_.finish();
+        db_.rollback();
+        open_ = false;
+    }
+    return false;
+}
+
+bool RecordStore::FetchedWriter::begin(QString *error)
+{
+    if (!db_.transaction()) {
         if (error)
-            *error = db.lastError().text();
+            *error = db_.lastError().text();
         return false;
     }
-    const bool answersToo = part == FetchedPart::RunsAndAnswers;
-    QSqlQuery here(db);
-    here.prepare(QStringLiteral("SELECT 1 FROM learners WHERE id = ?"));
-    QSqlQuery insertRun(db);
+    open_ = true;
+    // A learner removed here since the fetch began is left out.
+    if (!here_.prepare(QStringLiteral("SELECT 1 FROM learners WHERE id = ?")))
+        return failed(here_.lastError(), error);
     // A row this computer keeps itself is the same row: its own copy stays.
     // Fetched rows count as on the server, so the sender never sends them.
     // Rows are never changed on the server, but a run's end comes after its
     // start.
-    insertRun.prepare(QStringLiteral(
-        "INSERT INTO runs(mode, lesson_key, lesson_title, started_at, ended_at, asked, right_count, score, outcome, "
-        "uuid, learner_id, start_sent, end_sent, fetched) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 1, 1) "
-        "ON CONFLICT(uuid) DO UPDATE SET ended_at = excluded.ended_at, asked = excluded.asked, "
-        "right_count = excluded.right_count, score = excluded.score, outcome = excluded.outcome "
-        "WHERE runs.fetched = 1 AND runs.outcome != excluded.outcome"));
-    QSqlQuery insertAnswer(db);
+    if (!insertRun_.prepare(QStringLiteral(
+            "INSERT INTO runs(mode, lesson_key, lesson_title, started_at, ended_at, asked, right_count, score, "
+            "outcome, "
+            "uuid, learner_id, start_sent, end_sent, fetched) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 1, 1) "
+            "ON CONFLICT(uuid) DO UPDATE SET ended_at = excluded.ended_at, asked = excluded.asked, "
+            "right_count = excluded.right_count, score = excluded.score, outcome = excluded.outcome "
+            "WHERE runs.fetched = 1 AND runs.outcome != excluded.outcome")))
+        return failed(insertRun_.lastError(), error);
     // An answer goes under its run as this record numbers it, fetched or own.
-    insertAnswer.prepare(QStringLiteral(
-        "INSERT INTO answers(run_id, lesson_key, spelling, kind, answered_at, uuid, learner_id, sent, fetched) "
-        "SELECT id, ?, ?, ?, ?, ?, ?, 1, 1 FROM runs WHERE uuid = ? AND learner_id = ? "
-        "ON CONFLICT(uuid) DO NOTHING"));
-    // The server's word on a whole history is the whole of it, a teacher's
-    // removal included: what was fetched before and is no longer there goes
-    // (a run with its answers).
-    const auto dropGone = [&](const QString &learnerId, const char *table, const QSet<QString> &incoming) {
-        query.prepare(
-            QStringLiteral("SELECT id, uuid FROM %1 WHERE fetched = 1 AND learner_id = ?").arg(QLatin1String(table)));
-        query.addBindValue(learnerId);
-        if (!query.exec())
-            return false;
-        QVariantList gone;
-        while (query.next()) {
-            if (!incoming.contains(query.value(1).toString()))
-                gone << query.value(0);
-        }
-        query.finish();
-        for (const QVariant &id : std::as_const(gone)) {
-            if (QLatin1String(table) == QLatin1String("runs")) {
-                query.prepare(QStringLiteral("DELETE FROM answers WHERE run_id = ? AND fetched = 1"));
-                query.addBindValue(id);
-                if (!query.exec())
-                    return false;
-            }
-            query.prepare(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(QLatin1String(table)));
-            query.addBindValue(id);
-            if (!query.exec())
+    if (!insertAnswer_.prepare(QStringLiteral(
+            "INSERT INTO answers(run_id, lesson_key, spelling, kind, answered_at, uuid, learner_id, sent, fetched) "
+            "SELECT id, ?, ?, ?, ?, ?, ?, 1, 1 FROM runs WHERE uuid = ? AND learner_id = ? "
+            "ON CONFLICT(uuid) DO NOTHING")))
+        return failed(insertAnswer_.lastError(), error);
+    return true;
+}
+
+bool RecordStore::FetchedWriter::dropGone(const QString &learnerId, const char *table, const QSet<QString> &incoming)
+{
+    query_.prepare(
+        QStringLiteral("SELECT id, uuid FROM %1 WHERE fetched = 1 AND learner_id = ?").arg(QLatin1String(table)));
+    query_.addBindValue(learnerId);
+    if (!query_.exec())
+        return false;
+    QVariantList gone;
+    while (query_.next()) {
+        if (!incoming.contains(query_.value(1).toString()))
+            gone << query_.value(0);
+    }
+    query_.finish();
+    for (const QVariant &id : std::as_const(gone)) {
+        if (QLatin1String(table) == QLatin1String("runs")) {
+            query_.prepare(QStringLiteral("DELETE FROM answers WHERE run_id = ? AND fetched = 1"));
+            query_.addBindValue(id);
+            if (!query_.exec())
                 return false;
         }
+        query_.prepare(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(QLatin1String(table)));
+        query_.addBindValue(id);
+        if (!query_.exec())
+            return false;
+    }
+    return true;
+}
+
+bool RecordStore::FetchedWriter::add(const FetchedLearner &learner, QString *error, bool *absent)
+{
+    if (absent)
+        *absent = false;
+    if (!open_) {
+        if (error)
+            *error = QStringLiteral("the record's transaction is not open");
+        return false;
+    }
+    const QString &learnerId = learner.learnerId;
+    const FetchedHistory &history = learner.history;
+    here_.addBindValue(learnerId);
+    if (!here_.exec())
+        return failed(here_.lastError(), error);
+    const bool kept = here_.next();
+    here_.finish();
+    if (!kept) {
+        if (absent)
+            *absent = true;
         return true;
-    };
-    for (const FetchedLearner &learner : learners) {
-        const QString &learnerId = learner.learnerId;
-        const FetchedHistory &history = learner.history;
-        // A learner removed here since the fetch began is left out.
-        here.addBindValue(learnerId);
-        if (!here.exec())
-            return failed(here.lastError());
-        const bool kept = here.next();
-        here.finish();
-        if (!kept) {
-            if (absent)
-                absent->push_back(learnerId);
-            continue;
-        }
-        if (learner.whole) {
-            QSet<QString> runUuids;
-            runUuids.reserve(static_cast<qsizetype>(history.runs.size()));
-            for (const FetchedRun &run : history.runs)
-                runUuids.insert(run.uuid);
-            if (!dropGone(learnerId, "runs", runUuids))
-                return failed(query.lastError());
-            if (answersToo) {
-                QSet<QString> answerUuids;
-                answerUuids.reserve(static_cast<qsizetype>(history.answers.size()));
-                for (const FetchedAnswer &answer : history.answers)
-                    answerUuids.insert(answer.uuid);
-                if (!dropGone(learnerId, "answers", answerUuids))
-                    return failed(query.lastError());
-            }
-        }
-        for (const FetchedRun &run : history.runs) {
-            insertRun.addBindValue(run.row.mode);
-            insertRun.addBindValue(run.row.lessonKey);
-            insertRun.addBindValue(run.row.lessonTitle);
-            insertRun.addBindValue(timeValue(run.row.startedAt));
-            insertRun.addBindValue(timeValue(run.row.endedAt));
-            insertRun.addBindValue(run.row.asked);
-            insertRun.addBindValue(run.row.right);
-            insertRun.addBindValue(scoreValue(run.row.score));
-            insertRun.addBindValue(static_cast<int>(run.row.outcome));
-            insertRun.addBindValue(run.uuid);
-            insertRun.addBindValue(learnerId);
-            if (!insertRun.exec())
-                return failed(insertRun.lastError());
-        }
-        if (!answersToo)
-            continue;
-        for (const FetchedAnswer &answer : history.answers) {
-            insertAnswer.addBindValue(answer.row.lessonKey);
-            insertAnswer.addBindValue(answer.row.spelling);
-            insertAnswer.addBindValue(static_cast<int>(answer.row.kind));
-            insertAnswer.addBindValue(timeValue(answer.row.at));
-            insertAnswer.addBindValue(answer.uuid);
-            insertAnswer.addBindValue(learnerId);
-            insertAnswer.addBindValue(answer.runUuid);
-            insertAnswer.addBindValue(learnerId);
-            if (!insertAnswer.exec())
-                return failed(insertAnswer.lastError());
+    }
+    // The server's word on a whole history is the whole of it, a teacher's
+    // removal included.
+    if (learner.whole) {
+        QSet<QString> runUuids;
+        runUuids.reserve(static_cast<qsizetype>(history.runs.size()));
+        for (const FetchedRun &run : history.runs)
+            runUuids.insert(run.uuid);
+        if (!dropGone(learnerId, "runs", runUuids))
+            return failed(query_.lastError(), error);
+        if (answersToo_) {
+            QSet<QString> answerUuids;
+            answerUuids.reserve(static_cast<qsizetype>(history.answers.size()));
+            for (const FetchedAnswer &answer : history.answers)
+                answerUuids.insert(answer.uuid);
+            if (!dropGone(learnerId, "answers", answerUuids))
+                return failed(query_.lastError(), error);
         }
     }
-    insertRun.finish();
-    insertAnswer.finish();
-    if (!db.commit())
-        return failed(db.lastError());
+    for (const FetchedRun &run : history.runs) {
+        insertRun_.addBindValue(run.row.mode);
+        insertRun_.addBindValue(run.row.lessonKey);
+        insertRun_.addBindValue(run.row.lessonTitle);
+        insertRun_.addBindValue(timeValue(run.row.startedAt));
+        insertRun_.addBindValue(timeValue(run.row.endedAt));
+        insertRun_.addBindValue(run.row.asked);
+        insertRun_.addBindValue(run.row.right);
+        insertRun_.addBindValue(scoreValue(run.row.score));
+        insertRun_.addBindValue(static_cast<int>(run.row.outcome));
+        insertRun_.addBindValue(run.uuid);
+        insertRun_.addBindValue(learnerId);
+        if (!insertRun_.exec())
+            return failed(insertRun_.lastError(), error);
+    }
+    if (!answersToo_)
+        return true;
+    for (const FetchedAnswer &answer : history.answers) {
+        insertAnswer_.addBindValue(answer.row.lessonKey);
+        insertAnswer_.addBindValue(answer.row.spelling);
+        insertAnswer_.addBindValue(static_cast<int>(answer.row.kind));
+        insertAnswer_.addBindValue(timeValue(answer.row.at));
+        insertAnswer_.addBindValue(answer.uuid);
+        insertAnswer_.addBindValue(learnerId);
+        insertAnswer_.addBindValue(answer.runUuid);
+        insertAnswer_.addBindValue(learnerId);
+        if (!insertAnswer_.exec())
+            return failed(insertAnswer_.lastError(), error);
+    }
+    return true;
+}
+
+bool RecordStore::FetchedWriter::commit(QString *error)
+{
+    if (!open_) {
+        if (error)
+            *error = QStringLiteral("the record's transaction is not open");
+        return false;
+    }
+    here_.finish();
+    insertRun_.finish();
+    insertAnswer_.finish();
+    if (!db_.commit())
+        return failed(db_.lastError(), error);
+    open_ = false;
     return true;
 }
 

@@ -12,7 +12,9 @@
 
 #include <QDateTime>
 #include <QLockFile>
+#include <QSet>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -199,6 +201,35 @@ public:
                              std::map<QString, OnServer> &held, QString *error = nullptr);
     static bool mergeFetched(QSqlDatabase db, const std::vector<FetchedLearner> &learners, QString *error = nullptr,
                              FetchedPart part = FetchedPart::RunsAndAnswers, std::vector<QString> *absent = nullptr);
+    // The same a learner at a time, so that what has come is kept while
+    // the rest is still on its way: one transaction, rolled back unless
+    // committed. After a false, with the reason in error, nothing is kept.
+    class FetchedWriter {
+    public:
+        FetchedWriter(QSqlDatabase db, FetchedPart part);
+        ~FetchedWriter();
+        FetchedWriter(const FetchedWriter &) = delete;
+        FetchedWriter &operator=(const FetchedWriter &) = delete;
+
+        bool begin(QString *error);
+        // absent: the learner is not in the record, and was left out.
+        bool add(const FetchedLearner &learner, QString *error, bool *absent = nullptr);
+        bool commit(QString *error);
+
+    private:
+        bool failed(const QSqlError &why, QString *error);
+        // What was fetched of the learner before and is not among the
+        // UUIDs now goes (a run with its answers).
+        bool dropGone(const QString &learnerId, const char *table, const QSet<QString> &incoming);
+
+        QSqlDatabase db_;
+        bool answersToo_;
+        bool open_ = false;
+        QSqlQuery query_;
+        QSqlQuery here_;
+        QSqlQuery insertRun_;
+        QSqlQuery insertAnswer_;
+    };
 
     // Keeps the roster the school's server gave, on any connection to the
     // record (the sender's), in one transaction: its learners under the

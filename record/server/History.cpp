@@ -90,17 +90,19 @@ bool fetch(PgConnection &connection, const QString &learnerId, FetchedHistory &h
 }
 
 bool fetchLearners(PgConnection &connection, const std::vector<Wanted> &wanted, bool withAnswers,
-                   std::vector<FetchedLearner> &fetched, std::map<QString, ServerCounts> &counts, QString *error)
+                   const std::function<void(FetchedLearner &&)> &each, std::map<QString, ServerCounts> &counts,
+                   QString *error)
 {
-    fetched.clear();
     counts.clear();
     if (wanted.empty())
         return true;
     QStringList ids, since, partIds, openRuns;
     std::map<QString, size_t> index;
+    std::vector<FetchedLearner> held;
     for (const Wanted &learner : wanted) {
-        index.emplace(learner.learnerId, fetched.size());
-        fetched.push_back(FetchedLearner{learner.learnerId, {}, !learner.since});
+        if (!index.emplace(learner.learnerId, held.size()).second)
+            continue;  // asked for twice: read once
+        held.push_back(FetchedLearner{learner.learnerId, {}, !learner.since});
         ids << learner.learnerId;
         since << (learner.since ? learner.since->toUTC().toString(Qt::ISODateWithMs) : QStringLiteral("NULL"));
         if (learner.since) {
@@ -110,18 +112,37 @@ bool fetchLearners(PgConnection &connection, const std::vector<Wanted> &wanted, 
     }
     const QString idArray = arrayOf(ids);
     const QString sinceArray = arrayOf(since);
-    // The rows come in the order the server reads them, mostly a learner's
-    // after each other: the last learner found is tried first.
-    size_t last = 0;
-    const auto learnerOf = [&](const Row &row) -> FetchedLearner * {
+    std::vector<bool> handed(held.size(), false);
+    const auto handOver = [&](size_t at) {
+        FetchedLearner learner = std::move(held[at]);
+        // What may still come of them is only a part.
+        held[at] = FetchedLearner{learner.learnerId, {}, false};
+        handed[at] = true;
+        each(std::move(learner));
+    };
+    // The rows come a learner's after another's, as the server reads them:
+    // a learner is handed over when the next one's rows begin.
+    size_t current = held.size();
+    const auto learnerOf = [&](const Row &row, bool streamed) -> FetchedLearner * {
         const QString id = row.text(0);
-        if (fetched[last].learnerId != id) {
-            const auto found = index.find(id);
-            if (found == index.end())
-                return nullptr;
-            last = found->second;
+        if (current < held.size() && held[current].learnerId == id)
+            return &held[current];
+        const auto found = index.find(id);
+        if (found == index.end())
+            return nullptr;
+        if (streamed && current < held.size())
+            handOver(current);
+        current = found->second;
+        return &held[current];
+    };
+    const auto handOverTheRest = [&] {
+        if (current < held.size())
+            handOver(current);
+        current = held.size();
+        for (size_t at = 0; at < held.size(); ++at) {
+            if (!handed[at])
+                handOver(at);
         }
-        return &fetched[last];
     };
     PgConnection::Result result = connection.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
     if (!result.ok)
@@ -144,12 +165,14 @@ bool fetchLearners(PgConnection &connection, const std::vector<Wanted> &wanted, 
                        "WHERE r.learner_id = w.learner "
                        "AND (w.since IS NULL OR r.started_at >= w.since OR r.id = ANY($3::uuid[])) OFFSET 0) AS x"),
         {idArray, sinceArray, arrayOf(openRuns)}, [&](const Row &row) {
-            if (FetchedLearner *learner = learnerOf(row))
+            // With answers to come, the runs are kept until they have.
+            if (FetchedLearner *learner = learnerOf(row, !withAnswers))
                 learner->history.runs.push_back(runFrom(row, 1));
         });
     if (!result.ok)
         return failed(connection, result, error, nullptr);
     if (withAnswers) {
+        current = held.size();
         result = connection.execEach(
             QStringLiteral(
                 "SELECT w.learner::text, x.* FROM unnest($1::uuid[], $2::timestamptz[]) AS w(learner, since) "
@@ -158,12 +181,13 @@ bool fetchLearners(PgConnection &connection, const std::vector<Wanted> &wanted, 
                 "WHERE a.learner_id = w.learner AND (w.since IS NULL OR a.answered_at >= w.since) "
                 "OFFSET 0) AS x"),
             {idArray, sinceArray}, [&](const Row &row) {
-                if (FetchedLearner *learner = learnerOf(row))
+                if (FetchedLearner *learner = learnerOf(row, true))
                     learner->history.answers.push_back(answerFrom(row, 1));
             });
         if (!result.ok)
             return failed(connection, result, error, nullptr);
     }
+    handOverTheRest();
     if (!partIds.isEmpty()) {
         // What the server holds of each learner read in part, all of it:
         // the caller holds every row when its counts and sums are these.

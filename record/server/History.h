@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -40,7 +41,14 @@ struct ServerCounts {
     qint64 answers = 0;
     qint64 answerTimes = 0;
 };
+// Each learner is handed to each as soon as their rows have come (with
+// answers: their runs, then their answers once those have), while the
+// server reads on; should a learner's rows come again after another's,
+// those are handed over as a part. A learner without rows comes at the
+// end. False with the reason in error when the server could not be read:
+// what was handed over is then not the whole.
 bool fetchLearners(PgConnection &connection, const std::vector<Wanted> &wanted, bool withAnswers,
-                   std::vector<FetchedLearner> &fetched, std::map<QString, ServerCounts> &counts, QString *error);
+                   const std::function<void(FetchedLearner &&)> &each, std::map<QString, ServerCounts> &counts,
+                   QString *error);
 
 }  // namespace ServerHistory

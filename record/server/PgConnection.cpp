@@ -97,13 +97,10 @@ PgConnection::Result PgConnection::collect(PGresult *result, const std::function
         return out;
     }
     const ExecStatusType status = PQresultStatus(result);
-    out.ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
-    if (!out.ok) {
-        out.sqlState = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
-        out.message = oneLine(PQresultErrorMessage(result));
-        if (out.message.isEmpty())
-            out.message = oneLine(PQerrorMessage(conn_));
-    }
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        out = failure(result);
+    else
+        out.ok = true;
     const int rows = PQntuples(result);
     const int columns = PQnfields(result);
     if (each) {
@@ -138,17 +135,40 @@ PgConnection::Result PgConnection::exec(const QString &sql)
     return collect(PQexec(conn_, sql.toUtf8().constData()));
 }
 
+PgConnection::Result PgConnection::failure(const PGresult *result) const
+{
+    Result out;
+    out.sqlState = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
+    out.message = oneLine(PQresultErrorMessage(result));
+    if (out.message.isEmpty())
+        out.message = oneLine(PQerrorMessage(conn_));
+    return out;
+}
+
+namespace {
+
+// Parameters as libpq takes them: UTF-8 text, a null pointer for NULL.
+struct Params {
+    explicit Params(const std::vector<std::optional<QString>> &params)
+    {
+        bytes.reserve(params.size());
+        for (const std::optional<QString> &param : params) {
+            bytes.push_back(param ? param->toUtf8() : QByteArray());
+            values.push_back(param ? bytes.back().constData() : nullptr);
+        }
+    }
+    int count() const { return static_cast<int>(values.size()); }
+    std::vector<QByteArray> bytes;
+    std::vector<const char *> values;
+};
+
+}  // namespace
+
 PGresult *PgConnection::send(const QString &sql, const std::vector<std::optional<QString>> &params)
 {
-    std::vector<QByteArray> bytes;
-    bytes.reserve(params.size());
-    std::vector<const char *> values;
-    for (const std::optional<QString> &param : params) {
-        bytes.push_back(param ? param->toUtf8() : QByteArray());
-        values.push_back(param ? bytes.back().constData() : nullptr);
-    }
-    return PQexecParams(conn_, sql.toUtf8().constData(), static_cast<int>(values.size()), nullptr, values.data(),
-                        nullptr, nullptr, 0);
+    const Params bound(params);
+    return PQexecParams(conn_, sql.toUtf8().constData(), bound.count(), nullptr, bound.values.data(), nullptr, nullptr,
+                        0);
 }
 
 PgConnection::Result PgConnection::execParams(const QString &sql, const std::vector<std::optional<QString>> &params)
@@ -159,7 +179,32 @@ PgConnection::Result PgConnection::execParams(const QString &sql, const std::vec
 PgConnection::Result PgConnection::execEach(const QString &sql, const std::vector<std::optional<QString>> &params,
                                             const std::function<void(const Row &)> &each)
 {
-    return conn_ ? collect(send(sql, params), each) : collect(nullptr);
+    if (!conn_)
+        return collect(nullptr);
+    const Params bound(params);
+    if (!PQsendQueryParams(conn_, sql.toUtf8().constData(), bound.count(), nullptr, bound.values.data(), nullptr,
+                           nullptr, 0))
+        return collect(nullptr);
+    // A row at a time, as each arrives. Should the mode not be taken, the
+    // rows come at the end, all at once.
+    PQsetSingleRowMode(conn_);
+    Result out;
+    out.ok = true;
+    // Every result is read, so that the connection is ready for the next
+    // statement whatever happened.
+    while (PGresult *result = PQgetResult(conn_)) {
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
+            if (out.ok) {
+                for (int row = 0, rows = PQntuples(result); row < rows; ++row)
+                    each(Row(result, row));
+            }
+        } else if (out.ok) {
+            out = failure(result);
+        }
+        PQclear(result);
+    }
+    return out;
 }
 
 int PgConnection::serverVersion() const

@@ -70,8 +70,10 @@ public:
     Result exec(const QString &sql);
     // One statement with $1, $2, … bound to params (UTF-8 text; nullopt is NULL).
     Result execParams(const QString &sql, const std::vector<std::optional<QString>> &params);
-    // As execParams, each row handed to each in turn and not kept: the
-    // Result says how it went and holds no rows.
+    // As execParams, each row handed to each as it arrives and not kept,
+    // so that the server goes on reading while the caller keeps what
+    // came: the Result says how it went and holds no rows. Rows handed
+    // over before an error are not taken back.
     Result execEach(const QString &sql, const std::vector<std::optional<QString>> &params,
                     const std::function<void(const Row &)> &each);
 
@@ -86,6 +88,7 @@ private:
     // What came back, its rows kept unless each takes them.
     Result collect(struct pg_result *result, const std::function<void(const Row &)> &each = {});
     struct pg_result *send(const QString &sql, const std::vector<std::optional<QString>> &params);
+    Result failure(const struct pg_result *result) const;
 
     pg_conn *conn_ = nullptr;
     QString lastError_;

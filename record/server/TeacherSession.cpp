@@ -11,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSet>
 #include <QUuid>
 #include <algorithm>
 #include <map>
@@ -186,19 +187,38 @@ bool TeacherSession::bringPart(QSqlDatabase db, const QStringList &ids, bool wit
         const RecordStore::OnServer &learner = held[id];
         wanted.push_back({id, sinceFor(learner, withAnswers), learner.openRuns});
     }
-    std::vector<FetchedLearner> fetched;
+    // Each learner is kept in the record as their rows come, while the
+    // server reads the next ones; all of them in one transaction.
     std::map<QString, ServerHistory::ServerCounts> counts;
-    std::vector<QString> absent;
-    if (!ServerHistory::fetchLearners(server_, wanted, withAnswers, fetched, counts, error)
-        || !RecordStore::mergeFetched(db, fetched, error, kind, &absent))
-        return false;
-    const auto count = [&](const std::vector<FetchedLearner> &learners) {
-        for (const FetchedLearner &learner : learners) {
-            synced.runs += static_cast<int>(learner.history.runs.size());
-            synced.answers += static_cast<int>(learner.history.answers.size());
+    QSet<QString> absent;
+    const auto bring = [&](const std::vector<ServerHistory::Wanted> &learners) {
+        RecordStore::FetchedWriter writer(db, kind);
+        if (!writer.begin(error))
+            return false;
+        QString storeError;
+        const bool read = ServerHistory::fetchLearners(
+            server_, learners, withAnswers,
+            [&](FetchedLearner &&learner) {
+                bool gone = false;
+                if (!storeError.isEmpty() || !writer.add(learner, &storeError, &gone))
+                    return;
+                if (gone)
+                    absent.insert(learner.learnerId);
+                synced.runs += static_cast<int>(learner.history.runs.size());
+                synced.answers += static_cast<int>(learner.history.answers.size());
+            },
+            counts, error);
+        if (!read)
+            return false;
+        if (!storeError.isEmpty()) {
+            if (error)
+                *error = storeError;
+            return false;
         }
+        return writer.commit(error);
     };
-    count(fetched);
+    if (!bring(wanted))
+        return false;
     synced.learners += static_cast<int>(ids.size() - absent.size());
     if (counts.empty())
         return true;
@@ -208,7 +228,7 @@ bool TeacherSession::bringPart(QSqlDatabase db, const QStringList &ids, bool wit
     // back, or went from the server.
     QStringList partly;
     for (const auto &[id, server] : counts) {
-        if (std::find(absent.begin(), absent.end(), id) == absent.end())
+        if (!absent.contains(id))
             partly << id;
     }
     if (!RecordStore::readOnServer(db, partly, withAnswers, held, error))
@@ -221,11 +241,7 @@ bool TeacherSession::bringPart(QSqlDatabase db, const QStringList &ids, bool wit
     if (wanted.empty())
         return true;
     qCInfo(lcRecord) << wanted.size() << "learners' rows here differ from the server's: read whole again";
-    if (!ServerHistory::fetchLearners(server_, wanted, withAnswers, fetched, counts, error)
-        || !RecordStore::mergeFetched(db, fetched, error, kind))
-        return false;
-    count(fetched);
-    return true;
+    return bring(wanted);
 }
 
 bool TeacherSession::remove(const QStringList &learnerIds, int &removed, QString *error)
