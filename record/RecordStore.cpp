@@ -18,6 +18,57 @@
 
 namespace {
 
+// A transaction on a connection to the record, with a query on it, rolled
+// back unless committed; a failure's reason goes to error.
+class Transaction {
+    QSqlDatabase db_;
+
+public:
+    Transaction(QSqlDatabase db, QString *error)
+        : db_(std::move(db)),
+          query(db_),
+          error_(error),
+          open_(db_.transaction())
+    {
+        if (!open_ && error_)
+            *error_ = db_.lastError().text();
+    }
+    ~Transaction()
+    {
+        if (open_)
+            failed({});
+    }
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    bool isOpen() const { return open_; }
+    // Always false: the reason kept, the transaction rolled back.
+    bool failed(const QSqlError &why)
+    {
+        if (error_ && why.isValid())
+            *error_ = why.text();
+        query.finish();
+        if (open_)
+            db_.rollback();
+        open_ = false;
+        return false;
+    }
+    bool commit()
+    {
+        query.finish();
+        if (!db_.commit())
+            return failed(db_.lastError());
+        open_ = false;
+        return true;
+    }
+
+    QSqlQuery query;
+
+private:
+    QString *error_;
+    bool open_;
+};
+
 // Every step from version n to n + 1, in order.
 const char *const kMigrations[] = {
     // 0 → 1: runs and their answers.
@@ -1222,19 +1273,10 @@ bool RecordStore::FetchedWriter::commit(QString *error)
 
 bool RecordStore::keepAccounts(QSqlDatabase db, const std::vector<Learner> &accounts, QString *error)
 {
-    QSqlQuery query(db);
-    const auto failed = [&](const QSqlError &why) {
-        if (error)
-            *error = why.text();
-        query.finish();
-        db.rollback();
+    Transaction transaction(db, error);
+    if (!transaction.isOpen())
         return false;
-    };
-    if (!db.transaction()) {
-        if (error)
-            *error = db.lastError().text();
-        return false;
-    }
+    QSqlQuery &query = transaction.query;
     QSet<QString> onServer;
     // A learner of this record under the same id (its own default learner,
     // sent under its account) stays what it is.
@@ -1250,12 +1292,12 @@ bool RecordStore::keepAccounts(QSqlDatabase db, const std::vector<Learner> &acco
         query.addBindValue(learner.account);
         query.addBindValue(learner.account);
         if (!query.exec())
-            return failed(query.lastError());
+            return transaction.failed(query.lastError());
     }
     // One the server no longer has was removed there: what was fetched of
     // them goes too.
     if (!query.exec(QStringLiteral("SELECT id FROM learners WHERE account IS NOT NULL AND is_default = 0")))
-        return failed(query.lastError());
+        return transaction.failed(query.lastError());
     QStringList gone;
     while (query.next()) {
         if (!onServer.contains(query.value(0).toString()))
@@ -1275,33 +1317,22 @@ bool RecordStore::keepAccounts(QSqlDatabase db, const std::vector<Learner> &acco
             query.prepare(QString::fromLatin1(step));
             query.addBindValue(id);
             if (!query.exec())
-                return failed(query.lastError());
+                return transaction.failed(query.lastError());
         }
     }
-    if (!db.commit())
-        return failed(db.lastError());
-    return true;
+    return transaction.commit();
 }
 
 bool RecordStore::keepRoster(QSqlDatabase db, const std::vector<Learner> &roster, QString *error)
 {
-    QSqlQuery query(db);
-    const auto failed = [&](const QSqlError &why) {
-        if (error)
-            *error = why.text();
-        query.finish();
-        db.rollback();
+    Transaction transaction(db, error);
+    if (!transaction.isOpen())
         return false;
-    };
-    if (!db.transaction()) {
-        if (error)
-            *error = db.lastError().text();
-        return false;
-    }
+    QSqlQuery &query = transaction.query;
     // Every learner is hidden first, then those of the roster shown again;
     // other computers' default learners are no roster's.
     if (!query.exec(QStringLiteral("UPDATE learners SET hidden = 1 WHERE is_default = 0 AND account IS NULL")))
-        return failed(query.lastError());
+        return transaction.failed(query.lastError());
     const auto text = [](const QString &value) { return value.isNull() ? QStringLiteral("") : value; };
     query.prepare(QStringLiteral(
         "INSERT INTO learners(id, roster_id, class_name, grade, number, name, kana, hidden, is_default) "
@@ -1318,9 +1349,7 @@ bool RecordStore::keepRoster(QSqlDatabase db, const std::vector<Learner> &roster
         query.addBindValue(text(learner.name));
         query.addBindValue(text(learner.kana));
         if (!query.exec())
-            return failed(query.lastError());
+            return transaction.failed(query.lastError());
     }
-    if (!db.commit())
-        return failed(db.lastError());
-    return true;
+    return transaction.commit();
 }

@@ -518,6 +518,23 @@ private slots:
         history.answers.clear();
         QVERIFY2(RecordStore::replaceFetched(store.database(), learner, history, &error), qPrintable(error));
         QCOMPARE(store.answers(learner).size(), 0u);
+
+        // A fetch that fails part way: nothing the writer was given is kept,
+        // neither a part added nor a whole (empty) history that dropped the rest.
+        {
+            RecordStore::FetchedWriter writer(store.database(), RecordStore::FetchedPart::RunsOnly);
+            QVERIFY2(writer.begin(&error), qPrintable(error));
+            FetchedHistory more;
+            more.runs = {{QUuid::createUuid().toString(QUuid::WithoutBraces), run(90, RunOutcome::Finished)}};
+            QVERIFY2(writer.add({learner, more, false}, &error), qPrintable(error));
+            QVERIFY2(writer.add({learner, {}, true}, &error), qPrintable(error));
+            bool absent = false;
+            QVERIFY2(writer.add({QStringLiteral("nobody here"), more, true}, &error, &absent), qPrintable(error));
+            QVERIFY(absent);
+        }
+        const std::vector<RunRow> after = store.runs(learner);
+        QCOMPARE(after.size(), 1u);
+        QCOMPARE(after.front().score, std::optional<int>(80));
     }
 
     void rosterReadAgainIsMatched_data()

@@ -155,7 +155,7 @@ bool fetchLearners(PgConnection &connection, const std::vector<Wanted> &wanted, 
     // Each learner's rows are read on their own through the learner's
     // index (OFFSET 0 keeps the planner from joining the whole school's
     // runs to the class instead), a time on from the index itself.
-    result = connection.execEach(
+    result = connection.execStreamed(
         QStringLiteral("SELECT w.learner::text, x.* FROM unnest($1::uuid[], $2::timestamptz[]) AS w(learner, since) "
                        "CROSS JOIN LATERAL (SELECT r.id::text, r.mode, r.lesson_key, r.lesson_title, "
                        "(extract(epoch FROM r.started_at) * 1000)::bigint, "
@@ -173,7 +173,7 @@ bool fetchLearners(PgConnection &connection, const std::vector<Wanted> &wanted, 
         return failed(connection, result, error, nullptr);
     if (withAnswers) {
         current = held.size();
-        result = connection.execEach(
+        result = connection.execStreamed(
             QStringLiteral(
                 "SELECT w.learner::text, x.* FROM unnest($1::uuid[], $2::timestamptz[]) AS w(learner, since) "
                 "CROSS JOIN LATERAL (SELECT a.id::text, a.run_id::text, a.lesson_key, a.spelling, a.kind, "

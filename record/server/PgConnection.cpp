@@ -179,6 +179,12 @@ PgConnection::Result PgConnection::execParams(const QString &sql, const std::vec
 PgConnection::Result PgConnection::execEach(const QString &sql, const std::vector<std::optional<QString>> &params,
                                             const std::function<void(const Row &)> &each)
 {
+    return conn_ ? collect(send(sql, params), each) : collect(nullptr);
+}
+
+PgConnection::Result PgConnection::execStreamed(const QString &sql, const std::vector<std::optional<QString>> &params,
+                                                const std::function<void(const Row &)> &each)
+{
     if (!conn_)
         return collect(nullptr);
     const Params bound(params);

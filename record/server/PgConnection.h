@@ -70,12 +70,17 @@ public:
     Result exec(const QString &sql);
     // One statement with $1, $2, … bound to params (UTF-8 text; nullopt is NULL).
     Result execParams(const QString &sql, const std::vector<std::optional<QString>> &params);
-    // As execParams, each row handed to each as it arrives and not kept,
-    // so that the server goes on reading while the caller keeps what
-    // came: the Result says how it went and holds no rows. Rows handed
-    // over before an error are not taken back.
+    // As execParams, each row handed to each in turn and not kept: the
+    // Result says how it went and holds no rows.
     Result execEach(const QString &sql, const std::vector<std::optional<QString>> &params,
                     const std::function<void(const Row &)> &each);
+    // The same, each row handed over as it arrives (libpq's single-row
+    // mode), so that the server goes on reading while the caller keeps
+    // what came. Each row costs more than in one result: for many rows
+    // whose keeping takes as long as their reading. Rows handed over
+    // before an error are not taken back.
+    Result execStreamed(const QString &sql, const std::vector<std::optional<QString>> &params,
+                        const std::function<void(const Row &)> &each);
 
     // What the connection is, for the check: the server's version, the
     // database, the login, and whether TLS is in use.

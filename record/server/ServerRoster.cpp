@@ -1,54 +1,59 @@
 #include "record/server/ServerRoster.h"
 
 #include <QUuid>
+#include <functional>
 
 namespace ServerRoster {
 
-bool fetch(PgConnection &connection, std::vector<Learner> &learners, QString *error)
+namespace {
+
+// The learners a query gives, each made from its row.
+bool readLearners(PgConnection &connection, const QString &sql, std::vector<Learner> &learners, QString *error,
+                  const std::function<Learner(const PgConnection::Row &)> &learnerFrom)
 {
     learners.clear();
-    const PgConnection::Result result = connection.exec(
-        QStringLiteral("SELECT id::text, roster_id, class_name, grade, number, name, kana FROM wordmill.roster()"));
-    if (!result.ok) {
-        if (error)
-            *error = result.message;
-        return false;
-    }
-    learners.reserve(result.rows.size());
-    for (size_t row = 0; row < result.rows.size(); ++row) {
-        Learner learner;
-        learner.id = result.value(row, 0);
-        learner.rosterId = result.isNull(row, 1) ? QString() : result.value(row, 1);
-        learner.className = result.value(row, 2);
-        learner.grade = result.value(row, 3);
-        learner.number = result.value(row, 4).toInt();
-        learner.name = result.value(row, 5);
-        learner.kana = result.value(row, 6);
-        learners.push_back(std::move(learner));
-    }
-    return true;
+    const PgConnection::Result result =
+        connection.execEach(sql, {}, [&](const PgConnection::Row &row) { learners.push_back(learnerFrom(row)); });
+    if (result.ok)
+        return true;
+    learners.clear();
+    if (error)
+        *error = result.message;
+    return false;
+}
+
+}  // namespace
+
+bool fetch(PgConnection &connection, std::vector<Learner> &learners, QString *error)
+{
+    return readLearners(
+        connection,
+        QStringLiteral("SELECT id::text, roster_id, class_name, grade, number, name, kana FROM wordmill.roster()"),
+        learners, error, [](const PgConnection::Row &row) {
+            Learner learner;
+            learner.id = row.text(0);
+            learner.rosterId = row.isNull(1) ? QString() : row.text(1);
+            learner.className = row.text(2);
+            learner.grade = row.text(3);
+            learner.number = static_cast<int>(row.number(4));
+            learner.name = row.text(5);
+            learner.kana = row.text(6);
+            return learner;
+        });
 }
 
 bool fetchAccounts(PgConnection &connection, std::vector<Learner> &learners, QString *error)
 {
-    learners.clear();
-    const PgConnection::Result result = connection.exec(
-        QStringLiteral("SELECT id::text, account FROM wordmill.learners WHERE account IS NOT NULL AND NOT hidden "
-                       "ORDER BY account, id"));
-    if (!result.ok) {
-        if (error)
-            *error = result.message;
-        return false;
-    }
-    learners.reserve(result.rows.size());
-    for (size_t row = 0; row < result.rows.size(); ++row) {
-        Learner learner;
-        learner.id = result.value(row, 0);
-        learner.name = result.value(row, 1);
-        learner.account = learner.name;
-        learners.push_back(std::move(learner));
-    }
-    return true;
+    return readLearners(connection,
+                        QStringLiteral("SELECT id::text, account FROM wordmill.learners "
+                                       "WHERE account IS NOT NULL AND NOT hidden ORDER BY account, id"),
+                        learners, error, [](const PgConnection::Row &row) {
+                            Learner learner;
+                            learner.id = row.text(0);
+                            learner.name = row.text(1);
+                            learner.account = learner.name;
+                            return learner;
+                        });
 }
 
 bool write(PgConnection &connection, const std::vector<Learner> &learners, const QString &className,
