@@ -141,6 +141,9 @@ TeacherWindow::TeacherWindow(RunKeeper &keeper, RecordMenu &recordMenu, Alerts &
     classChoice = new QComboBox(this);
     classChoice->setAccessibleName(QStringLiteral("組"));
     classChoice->setMinimumContentsLength(12);
+    // The groups come after the window shows, and 組なし・名簿外（N人） is
+    // wider than twelve letters: the box grows to what it holds.
+    classChoice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     choices->addWidget(classChoice);
     choices->addSpacing(16);
     choices->addWidget(new QLabel(QStringLiteral("練習："), this));
