@@ -50,7 +50,11 @@ long long heapInUse()
 #ifdef WORDMILL_ASAN
     return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
 #else
-    return static_cast<long long>(mallinfo2().uordblks);
+    // Large blocks are mapped on their own and counted apart from the
+    // heap's; glibc maps a size once and then, its threshold raised, takes
+    // it from the heap, so only the two together stay the same.
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long long>(info.uordblks + info.hblkhd);
 #endif
 }
 
